@@ -1,0 +1,157 @@
+// The director.
+#include "engine/scene/Director.h"
+
+#include "engine/base/AffineTransform.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Transition.h"
+
+namespace engine {
+
+Director* Director::getInstance()
+{
+    static Director* director = new Director();  // lives as long as the process
+    return director;
+}
+
+Director::Director() : m_scheduler(new Scheduler()), m_actionManager(new ActionManager())
+{
+    m_scheduler->scheduleUpdate(m_actionManager, Scheduler::kSystemPriority, false,
+                                [am = m_actionManager](float dt) { am->update(dt); });
+    m_touchDispatcher.setDrawOrderProvider([](TouchDelegate* d) -> long {
+        auto* node = dynamic_cast<Node*>(d);
+        return node ? node->getDrawOrder() : 0;
+    });
+}
+
+void Director::runWithScene(Scene* scene)
+{
+    if (!scene || m_runningScene) {
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    m_nextScene = scene;
+    setNextScene();
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (!scene) return;
+    if (!m_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    scene->retain();
+    if (m_nextScene) m_nextScene->release();
+    m_nextScene = scene;
+}
+
+void Director::setNextScene()
+{
+    Scene* next = m_nextScene;
+    m_nextScene = nullptr;
+    bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene) != nullptr;
+    bool nextIsTransition = dynamic_cast<TransitionScene*>(next) != nullptr;
+    if (m_runningScene) {
+        // A transition takes over the old scene's exit itself.
+        if (!nextIsTransition) {
+            m_runningScene->onExitTransitionDidStart();
+            m_runningScene->onExit();
+        }
+        if (!nextIsTransition) m_runningScene->cleanup();
+        m_runningScene->release();
+    }
+    m_runningScene = next;
+    if (!runningIsTransition) {
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::mainLoop(float dt, Renderer* renderer)
+{
+    m_deltaTime = dt;
+    if (!m_paused) m_scheduler->update(dt);
+    if (m_nextScene) setNextScene();
+    if (renderer) drawScene(*renderer);
+    ++m_totalFrames;
+    if (m_ended) tearDown();
+    AutoreleasePool::current().drain();
+}
+
+void Director::drawScene(Renderer& renderer)
+{
+    if (m_runningScene) m_runningScene->visit(renderer, AffineTransform::identity(), 255);
+}
+
+void Director::refreshDrawOrder()
+{
+    long counter = 0;
+    if (m_runningScene) m_runningScene->assignDrawOrder(counter);
+}
+
+void Director::pause() { m_paused = true; }
+
+void Director::resume() { m_paused = false; }
+
+void Director::end() { m_ended = true; }
+
+void Director::setFrameSize(float widthPx, float heightPx)
+{
+    if (widthPx <= 0 || heightPx <= 0) return;
+    m_frameSize = Size(widthPx, heightPx);
+    setDesignResolutionSize(m_designSize.width, m_designSize.height, ResolutionPolicy::FixedHeight);
+}
+
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy)
+{
+    m_designSize = Size(width, height);
+    m_visibleSize = Size(height * m_frameSize.width / m_frameSize.height, height);
+}
+
+Vec2 Director::convertToGL(const Vec2& pixel) const
+{
+    float k = m_visibleSize.height / m_frameSize.height;
+    return {pixel.x * k, (m_frameSize.height - pixel.y) * k};
+}
+
+void Director::purgeCachedData()
+{
+    for (auto& hook : m_purgeHooks) hook();
+}
+
+void Director::reset()
+{
+    tearDown();
+    m_ended = false;
+}
+
+void Director::tearDown()
+{
+    if (m_nextScene) {
+        m_nextScene->release();
+        m_nextScene = nullptr;
+    }
+    if (m_runningScene) {
+        Scene* s = m_runningScene;
+        m_runningScene = nullptr;
+        s->onExitTransitionDidStart();
+        s->onExit();
+        s->cleanup();
+        s->release();
+    }
+    m_touchDispatcher.removeAllDelegates();
+    m_touchDispatcher.setDispatchEvents(true);
+    m_keypadDispatcher.removeAllDelegates();
+    m_actionManager->removeAllActions();
+    AutoreleasePool::current().drain();
+    m_paused = false;
+    m_animating = true;
+    m_totalFrames = 0;
+    m_scheduler->setTimeScale(1.0f);
+}
+
+} // namespace engine

@@ -1,0 +1,130 @@
+// The director: the running scene, the frame loop, the design resolution and the dispatchers.
+#pragma once
+
+#include "engine/base/Geometry.h"
+#include "engine/input/KeypadDispatcher.h"
+#include "engine/input/TouchDispatcher.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class ActionManager;
+class Renderer;
+class Scene;
+class Scheduler;
+
+/// How the design resolution maps to the window.
+enum class ResolutionPolicy {
+    /// The visible height is always the design height; the visible width follows the aspect.
+    FixedHeight,
+};
+
+/// Owns the scene flow and the per-frame work. One per process.
+class Director {
+public:
+    /// The process-wide director.
+    static Director* getInstance();
+
+    // --- scenes -------------------------------------------------------------------------
+    /// Starts with `scene` (retained).
+    void runWithScene(Scene* scene);
+    /// Replaces the running scene at the start of the next frame: the old one exits (and is
+    /// cleaned up) before the new one enters. A transition scene slides the new one in.
+    void replaceScene(Scene* scene);
+    /// The scene on stage, or null.
+    Scene* getRunningScene() const { return m_runningScene; }
+    /// The scene waiting to replace it, or null.
+    Scene* getNextScene() const { return m_nextScene; }
+    /// Whether a scene is sent clean-up when replaced (true).
+    bool isSendCleanupToScene() const { return true; }
+
+    // --- the loop -----------------------------------------------------------------------
+    /// One frame: timers and actions (unless paused), a pending scene change, drawing into
+    /// `renderer` when given, then the autorelease pool is drained.
+    void mainLoop(float dt, Renderer* renderer = nullptr);
+    /// Draws the running scene (and a transition's two scenes) into `renderer`.
+    void drawScene(Renderer& renderer);
+    /// Stops timers and actions; touches and drawing go on.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+    /// Stops and restarts the host's frame loop (the app in the background).
+    void stopAnimation() { m_animating = false; }
+    void startAnimation() { m_animating = true; }
+    bool isAnimating() const { return m_animating; }
+    /// Asks the host to quit after this frame; the running scene is torn down.
+    void end();
+    bool isEnded() const { return m_ended; }
+    /// Seconds between frames the host aims for.
+    void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
+    double getAnimationInterval() const { return m_animationInterval; }
+    /// The statistics overlay (kept off).
+    void setDisplayStats(bool on) { m_displayStats = on; }
+    bool isDisplayStats() const { return m_displayStats; }
+    /// Frames run since start.
+    unsigned long getTotalFrames() const { return m_totalFrames; }
+    /// The dt of the frame being run.
+    float getDeltaTime() const { return m_deltaTime; }
+
+    // --- resolution ---------------------------------------------------------------------
+    /// The window's size in pixels.
+    void setFrameSize(float widthPx, float heightPx);
+    Size getFrameSize() const { return m_frameSize; }
+    /// The design resolution; with FixedHeight the visible width follows the window.
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return m_designSize; }
+    /// Size of the visible area in design points.
+    Size getVisibleSize() const { return m_visibleSize; }
+    /// Bottom-left of the visible area in design points.
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    /// The scene size in points (the visible size).
+    Size getWinSize() const { return m_visibleSize; }
+    /// Window pixels per design point.
+    float getContentScale() const { return m_frameSize.height / m_visibleSize.height; }
+    /// A window pixel (origin top-left, y down) to design points (origin bottom-left, y up).
+    Vec2 convertToGL(const Vec2& pixel) const;
+
+    // --- services -----------------------------------------------------------------------
+    Scheduler* getScheduler() const { return m_scheduler; }
+    ActionManager* getActionManager() const { return m_actionManager; }
+    TouchDispatcher* getTouchDispatcher() { return &m_touchDispatcher; }
+    KeypadDispatcher* getKeypadDispatcher() { return &m_keypadDispatcher; }
+    /// Numbers the running scene in drawing order (touch dispatch orders equal priorities by it).
+    void refreshDrawOrder();
+
+    /// Registers a cache to empty when cached data is purged.
+    void addPurgeHook(std::function<void()> hook) { m_purgeHooks.push_back(std::move(hook)); }
+    /// Empties every registered cache (textures, sheet frames, animations...).
+    void purgeCachedData();
+
+    /// Tears everything down to a fresh state; tests call it between cases.
+    void reset();
+
+private:
+    Director();
+    void setNextScene();
+    void tearDown();
+
+    Scheduler* m_scheduler;
+    ActionManager* m_actionManager;
+    TouchDispatcher m_touchDispatcher;
+    KeypadDispatcher m_keypadDispatcher;
+    Scene* m_runningScene = nullptr;
+    Scene* m_nextScene = nullptr;
+    bool m_paused = false;
+    bool m_animating = true;
+    bool m_ended = false;
+    bool m_displayStats = false;
+    double m_animationInterval = 1.0 / 60;
+    unsigned long m_totalFrames = 0;
+    float m_deltaTime = 0;
+    Size m_frameSize{800, 480};
+    Size m_designSize{800, 480};
+    Size m_visibleSize{800, 480};
+    std::vector<std::function<void()>> m_purgeHooks;
+};
+
+} // namespace engine
