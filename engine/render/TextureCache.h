@@ -1,0 +1,40 @@
+// Loads images once and shares them; decoding can run on a loader thread.
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture2D.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace engine {
+
+/// The process-wide cache of textures by asset name.
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+
+    /// Loads (or finds) the image; null when it is missing or unreadable.
+    Texture2D* addImage(const std::string& path);
+    /// Decodes the image on the loader thread; `done` runs on the game thread (null on failure).
+    void addImageAsync(const std::string& path, std::function<void(Texture2D*)> done);
+    /// Runs completions of finished asynchronous loads; the director calls it every frame.
+    void processAsyncCompletions();
+    /// Asynchronous loads not yet completed.
+    std::size_t pendingAsyncLoads() const;
+    /// The cached texture for `path`, or null.
+    Texture2D* textureForKey(const std::string& path) const;
+    /// Drops textures nobody else holds.
+    void removeUnusedTextures();
+    /// Drops one texture from the cache.
+    void removeTextureForKey(const std::string& path);
+    /// Drops every texture.
+    void removeAllTextures();
+    /// One line per cached texture (name, size, references) and a total, for the log.
+    std::string getCachedTextureInfo() const;
+    /// Writes getCachedTextureInfo() to the log.
+    void dumpCachedTextureInfo() const;
+};
+
+} // namespace engine
