@@ -3,6 +3,7 @@
 
 #include "engine/base/AffineTransform.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/input/Touch.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scheduler.h"
@@ -93,6 +94,31 @@ void Director::refreshDrawOrder()
     if (m_runningScene) m_runningScene->assignDrawOrder(counter);
 }
 
+void Director::dispatchTouch(TouchPhase phase, int id, const Vec2& point)
+{
+    auto it = m_touches.find(id);
+    if (phase == TouchPhase::Began) {
+        if (it != m_touches.end()) {
+            // A finger that never reported its end: end it now so no delegate keeps it.
+            m_touchDispatcher.handleTouch(TouchPhase::Cancelled, it->second);
+            it->second->release();
+            m_touches.erase(it);
+        }
+        auto* touch = new Touch();
+        touch->begin(id, point);
+        m_touches[id] = touch;
+        refreshDrawOrder();
+        m_touchDispatcher.handleTouch(TouchPhase::Began, touch);
+        return;
+    }
+    if (it == m_touches.end()) return;
+    Touch* touch = it->second;
+    touch->moveTo(point);
+    if (phase != TouchPhase::Moved) m_touches.erase(it);
+    m_touchDispatcher.handleTouch(phase, touch);
+    if (phase != TouchPhase::Moved) touch->release();
+}
+
 void Director::pause() { m_paused = true; }
 
 void Director::resume() { m_paused = false; }
@@ -143,6 +169,8 @@ void Director::tearDown()
         s->cleanup();
         s->release();
     }
+    for (auto& [id, touch] : m_touches) touch->release();
+    m_touches.clear();
     m_touchDispatcher.removeAllDelegates();
     m_touchDispatcher.setDispatchEvents(true);
     m_keypadDispatcher.removeAllDelegates();

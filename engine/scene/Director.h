@@ -6,6 +6,7 @@
 #include "engine/input/TouchDispatcher.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@ class ActionManager;
 class Renderer;
 class Scene;
 class Scheduler;
+class Touch;
 
 /// How the design resolution maps to the window.
 enum class ResolutionPolicy {
@@ -94,6 +96,10 @@ public:
     KeypadDispatcher* getKeypadDispatcher() { return &m_keypadDispatcher; }
     /// Numbers the running scene in drawing order (touch dispatch orders equal priorities by it).
     void refreshDrawOrder();
+    /// Feeds one finger event in design points; hosts and the test harness call it.
+    void dispatchTouch(TouchPhase phase, int id, const Vec2& point);
+    /// Feeds the back or menu key.
+    void dispatchKey(KeypadKey key) { m_keypadDispatcher.dispatchKey(key); }
 
     /// Registers a cache to empty when cached data is purged.
     void addPurgeHook(std::function<void()> hook) { m_purgeHooks.push_back(std::move(hook)); }
@@ -125,6 +131,7 @@ private:
     Size m_designSize{800, 480};
     Size m_visibleSize{800, 480};
     std::vector<std::function<void()>> m_purgeHooks;
+    std::map<int, Touch*> m_touches;
 };
 
 } // namespace engine

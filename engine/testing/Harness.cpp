@@ -1,0 +1,102 @@
+// The fixed-step test harness.
+#include "engine/testing/Harness.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+
+#include <cstdlib>
+#include <ftw.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+} // namespace
+
+Harness::Harness(Size framePixels, std::time_t now)
+{
+    Director* d = Director::getInstance();
+    d->reset();
+    d->setFrameSize(framePixels.width, framePixels.height);
+    d->setDesignResolutionSize(800, 480, ResolutionPolicy::FixedHeight);
+    d->setAnimationInterval(1.0 / 60);
+    char tmpl[] = "/tmp/flyfeast-test-XXXXXX";
+    if (char* dir = ::mkdtemp(tmpl)) m_dir = std::string(dir) + "/";
+    FileUtils::getInstance().setWritablePath(m_dir);
+    SettingsStore::getInstance().reload();
+    Clock::setFake(now);
+    Random::clearScript();
+}
+
+Harness::~Harness()
+{
+    Director::getInstance()->reset();
+    AutoreleasePool::current().drain();
+    Random::clearScript();
+    Clock::useReal();
+    if (!m_dir.empty() && std::getenv("FLYFEAST_KEEP_TEST_DIRS") == nullptr) {
+        ::nftw(m_dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    SettingsStore::getInstance().reload();
+}
+
+void Harness::runScene(Scene* scene)
+{
+    Director* d = Director::getInstance();
+    if (d->getRunningScene()) d->replaceScene(scene);
+    else d->runWithScene(scene);
+    step(1);
+}
+
+void Harness::step(int frames)
+{
+    for (int i = 0; i < frames; ++i) Director::getInstance()->mainLoop(kFrame, m_renderer);
+}
+
+void Harness::stepSeconds(float seconds)
+{
+    int frames = static_cast<int>(seconds / kFrame + 0.5f);
+    step(frames < 1 ? 1 : frames);
+}
+
+void Harness::touchDown(const Vec2& p, int id) { Director::getInstance()->dispatchTouch(TouchPhase::Began, id, p); }
+void Harness::touchMove(const Vec2& p, int id) { Director::getInstance()->dispatchTouch(TouchPhase::Moved, id, p); }
+void Harness::touchUp(const Vec2& p, int id) { Director::getInstance()->dispatchTouch(TouchPhase::Ended, id, p); }
+void Harness::touchCancel(const Vec2& p, int id)
+{
+    Director::getInstance()->dispatchTouch(TouchPhase::Cancelled, id, p);
+}
+
+void Harness::tap(const Vec2& p, int id)
+{
+    touchDown(p, id);
+    step(1);
+    touchUp(p, id);
+    step(1);
+}
+
+void Harness::drag(const Vec2& from, const Vec2& to, int frames, int id)
+{
+    touchDown(from, id);
+    step(1);
+    for (int i = 1; i <= frames; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(frames);
+        touchMove(from + (to - from) * t, id);
+        step(1);
+    }
+    touchUp(to, id);
+    step(1);
+}
+
+void Harness::pressBack() { Director::getInstance()->dispatchKey(KeypadKey::Back); }
+void Harness::pressMenu() { Director::getInstance()->dispatchKey(KeypadKey::Menu); }
+void Harness::setClock(std::time_t t) { Clock::setFake(t); }
+void Harness::advanceClock(long seconds) { Clock::advance(seconds); }
+
+} // namespace engine
