@@ -75,6 +75,13 @@ void Director::setNextScene()
 void Director::mainLoop(float dt, Renderer* renderer)
 {
     m_deltaTime = dt;
+    if (!m_frameHooks.empty()) {
+        // Copy: a hook may add or remove hooks.
+        auto hooks = m_frameHooks;
+        for (auto& [id, hook] : hooks) {
+            if (m_frameHooks.count(id)) hook();
+        }
+    }
     if (!m_paused) m_scheduler->update(dt);
     if (m_nextScene) setNextScene();
     if (renderer) drawScene(*renderer);
@@ -143,6 +150,14 @@ Vec2 Director::convertToGL(const Vec2& pixel) const
     float k = m_visibleSize.height / m_frameSize.height;
     return {pixel.x * k, (m_frameSize.height - pixel.y) * k};
 }
+
+int Director::addFrameHook(std::function<void()> hook)
+{
+    m_frameHooks[++m_nextHookId] = std::move(hook);
+    return m_nextHookId;
+}
+
+void Director::removeFrameHook(int id) { m_frameHooks.erase(id); }
 
 void Director::purgeCachedData()
 {

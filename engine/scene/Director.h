@@ -101,6 +101,11 @@ public:
     /// Feeds the back or menu key.
     void dispatchKey(KeypadKey key) { m_keypadDispatcher.dispatchKey(key); }
 
+    /// Registers work run at the start of every frame, paused or not (delivering finished
+    /// background loads and HTTP answers on the game thread). Returns an id for removal.
+    int addFrameHook(std::function<void()> hook);
+    void removeFrameHook(int id);
+
     /// Registers a cache to empty when cached data is purged.
     void addPurgeHook(std::function<void()> hook) { m_purgeHooks.push_back(std::move(hook)); }
     /// Empties every registered cache (textures, sheet frames, animations...).
@@ -132,6 +137,8 @@ private:
     Size m_visibleSize{800, 480};
     std::vector<std::function<void()>> m_purgeHooks;
     std::map<int, Touch*> m_touches;
+    std::map<int, std::function<void()>> m_frameHooks;
+    int m_nextHookId = 0;
 };
 
 } // namespace engine
