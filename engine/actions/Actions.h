@@ -1,0 +1,7 @@
+// Every action in one include.
+#pragma once
+
+#include "engine/actions/ActionComposite.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"

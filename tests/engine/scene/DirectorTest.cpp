@@ -1,0 +1,165 @@
+// The director: scene replacement order, transitions, resolution, pausing and frame hooks.
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Transition.h"
+#include "engine/testing/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Director;
+using engine::Harness;
+using engine::Scene;
+using engine::Size;
+using engine::Vec2;
+
+std::vector<std::string> g_log;
+
+/// A scene that logs its stage hooks under a name.
+class LoggingScene : public Scene {
+public:
+    static LoggingScene* create(const std::string& name)
+    {
+        auto* s = new LoggingScene();
+        s->m_label = name;
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    void onEnter() override
+    {
+        g_log.push_back(m_label + ".enter");
+        Scene::onEnter();
+    }
+    void onEnterTransitionDidFinish() override
+    {
+        g_log.push_back(m_label + ".entered");
+        Scene::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override
+    {
+        g_log.push_back(m_label + ".leaving");
+        Scene::onExitTransitionDidStart();
+    }
+    void onExit() override
+    {
+        g_log.push_back(m_label + ".exit");
+        Scene::onExit();
+    }
+    void cleanup() override
+    {
+        g_log.push_back(m_label + ".cleanup");
+        Scene::cleanup();
+    }
+    ~LoggingScene() override { g_log.push_back(m_label + ".gone"); }
+
+private:
+    std::string m_label;
+};
+
+struct DirectorTest : ::testing::Test {
+    Harness harness;
+    void SetUp() override { g_log.clear(); }
+};
+
+TEST_F(DirectorTest, PlainReplacementExitsTheOldSceneBeforeTheNewOneEntersAtTheNextFrame)
+{
+    harness.runScene(LoggingScene::create("a"));
+    g_log.clear();
+    auto* b = LoggingScene::create("b");
+    Director::getInstance()->replaceScene(b);
+    EXPECT_TRUE(g_log.empty());  // nothing happens until the frame runs
+    harness.step(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.leaving", "a.exit", "a.cleanup", "a.gone", "b.enter",
+                                               "b.entered"}));
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), b);
+}
+
+TEST_F(DirectorTest, SlideInFromTheRightEntersTheNewSceneFirstAndFinishesAfterItsDuration)
+{
+    harness.runScene(LoggingScene::create("a"));
+    g_log.clear();
+    auto* b = LoggingScene::create("b");
+    Director::getInstance()->replaceScene(engine::TransitionSlideInR::create(0.5f, b));
+    harness.step(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.leaving", "b.enter"}));
+    EXPECT_FALSE(Director::getInstance()->getTouchDispatcher()->isDispatchEvents());
+    harness.step(15);  // a quarter of a second after it took over: b is half way in from the right
+    EXPECT_NEAR(b->getPositionX(), Director::getInstance()->getWinSize().width * 0.5f, 1.0f);
+    harness.step(20);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), b);
+    EXPECT_EQ(b->getPositionX(), 0);
+    EXPECT_TRUE(Director::getInstance()->getTouchDispatcher()->isDispatchEvents());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.leaving", "b.enter", "a.exit", "b.entered", "a.cleanup",
+                                               "a.gone"}));
+}
+
+TEST_F(DirectorTest, VisibleHeightIsAlways480AndWidthFollowsTheWindow)
+{
+    struct Case {
+        Size frame;
+        float width;
+    } cases[] = {{{800, 480}, 800}, {{1920, 1080}, 853.333f}, {{1024, 768}, 640}, {{2400, 1080}, 1066.667f}};
+    for (const Case& c : cases) {
+        Director::getInstance()->setFrameSize(c.frame.width, c.frame.height);
+        Size v = Director::getInstance()->getVisibleSize();
+        EXPECT_NEAR(v.width, c.width, 1e-2f);
+        EXPECT_EQ(v.height, 480);
+    }
+    // A click at the top-left pixel is the top-left design point.
+    Director::getInstance()->setFrameSize(1600, 960);
+    Vec2 p = Director::getInstance()->convertToGL(Vec2(0, 0));
+    EXPECT_NEAR(p.x, 0, 1e-3f);
+    EXPECT_NEAR(p.y, 480, 1e-3f);
+    p = Director::getInstance()->convertToGL(Vec2(800, 480));
+    EXPECT_NEAR(p.x, 400, 1e-3f);
+    EXPECT_NEAR(p.y, 240, 1e-3f);
+}
+
+TEST_F(DirectorTest, PauseStopsActionsButFrameHooksAndTouchesGoOn)
+{
+    Scene* scene = Scene::create();
+    harness.runScene(scene);
+    auto* node = engine::Node::create();
+    scene->addChild(node);
+    node->runAction(engine::MoveBy::create(1.0f, Vec2(60, 0)));
+    int hooks = 0;
+    int id = Director::getInstance()->addFrameHook([&] { ++hooks; });
+    harness.step(30);
+    Director::getInstance()->pause();
+    harness.step(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3f);
+    EXPECT_EQ(hooks, 60);
+    Director::getInstance()->resume();
+    harness.step(30);
+    EXPECT_NEAR(node->getPositionX(), 60, 1e-3f);
+    Director::getInstance()->removeFrameHook(id);
+    harness.step(1);
+    EXPECT_EQ(hooks, 90);
+}
+
+TEST_F(DirectorTest, EndTearsTheSceneDown)
+{
+    harness.runScene(LoggingScene::create("a"));
+    g_log.clear();
+    Director::getInstance()->end();
+    harness.step(1);
+    EXPECT_TRUE(Director::getInstance()->isEnded());
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), nullptr);
+    EXPECT_EQ(g_log.back(), "a.gone");
+}
+
+TEST_F(DirectorTest, PurgeRunsEveryRegisteredHook)
+{
+    int purged = 0;
+    Director::getInstance()->addPurgeHook([&] { ++purged; });
+    Director::getInstance()->purgeCachedData();
+    EXPECT_GE(purged, 1);
+}
+
+} // namespace

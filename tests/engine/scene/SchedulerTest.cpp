@@ -1,0 +1,193 @@
+// Timers and per-frame updates: firing rules, the stage, pausing and changes made mid-frame.
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/testing/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using engine::Director;
+using engine::Harness;
+using engine::Node;
+using engine::Scene;
+
+constexpr float kFrame = Harness::kFrame;
+
+/// A node that records when its timers fire.
+class Ticker : public Node {
+public:
+    static Ticker* create() { return engine::createAutoreleased<Ticker>(); }
+    void tick(float dt) { ticks.push_back(dt); }
+    void once(float dt) { onces.push_back(dt); }
+    void update(float dt) override { updates.push_back(dt); }
+    std::vector<float> ticks, onces, updates;
+};
+
+struct SchedulerTest : ::testing::Test {
+    Harness harness;
+    Scene* scene = nullptr;
+    void SetUp() override
+    {
+        scene = Scene::create();
+        harness.runScene(scene);
+    }
+    Ticker* addTicker()
+    {
+        Ticker* t = Ticker::create();
+        scene->addChild(t);
+        return t;
+    }
+};
+
+TEST_F(SchedulerTest, IntervalShorterThanAFrameFiresOncePerFrameWithTheFrameTime)
+{
+    Ticker* t = addTicker();
+    t->schedule(schedule_selector(Ticker::tick), 0.001f);
+    harness.step(5);
+    ASSERT_EQ(t->ticks.size(), 5u);
+    for (float dt : t->ticks) EXPECT_FLOAT_EQ(dt, kFrame);
+}
+
+TEST_F(SchedulerTest, RepeatingTimerReceivesTheTimeSinceItLastFired)
+{
+    Ticker* t = addTicker();
+    t->schedule(schedule_selector(Ticker::tick), 0.1f);
+    harness.step(5);
+    EXPECT_TRUE(t->ticks.empty());
+    harness.step(1);  // 6 frames = 0.1 s
+    ASSERT_EQ(t->ticks.size(), 1u);
+    EXPECT_NEAR(t->ticks[0], 0.1f, 1e-5f);
+    harness.step(6);
+    ASSERT_EQ(t->ticks.size(), 2u);
+    EXPECT_NEAR(t->ticks[1], 0.1f, 1e-5f);
+}
+
+TEST_F(SchedulerTest, OneSecondTimerFiresEverySixtyFrames)
+{
+    Ticker* t = addTicker();
+    t->schedule(schedule_selector(Ticker::tick), 1.0f);
+    harness.step(59);
+    EXPECT_TRUE(t->ticks.empty());
+    harness.step(1);
+    EXPECT_EQ(t->ticks.size(), 1u);
+    harness.step(120);
+    EXPECT_EQ(t->ticks.size(), 3u);
+}
+
+TEST_F(SchedulerTest, OneShotFiresOnceAfterItsDelay)
+{
+    Ticker* t = addTicker();
+    t->scheduleOnce(schedule_selector(Ticker::once), 0.5f);
+    harness.step(29);
+    EXPECT_TRUE(t->onces.empty());
+    harness.step(1);
+    ASSERT_EQ(t->onces.size(), 1u);
+    EXPECT_NEAR(t->onces[0], 0.5f, 1e-5f);
+    EXPECT_FALSE(t->isScheduled(schedule_selector(Ticker::once)));
+    harness.step(120);
+    EXPECT_EQ(t->onces.size(), 1u);
+}
+
+TEST_F(SchedulerTest, RepeatCountFiresRepeatPlusOneTimes)
+{
+    Ticker* t = addTicker();
+    t->schedule(schedule_selector(Ticker::tick), 0.0f, 2, 0.0f);
+    harness.step(10);
+    EXPECT_EQ(t->ticks.size(), 3u);
+}
+
+TEST_F(SchedulerTest, NodeOffTheStageRunsNoTimersUntilItJoins)
+{
+    engine::RefPtr<Ticker> t(Ticker::create());
+    t->schedule(schedule_selector(Ticker::tick), 0.0f);
+    t->scheduleUpdate();
+    harness.step(10);
+    EXPECT_TRUE(t->ticks.empty());
+    EXPECT_TRUE(t->updates.empty());
+    scene->addChild(t.get());
+    harness.step(2);
+    EXPECT_EQ(t->ticks.size(), 2u);
+    EXPECT_EQ(t->updates.size(), 2u);
+    // Removed without clean-up: paused, not forgotten.
+    t->removeFromParentAndCleanup(false);
+    harness.step(5);
+    EXPECT_EQ(t->ticks.size(), 2u);
+    scene->addChild(t.get());
+    harness.step(1);
+    EXPECT_EQ(t->ticks.size(), 3u);
+    // Removed with clean-up: gone for good.
+    t->removeFromParentAndCleanup(true);
+    scene->addChild(t.get());
+    harness.step(5);
+    EXPECT_EQ(t->ticks.size(), 3u);
+}
+
+TEST_F(SchedulerTest, PausedDirectorStopsTimersAndTheirTimeDoesNotCount)
+{
+    Ticker* t = addTicker();
+    t->schedule(schedule_selector(Ticker::tick), 0.5f);
+    harness.step(20);
+    Director::getInstance()->pause();
+    harness.step(600);
+    EXPECT_TRUE(t->ticks.empty());
+    Director::getInstance()->resume();
+    harness.step(9);
+    EXPECT_TRUE(t->ticks.empty());
+    harness.step(1);
+    EXPECT_EQ(t->ticks.size(), 1u);
+}
+
+TEST_F(SchedulerTest, UpdatesRunByPriorityThenTimers)
+{
+    std::vector<std::string> order;
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    scene->addChild(a);
+    scene->addChild(b);
+    scene->addChild(c);
+    auto* s = Director::getInstance()->getScheduler();
+    s->scheduleUpdate(a, 5, false, [&](float) { order.push_back("a5"); });
+    s->scheduleUpdate(b, -1, false, [&](float) { order.push_back("b-1"); });
+    s->scheduleUpdate(c, 5, false, [&](float) { order.push_back("c5"); });
+    a->schedule("t", [&](float) { order.push_back("timer"); });
+    harness.step(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"b-1", "a5", "c5", "timer"}));
+}
+
+TEST_F(SchedulerTest, ChangesMadeInsideACallBackTakeEffectSafely)
+{
+    Ticker* t = addTicker();
+    int fired = 0, late = 0;
+    t->schedule("self-removing", [&](float) {
+        ++fired;
+        t->unschedule("self-removing");
+        t->schedule("added", [&](float) { ++late; });
+    });
+    harness.step(1);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(late, 0);  // a timer added mid-frame starts next frame
+    harness.step(3);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(late, 3);
+}
+
+TEST_F(SchedulerTest, NodeDestroyedInsideItsOwnTimerIsSafe)
+{
+    Ticker* t = addTicker();
+    int fired = 0;
+    t->schedule("bye", [&, t](float) {
+        ++fired;
+        t->removeFromParent();  // drops the last owner while its timer runs
+    });
+    harness.step(3);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+} // namespace
