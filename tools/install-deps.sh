@@ -11,6 +11,7 @@ packages=(
   fontconfig libfontconfig-dev fonts-wqy-microhei
   openjdk-17-jdk-headless
   librsvg2-bin sox python3
+  libsox-fmt-mp3
 )
 
 missing=()
