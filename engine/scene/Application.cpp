@@ -1,0 +1,21 @@
+// The process's application object.
+#include "engine/scene/Application.h"
+
+namespace engine {
+
+namespace {
+Application* g_application = nullptr;
+}
+
+Application::Application() { g_application = this; }
+
+Application::~Application()
+{
+    if (g_application == this) g_application = nullptr;
+}
+
+Application* Application::getInstance() { return g_application; }
+
+bool Application::run() { return applicationDidFinishLaunching(); }
+
+} // namespace engine
