@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Renderer.h"
 
 #include <string>
 
@@ -52,6 +53,10 @@ public:
     bool isAdditiveBlend() const { return m_additive; }
 
     void draw(Renderer& renderer, const AffineTransform& world, std::uint8_t opacity) override;
+
+    /// The drawn rectangle in content space (bottom-left, bottom-right, top-right, top-left) with
+    /// its texture coordinates, trimming, rotation and flips applied; false when nothing is shown.
+    bool getQuad(Vertex out[4], const Color4B& color) const;
 
     Sprite() = default;
 

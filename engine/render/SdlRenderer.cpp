@@ -1,0 +1,291 @@
+// The SDL2 drawing back-end.
+#include "engine/render/SdlRenderer.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace engine {
+
+struct SdlRenderer::Upload {
+    SdlRenderer* owner;
+    Texture2D* texture;
+    SDL_Texture* sdl;
+};
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window)
+{
+    if (!window) return nullptr;
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        log("renderer: cannot create a window renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, nullptr));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        log("renderer: bad offscreen size %dx%d", width, height);
+        return nullptr;
+    }
+    // ARGB8888 is the format SDL's software blitters are fastest on.
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!target) {
+        log("renderer: cannot create a %dx%d surface: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    if (!r) {
+        log("renderer: cannot create a software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(target);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(r, target));
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : m_renderer(renderer), m_target(target)
+{
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    updateOutputSize();
+}
+
+SdlRenderer::~SdlRenderer()
+{
+    // Give every uploaded copy back before the SDL renderer that owns them goes.
+    auto uploads = m_uploads;
+    for (Upload* u : uploads) u->texture->setBackendHandle(nullptr, nullptr, nullptr);
+    SDL_DestroyRenderer(m_renderer);
+    if (m_target) SDL_FreeSurface(m_target);
+}
+
+void SdlRenderer::destroyUpload(void* p)
+{
+    auto* u = static_cast<Upload*>(p);
+    SDL_DestroyTexture(u->sdl);
+    auto& list = u->owner->m_uploads;
+    list.erase(std::remove(list.begin(), list.end(), u), list.end());
+    if (u->owner->m_batchTexture == u->texture) {
+        // Its pending triangles cannot be drawn any more.
+        u->owner->m_vertices.clear();
+        u->owner->m_indices.clear();
+        u->owner->m_batchTexture = nullptr;
+    }
+    delete u;
+}
+
+void SdlRenderer::updateOutputSize()
+{
+    if (m_target) {
+        m_width = m_target->w;
+        m_height = m_target->h;
+    } else {
+        SDL_GetRendererOutputSize(m_renderer, &m_width, &m_height);
+    }
+}
+
+void SdlRenderer::beginFrame(const Color4B& clear)
+{
+    m_vertices.clear();
+    m_indices.clear();
+    m_batchTexture = nullptr;
+    m_blend = m_batchBlend = BlendMode::Alpha;
+    m_clips.clear();
+    m_batches = 0;
+    updateOutputSize();
+    float visibleHeight = Director::getInstance()->getVisibleSize().height;
+    m_scale = visibleHeight > 0 ? static_cast<float>(m_height) / visibleHeight : 1.0f;
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(m_renderer);
+}
+
+SDL_Texture* SdlRenderer::textureFor(Texture2D* texture)
+{
+    if (!texture || !texture->getSurface()) return nullptr;
+    if (void* h = texture->getBackendHandle(this)) return static_cast<Upload*>(h)->sdl;
+    SDL_Texture* sdl = SDL_CreateTextureFromSurface(m_renderer, texture->getSurface());
+    if (!sdl) {
+        log("renderer: cannot upload \"%s\": %s", texture->getKey().c_str(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
+    auto* u = new Upload{this, texture, sdl};
+    m_uploads.push_back(u);
+    texture->setBackendHandle(this, u, &SdlRenderer::destroyUpload);
+    return sdl;
+}
+
+void SdlRenderer::setBlendMode(BlendMode mode) { m_blend = mode; }
+
+void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                int indexCount)
+{
+    if (!vertices || vertexCount <= 0 || !indices || indexCount <= 0) return;
+    if (texture && !textureFor(texture)) return;
+    if (texture != m_batchTexture || m_blend != m_batchBlend) {
+        sendBatch();
+        m_batchTexture = texture;
+        m_batchBlend = m_blend;
+    }
+    int base = static_cast<int>(m_vertices.size());
+    float h = static_cast<float>(m_height);
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        SDL_Vertex out;
+        out.position.x = v.position.x * m_scale;
+        out.position.y = h - v.position.y * m_scale;
+        out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
+        out.tex_coord.x = v.texCoord.x;
+        out.tex_coord.y = v.texCoord.y;
+        m_vertices.push_back(out);
+    }
+    for (int i = 0; i < indexCount; ++i) {
+        int idx = indices[i];
+        if (idx < 0 || idx >= vertexCount) continue;  // a bad index would read past the batch
+        m_indices.push_back(base + idx);
+    }
+    // Keep whole triangles only.
+    m_indices.resize(m_indices.size() - (m_indices.size() % 3));
+}
+
+void SdlRenderer::flush()
+{
+    sendBatch();
+    SDL_RenderFlush(m_renderer);
+}
+
+void SdlRenderer::sendBatch()
+{
+    if (!m_indices.empty()) {
+        SDL_BlendMode mode = m_batchBlend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        SDL_Texture* sdl = nullptr;
+        if (m_batchTexture) {
+            sdl = textureFor(m_batchTexture);
+            if (sdl) SDL_SetTextureBlendMode(sdl, mode);
+        } else {
+            SDL_SetRenderDrawBlendMode(m_renderer, mode);
+        }
+        if (!m_batchTexture || sdl) {
+            SDL_RenderGeometry(m_renderer, sdl, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                               m_indices.data(), static_cast<int>(m_indices.size()));
+            ++m_batches;
+        }
+    }
+    m_vertices.clear();
+    m_indices.clear();
+}
+
+void SdlRenderer::present()
+{
+    flush();
+    SDL_RenderPresent(m_renderer);
+}
+
+void SdlRenderer::applyClip()
+{
+    if (m_clips.empty()) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    const ClipRect& c = m_clips.back();
+    SDL_Rect r{c.x, c.y, c.w, c.h};
+    if (r.w <= 0 || r.h <= 0) {
+        // SDL treats an empty rectangle as "no clip"; clip to one pixel off the output instead.
+        r = SDL_Rect{-2, -2, 1, 1};
+    }
+    SDL_RenderSetClipRect(m_renderer, &r);
+}
+
+void SdlRenderer::pushClip(const Rect& screenRect)
+{
+    sendBatch();
+    int x0 = static_cast<int>(std::floor(screenRect.getMinX() * m_scale + 0.5f));
+    int x1 = static_cast<int>(std::floor(screenRect.getMaxX() * m_scale + 0.5f));
+    int y0 = static_cast<int>(std::floor(m_height - screenRect.getMaxY() * m_scale + 0.5f));
+    int y1 = static_cast<int>(std::floor(m_height - screenRect.getMinY() * m_scale + 0.5f));
+    ClipRect outer = m_clips.empty() ? ClipRect{0, 0, m_width, m_height} : m_clips.back();
+    int ix0 = std::max(x0, outer.x), iy0 = std::max(y0, outer.y);
+    int ix1 = std::min(x1, outer.x + outer.w), iy1 = std::min(y1, outer.y + outer.h);
+    m_clips.push_back(ClipRect{ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)});
+    applyClip();
+}
+
+void SdlRenderer::popClip()
+{
+    sendBatch();
+    if (!m_clips.empty()) m_clips.pop_back();
+    applyClip();
+}
+
+Color4B SdlRenderer::readPixel(int x, int y)
+{
+    flush();
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Color4B(0, 0, 0, 0);
+    Uint32 pixel = 0;
+    if (m_target) {
+        SDL_LockSurface(m_target);
+        pixel = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m_target->pixels) + y * m_target->pitch +
+                                                  x * 4);
+        SDL_UnlockSurface(m_target);
+    } else {
+        SDL_Rect r{x, y, 1, 1};
+        if (SDL_RenderReadPixels(m_renderer, &r, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) != 0) return Color4B(0, 0, 0, 0);
+    }
+    return Color4B(static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                   static_cast<std::uint8_t>(pixel), static_cast<std::uint8_t>(pixel >> 24));
+}
+
+SDL_Surface* SdlRenderer::readSurface()
+{
+    flush();
+    if (m_target) return SDL_ConvertSurfaceFormat(m_target, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool SdlRenderer::saveImage(const std::string& path)
+{
+    SDL_Surface* s = readSurface();
+    if (!s) {
+        log("renderer: cannot read pixels: %s", SDL_GetError());
+        return false;
+    }
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    auto endsWith = [&](const char* suffix) {
+        std::size_t n = std::char_traits<char>::length(suffix);
+        return lower.size() >= n && lower.compare(lower.size() - n, n, suffix) == 0;
+    };
+    int rc;
+    if (endsWith(".jpg") || endsWith(".jpeg")) {
+        // JPEG has no alpha; hand it plain RGB.
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+        rc = rgb ? IMG_SaveJPG(rgb, path.c_str(), 90) : -1;
+        if (rgb) SDL_FreeSurface(rgb);
+    } else {
+        rc = IMG_SavePNG(s, path.c_str());
+    }
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        log("renderer: cannot save \"%s\": %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,259 @@
+// The texture cache and its loader thread.
+#include "engine/render/TextureCache.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+// Decodes a file to RGBA; callable from any thread.
+SDL_Surface* decodeImage(const std::string& fullPath, std::string& error)
+{
+    SDL_Surface* raw = IMG_Load(fullPath.c_str());
+    if (!raw) {
+        error = IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!rgba) error = SDL_GetError();
+    return rgba;
+}
+
+struct AsyncJob {
+    std::string key;
+    std::string fullPath;
+    std::function<void(Texture2D*)> done;
+    SDL_Surface* surface = nullptr;
+    std::string error;
+};
+
+// The state behind the cache; one loader thread serves every asynchronous request in order.
+struct CacheState {
+    std::map<std::string, Texture2D*> textures;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<AsyncJob> todo;
+    std::deque<AsyncJob> finished;
+    std::size_t pending = 0;  // game thread only
+    std::thread loader;
+    bool stopping = false;
+
+    ~CacheState()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (loader.joinable()) loader.join();
+        for (auto& job : finished) {
+            if (job.surface) SDL_FreeSurface(job.surface);
+        }
+        // Textures are left to the process's end: their renderers may already be gone.
+    }
+
+    void run()
+    {
+        for (;;) {
+            AsyncJob job;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [&] { return stopping || !todo.empty(); });
+                if (stopping) return;
+                job = std::move(todo.front());
+                todo.pop_front();
+            }
+            if (!job.fullPath.empty()) job.surface = decodeImage(job.fullPath, job.error);
+            std::lock_guard<std::mutex> lock(mutex);
+            finished.push_back(std::move(job));
+        }
+    }
+};
+
+CacheState& state()
+{
+    static CacheState s;
+    return s;
+}
+
+} // namespace
+
+TextureCache* TextureCache::getInstance()
+{
+    static TextureCache* cache = [] {
+        // Load the decoders up front so the loader thread never races their lazy set-up.
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        auto* c = new TextureCache();
+        Director* d = Director::getInstance();
+        d->addFrameHook([c] { c->processAsyncCompletions(); });
+        d->addPurgeHook([c] {
+            // Frames hold textures, so they go first.
+            SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+            c->removeUnusedTextures();
+        });
+        return c;
+    }();
+    return cache;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path)
+{
+    auto& s = state();
+    auto it = s.textures.find(path);
+    if (it != s.textures.end()) return it->second;
+    std::string full = FileUtils::getInstance().fullPathForFilename(path);
+    if (full.empty()) {
+        log("textures: no image \"%s\"", path.c_str());
+        return nullptr;
+    }
+    std::string error;
+    SDL_Surface* surface = decodeImage(full, error);
+    if (!surface) {
+        log("textures: cannot read \"%s\": %s", path.c_str(), error.c_str());
+        return nullptr;
+    }
+    Texture2D* t = Texture2D::createWithSurface(surface, path);
+    t->retain();
+    s.textures[path] = t;
+    return t;
+}
+
+void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> done)
+{
+    auto& s = state();
+    AsyncJob job;
+    job.key = path;
+    job.done = std::move(done);
+    ++s.pending;
+    if (s.textures.count(path)) {
+        // Already here: still answer on a later frame, like every other request.
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.finished.push_back(std::move(job));
+        return;
+    }
+    job.fullPath = FileUtils::getInstance().fullPathForFilename(path);
+    if (job.fullPath.empty()) {
+        job.error = "no such file";
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.finished.push_back(std::move(job));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.loader.joinable()) s.loader = std::thread([&s] { s.run(); });
+        s.todo.push_back(std::move(job));
+    }
+    s.wake.notify_one();
+}
+
+void TextureCache::processAsyncCompletions()
+{
+    auto& s = state();
+    std::deque<AsyncJob> ready;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.finished.empty()) return;
+        ready.swap(s.finished);
+    }
+    for (auto& job : ready) {
+        --s.pending;
+        Texture2D* t = nullptr;
+        auto it = s.textures.find(job.key);
+        if (it != s.textures.end()) {
+            t = it->second;
+            if (job.surface) SDL_FreeSurface(job.surface);  // loaded twice; keep the first
+        } else if (job.surface) {
+            t = Texture2D::createWithSurface(job.surface, job.key);
+            t->retain();
+            s.textures[job.key] = t;
+        } else {
+            log("textures: cannot read \"%s\": %s", job.key.c_str(), job.error.c_str());
+        }
+        if (job.done) job.done(t);
+    }
+}
+
+std::size_t TextureCache::pendingAsyncLoads() const { return state().pending; }
+
+Texture2D* TextureCache::textureForKey(const std::string& path) const
+{
+    auto& s = state();
+    auto it = s.textures.find(path);
+    return it == s.textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeUnusedTextures()
+{
+    auto& s = state();
+    for (auto it = s.textures.begin(); it != s.textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = s.textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& path)
+{
+    auto& s = state();
+    auto it = s.textures.find(path);
+    if (it == s.textures.end()) return;
+    it->second->release();
+    s.textures.erase(it);
+}
+
+void TextureCache::removeAllTextures()
+{
+    auto& s = state();
+    for (auto& [key, t] : s.textures) t->release();
+    s.textures.clear();
+}
+
+std::string TextureCache::getCachedTextureInfo() const
+{
+    auto& s = state();
+    std::string out;
+    unsigned long long total = 0;
+    char line[512];
+    for (auto& [key, t] : s.textures) {
+        unsigned long long bytes = 4ull * static_cast<unsigned>(t->getPixelsWide()) *
+                                   static_cast<unsigned>(t->getPixelsHigh());
+        total += bytes;
+        std::snprintf(line, sizeof line, "\"%s\" %dx%d refs=%u %llu bytes\n", key.c_str(), t->getPixelsWide(),
+                      t->getPixelsHigh(), t->getReferenceCount(), bytes);
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "%zu textures, %llu bytes (%.2f MB) in total", s.textures.size(), total,
+                  static_cast<double>(total) / (1024.0 * 1024.0));
+    out += line;
+    return out;
+}
+
+void TextureCache::dumpCachedTextureInfo() const
+{
+    std::string info = getCachedTextureInfo();
+    std::size_t start = 0;
+    while (start <= info.size()) {
+        std::size_t end = info.find('\n', start);
+        if (end == std::string::npos) end = info.size();
+        log("%s", info.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
+} // namespace engine
