@@ -22,6 +22,8 @@ public:
     virtual unsigned int playEffect(const std::string& path, bool loop) = 0;
     virtual void stopEffect(unsigned int id) = 0;
     virtual void stopAllEffects() = 0;
+    /// A short name for diagnostics ("mixer", "silent", "recording").
+    virtual const char* name() const = 0;
 };
 
 /// One thing the recording back-end saw.
@@ -30,6 +32,8 @@ struct AudioEvent {
     std::string path;
     bool loop = false;
     unsigned int id = 0;
+    /// Whether the file was found among the assets (a missing sound plays nothing on a device).
+    bool found = true;
 };
 
 /// The game's audio: music (looped, pause, resume, stop, preload) and effects.
@@ -56,6 +60,8 @@ public:
     /// The recording back-end's log (empty when another back-end is in use).
     const std::vector<AudioEvent>& recorded() const;
     void clearRecorded();
+    /// The back-end in use ("mixer", "silent" or "recording").
+    const char* backendName() const;
 };
 
 } // namespace engine

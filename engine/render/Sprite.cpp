@@ -166,11 +166,13 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 bool Sprite::getQuad(Vertex out[4], const Color4B& color) const
 {
     if (!m_texture || m_texture->getPixelsWide() <= 0 || m_texture->getPixelsHigh() <= 0) return false;
-    float w = m_rect.size.width, h = m_rect.size.height;
+    float k = m_texelsPerPoint > 0 ? m_texelsPerPoint : 1;
+    float w = m_rect.size.width, h = m_rect.size.height;  // texels
     if (w <= 0 || h <= 0) return false;
     float W = m_contentSize.width, H = m_contentSize.height;
-    float x0 = (W - w) / 2 + m_offset.x, y0 = (H - h) / 2 + m_offset.y;
-    Vec2 pos[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
+    float pw = w / k, ph = h / k;
+    float x0 = (W - pw) / 2 + m_offset.x, y0 = (H - ph) / 2 + m_offset.y;
+    Vec2 pos[4] = {{x0, y0}, {x0 + pw, y0}, {x0 + pw, y0 + ph}, {x0, y0 + ph}};
     float tw = static_cast<float>(m_texture->getPixelsWide()), th = static_cast<float>(m_texture->getPixelsHigh());
     float rx = m_rect.origin.x, ry = m_rect.origin.y;
     Vec2 tex[4];

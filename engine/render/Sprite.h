@@ -69,6 +69,8 @@ protected:
     bool m_flipX = false;
     bool m_flipY = false;
     bool m_additive = false;
+    /// Texels per content point; labels render at screen resolution and set it above 1.
+    float m_texelsPerPoint = 1;
 };
 
 } // namespace engine

@@ -27,11 +27,19 @@ public:
     const std::string& getFontName() const { return m_fontName; }
     void setDimensions(const Size& d);
     void setHorizontalAlignment(TextAlignment a);
+    TextAlignment getHorizontalAlignment() const { return m_align; }
+    const Size& getDimensions() const { return m_dimensions; }
+    /// How many times the text has been rendered (it is only when something it shows changes).
+    unsigned getRenderCount() const { return m_renderCount; }
+
+    void draw(Renderer& renderer, const AffineTransform& world, std::uint8_t opacity) override;
 
     Label() = default;
 
 private:
     void rebuild();
+    unsigned m_renderCount = 0;
+    float m_renderedScale = 0;
     std::string m_text;
     std::string m_fontName;
     float m_fontSize = 20;

@@ -1,0 +1,114 @@
+// The SDL2_mixer back-end.
+#include "engine/audio/MixerAudioBackend.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace engine {
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    // With no sound server the subsystem starts but the device does not open.
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(kChannels);
+    return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend());
+}
+
+MixerAudioBackend::~MixerAudioBackend()
+{
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, m] : m_music) Mix_FreeMusic(m);
+    for (auto& [path, c] : m_chunks) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Music* MixerAudioBackend::music(const std::string& path)
+{
+    auto it = m_music.find(path);
+    if (it != m_music.end()) return it->second;
+    if (m_missing.count(path)) return nullptr;
+    std::string full = FileUtils::getInstance().fullPathForFilename(path);
+    Mix_Music* m = full.empty() ? nullptr : Mix_LoadMUS(full.c_str());
+    if (!m) {
+        log("audio: cannot load music \"%s\": %s", path.c_str(), full.empty() ? "no such file" : Mix_GetError());
+        m_missing[path] = true;
+        return nullptr;
+    }
+    m_music[path] = m;
+    return m;
+}
+
+Mix_Chunk* MixerAudioBackend::chunk(const std::string& path)
+{
+    auto it = m_chunks.find(path);
+    if (it != m_chunks.end()) return it->second;
+    if (m_missing.count(path)) return nullptr;
+    std::string full = FileUtils::getInstance().fullPathForFilename(path);
+    Mix_Chunk* c = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
+    if (!c) {
+        log("audio: cannot load effect \"%s\": %s", path.c_str(), full.empty() ? "no such file" : Mix_GetError());
+        m_missing[path] = true;
+        return nullptr;
+    }
+    m_chunks[path] = c;
+    return c;
+}
+
+void MixerAudioBackend::preloadMusic(const std::string& path) { music(path); }
+
+void MixerAudioBackend::playMusic(const std::string& path, bool loop)
+{
+    Mix_Music* m = music(path);
+    if (!m) return;
+    if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) log("audio: cannot play \"%s\": %s", path.c_str(), Mix_GetError());
+}
+
+void MixerAudioBackend::stopMusic() { Mix_HaltMusic(); }
+
+void MixerAudioBackend::pauseMusic() { Mix_PauseMusic(); }
+
+void MixerAudioBackend::resumeMusic() { Mix_ResumeMusic(); }
+
+bool MixerAudioBackend::isMusicPlaying() const { return Mix_PlayingMusic() && !Mix_PausedMusic(); }
+
+void MixerAudioBackend::preloadEffect(const std::string& path) { chunk(path); }
+
+unsigned int MixerAudioBackend::playEffect(const std::string& path, bool loop)
+{
+    Mix_Chunk* c = chunk(path);
+    if (!c) return 0;
+    int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (channel < 0 || channel >= kChannels) return 0;  // every channel busy
+    if (++m_generation > 0xFFFFFF) m_generation = 1;
+    unsigned int id = (m_generation << 8) | static_cast<unsigned int>(channel + 1);
+    m_channelIds[static_cast<std::size_t>(channel)] = id;
+    return id;
+}
+
+void MixerAudioBackend::stopEffect(unsigned int id)
+{
+    int channel = static_cast<int>(id & 0xFF) - 1;
+    if (channel < 0 || channel >= kChannels) return;
+    // A stale id must not cut off whatever now plays on that channel.
+    if (m_channelIds[static_cast<std::size_t>(channel)] != id) return;
+    Mix_HaltChannel(channel);
+    m_channelIds[static_cast<std::size_t>(channel)] = 0;
+}
+
+void MixerAudioBackend::stopAllEffects()
+{
+    Mix_HaltChannel(-1);
+    for (auto& id : m_channelIds) id = 0;
+}
+
+} // namespace engine

@@ -1,0 +1,142 @@
+// Text labels rendered by SDL_ttf at screen resolution.
+#include "engine/text/Label.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/text/FontLibrary.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+Label* Label::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                     TextAlignment align)
+{
+    auto* l = new Label();
+    if (l->initWithString(text, fontName, fontSize, dimensions, align)) {
+        l->autorelease();
+        return l;
+    }
+    delete l;
+    return nullptr;
+}
+
+bool Label::initWithString(const std::string& text, const std::string& fontName, float fontSize,
+                           const Size& dimensions, TextAlignment align)
+{
+    if (!Sprite::init()) return false;
+    m_text = text;
+    m_fontName = fontName;
+    m_fontSize = fontSize > 0 && std::isfinite(fontSize) ? fontSize : 20;
+    m_dimensions = Size(std::max(0.0f, dimensions.width), std::max(0.0f, dimensions.height));
+    m_align = align;
+    rebuild();
+    return true;
+}
+
+void Label::setString(const std::string& text)
+{
+    if (text == m_text) return;
+    m_text = text;
+    rebuild();
+}
+
+void Label::setFontSize(float size)
+{
+    if (size == m_fontSize || !(size > 0) || !std::isfinite(size)) return;
+    m_fontSize = size;
+    rebuild();
+}
+
+void Label::setFontName(const std::string& name)
+{
+    if (name == m_fontName) return;
+    m_fontName = name;
+    rebuild();
+}
+
+void Label::setDimensions(const Size& d)
+{
+    if (d == m_dimensions) return;
+    m_dimensions = d;
+    rebuild();
+}
+
+void Label::setHorizontalAlignment(TextAlignment a)
+{
+    if (a == m_align) return;
+    m_align = a;
+    rebuild();
+}
+
+void Label::rebuild()
+{
+    ++m_renderCount;
+    // Render at the window's resolution so text stays sharp when the scene is scaled up.
+    float scale = Director::getInstance()->getContentScale();
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    m_renderedScale = scale;
+    setTexture(nullptr);
+    m_texelsPerPoint = scale;
+    TTF_Font* font = FontLibrary::getInstance().font(m_fontName, static_cast<int>(std::lround(m_fontSize * scale)));
+    Size box = m_dimensions;
+    SDL_Surface* text = nullptr;
+    if (font && !m_text.empty()) {
+        SDL_Color white{255, 255, 255, 255};
+        int wrap = box.width > 0 ? static_cast<int>(std::lround(box.width * scale)) : 0;
+        TTF_SetFontWrappedAlign(font, m_align == TextAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                      : m_align == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                        : TTF_WRAPPED_ALIGN_LEFT);
+        text = TTF_RenderUTF8_Blended_Wrapped(font, m_text.c_str(), white, static_cast<Uint32>(wrap));
+        if (!text) log("labels: cannot render \"%s\": %s", m_text.c_str(), TTF_GetError());
+    }
+    if (text && text->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(text);
+        text = rgba;
+    }
+    if (!text) {
+        setContentSize(box);
+        return;
+    }
+    SDL_Surface* canvas = text;
+    if (box.width > 0 || box.height > 0) {
+        // A fixed box: place the text at the top, aligned across the box, clipped to it.
+        int cw = box.width > 0 ? static_cast<int>(std::lround(box.width * scale)) : text->w;
+        int ch = box.height > 0 ? static_cast<int>(std::lround(box.height * scale)) : text->h;
+        canvas = SDL_CreateRGBSurfaceWithFormat(0, std::max(cw, 1), std::max(ch, 1), 32, SDL_PIXELFORMAT_RGBA32);
+        if (canvas) {
+            SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+            int x = m_align == TextAlignment::Center  ? (cw - text->w) / 2
+                    : m_align == TextAlignment::Right ? cw - text->w
+                                                      : 0;
+            SDL_Rect dst{x, 0, text->w, text->h};
+            SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(text, nullptr, canvas, &dst);
+        }
+        SDL_FreeSurface(text);
+        if (!canvas) return;
+        if (box.width <= 0) box.width = static_cast<float>(cw) / scale;
+        if (box.height <= 0) box.height = static_cast<float>(ch) / scale;
+    } else {
+        box = Size(static_cast<float>(text->w) / scale, static_cast<float>(text->h) / scale);
+    }
+    Texture2D* t = Texture2D::createWithSurface(canvas, "label:" + m_text);
+    setTexture(t);
+    m_texelsPerPoint = scale;
+    setContentSize(box);
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& world, std::uint8_t opacity)
+{
+    float scale = Director::getInstance()->getContentScale();
+    if (scale > 0 && std::fabs(scale - m_renderedScale) > 1e-3f) rebuild();
+    Sprite::draw(renderer, world, opacity);
+}
+
+} // namespace engine
