@@ -1,0 +1,288 @@
+// The desktop host.
+#include "platform/desktop/DesktopHost.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Application.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "platform/desktop/PlaceholderScene.h"
+
+#if __has_include("engine/input/TextInput.h")
+#include "engine/input/TextInput.h"
+#define FLYFEAST_HAS_TEXT_INPUT 1
+#endif
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+std::function<Scene*(const DesktopOptions&)>& firstSceneFactory()
+{
+    static std::function<Scene*(const DesktopOptions&)> factory;
+    return factory;
+}
+
+DesktopOptions& storedOptions()
+{
+    static DesktopOptions options;
+    return options;
+}
+
+// Typing goes to an attached text field; without the text-input module it goes nowhere.
+bool textFieldAttached()
+{
+#ifdef FLYFEAST_HAS_TEXT_INPUT
+    return TextInput::getInstance().isAttached();
+#else
+    return false;
+#endif
+}
+
+void forwardText(const char* utf8)
+{
+#ifdef FLYFEAST_HAS_TEXT_INPUT
+    TextInput::getInstance().insertText(utf8);
+#else
+    (void)utf8;
+#endif
+}
+
+void forwardErase()
+{
+#ifdef FLYFEAST_HAS_TEXT_INPUT
+    TextInput::getInstance().deleteBackward();
+#endif
+}
+
+} // namespace
+
+void DesktopHost::setFirstSceneFactory(std::function<Scene*(const DesktopOptions&)> factory)
+{
+    firstSceneFactory() = std::move(factory);
+}
+
+const DesktopOptions& DesktopHost::launchOptions() { return storedOptions(); }
+
+DesktopHost::DesktopHost(const DesktopOptions& options) : m_options(options)
+{
+    storedOptions() = options;
+    onEnterBackground = [] {
+        if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+    };
+    onEnterForeground = [] {
+        if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+    };
+}
+
+DesktopHost::~DesktopHost()
+{
+    Director::getInstance()->reset();
+    m_renderer.reset();  // its textures go before the window
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void DesktopHost::prepareDirector()
+{
+    if (!m_options.dataDir.empty()) {
+        std::string dir = m_options.dataDir;
+        if (dir.back() != '/') dir += '/';
+        FileUtils::getInstance().setWritablePath(dir);
+    }
+    Director* d = Director::getInstance();
+    d->setFrameSize(static_cast<float>(m_options.width), static_cast<float>(m_options.height));
+    d->setDesignResolutionSize(800, 480, ResolutionPolicy::FixedHeight);
+    d->setAnimationInterval(1.0 / 60);
+}
+
+Scene* DesktopHost::makeFirstScene()
+{
+    // The one place the game plugs in: its application, else its scene factory, else ours.
+    if (Application* app = Application::getInstance()) {
+        if (!app->run()) return nullptr;
+        if (Director::getInstance()->getRunningScene() || Director::getInstance()->getNextScene()) {
+            return Director::getInstance()->getRunningScene();
+        }
+    }
+    if (auto& factory = firstSceneFactory()) {
+        if (Scene* s = factory(m_options)) return s;
+        log("desktop: the game built no first scene; showing the placeholder");
+    }
+    return createPlaceholderScene();
+}
+
+int DesktopHost::runScreenshot()
+{
+    prepareDirector();
+    Director* d = Director::getInstance();
+    Scene* scene = makeFirstScene();
+    if (!scene) return 1;
+    if (!d->getRunningScene()) d->runWithScene(scene);
+    const float dt = static_cast<float>(d->getAnimationInterval());
+    for (int i = 0; i < kScreenshotFrames; ++i) d->mainLoop(dt);
+    auto renderer = SdlRenderer::createOffscreen(m_options.width, m_options.height);
+    if (!renderer) return 1;
+    renderer->beginFrame(Color4B(0, 0, 0, 255));
+    d->drawScene(*renderer);
+    renderer->flush();
+    bool ok = renderer->saveImage(m_options.screenshot);
+    renderer.reset();
+    if (!ok) {
+        log("desktop: cannot save the screenshot \"%s\"", m_options.screenshot.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+Vec2 DesktopHost::windowToPixels(float x, float y) const
+{
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    if (ww <= 0 || wh <= 0 || !m_renderer) return Vec2(x, y);
+    return Vec2(x * static_cast<float>(m_renderer->getPixelWidth()) / static_cast<float>(ww),
+                y * static_cast<float>(m_renderer->getPixelHeight()) / static_cast<float>(wh));
+}
+
+int DesktopHost::run()
+{
+    prepareDirector();
+    // Touch screens: take real finger events, not SDL's mouse imitation of them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("desktop: no display: %s", SDL_GetError());
+        return 1;
+    }
+    m_window = SDL_CreateWindow("Fly Feast", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.width,
+                                m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m_window) {
+        log("desktop: cannot open a window: %s", SDL_GetError());
+        return 1;
+    }
+    m_renderer = SdlRenderer::createForWindow(m_window);
+    if (!m_renderer) return 1;
+    Director* d = Director::getInstance();
+    d->setFrameSize(static_cast<float>(m_renderer->getPixelWidth()), static_cast<float>(m_renderer->getPixelHeight()));
+#ifdef FLYFEAST_HAS_TEXT_INPUT
+    TextInput::getInstance().setHostHook([](bool on) {
+        if (on) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    });
+#endif
+    // Text events only while a text field wants them.
+    SDL_StopTextInput();
+
+    Scene* scene = makeFirstScene();
+    if (!scene) return 0;
+    if (!d->getRunningScene()) d->runWithScene(scene);
+
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!m_quit && !d->isEnded()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handleEvent(e);
+        if (m_quit) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / static_cast<double>(freq);
+        last = now;
+        // A long stall (a debugger, a dragged window) must not make the world jump.
+        dt = std::min(dt, 0.25);
+        if (d->isAnimating()) {
+            m_renderer->beginFrame(Color4B(0, 0, 0, 255));
+            d->mainLoop(static_cast<float>(dt), m_renderer.get());
+            m_renderer->present();
+        }
+        double interval = d->getAnimationInterval();
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+        if (!d->isAnimating()) spent = 0;  // idle in the background: wake only for events
+        if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+    }
+    return 0;
+}
+
+void DesktopHost::handleKey(const SDL_Event& e)
+{
+    Director* d = Director::getInstance();
+    SDL_Keycode key = e.key.keysym.sym;
+    if (key == SDLK_BACKSPACE && textFieldAttached()) {
+        forwardErase();  // repeats too, like holding the key on a phone keyboard
+        return;
+    }
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && textFieldAttached()) {
+        forwardText("\n");
+        return;
+    }
+    if (e.key.repeat) return;
+    if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) d->dispatchKey(KeypadKey::Back);
+    else if (key == SDLK_F1 || key == SDLK_MENU) d->dispatchKey(KeypadKey::Menu);
+}
+
+void DesktopHost::handleEvent(const SDL_Event& e)
+{
+    Director* d = Director::getInstance();
+    switch (e.type) {
+    case SDL_QUIT:
+        m_quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            m_renderer->updateOutputSize();
+            d->setFrameSize(static_cast<float>(m_renderer->getPixelWidth()),
+                            static_cast<float>(m_renderer->getPixelHeight()));
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_focused) {
+            m_focused = false;
+            if (onEnterBackground) onEnterBackground();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !m_focused) {
+            m_focused = true;
+            if (onEnterForeground) onEnterForeground();
+        } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            m_quit = true;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        m_mouseDown = true;
+        d->dispatchTouch(TouchPhase::Began, 0,
+                         d->convertToGL(windowToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+        d->dispatchTouch(TouchPhase::Moved, 0,
+                         d->convertToGL(windowToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
+        m_mouseDown = false;
+        d->dispatchTouch(TouchPhase::Ended, 0,
+                         d->convertToGL(windowToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Finger coordinates are normalised to the window; ids above 0 keep them apart from the mouse.
+        Size frame = d->getFrameSize();
+        Vec2 px(e.tfinger.x * frame.width, e.tfinger.y * frame.height);
+        int id = static_cast<int>(e.tfinger.fingerId & 0x7FFFFFFF) + 1;
+        TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                           : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                    : TouchPhase::Moved;
+        d->dispatchTouch(phase, id, d->convertToGL(px));
+        break;
+    }
+    case SDL_KEYDOWN:
+        handleKey(e);
+        break;
+    case SDL_TEXTINPUT:
+        if (textFieldAttached()) forwardText(e.text.text);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,61 @@
+// The desktop host: an SDL2 window driving the director from real time and SDL events.
+#pragma once
+
+#include "engine/base/Geometry.h"
+#include "platform/desktop/DesktopOptions.h"
+
+#include <functional>
+#include <memory>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace engine {
+
+class Scene;
+class SdlRenderer;
+
+/// Runs the game in a window, or renders a screenshot with no display at all.
+class DesktopHost {
+public:
+    explicit DesktopHost(const DesktopOptions& options);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    /// Builds the first scene. The game sets it; until then the host shows a placeholder scene.
+    static void setFirstSceneFactory(std::function<Scene*(const DesktopOptions&)> factory);
+    /// The options the process was started with (the game reads level and server from here).
+    static const DesktopOptions& launchOptions();
+
+    /// The window lost focus (the phone's "app went to the background"); defaults to the
+    /// application object's hook when one exists.
+    std::function<void()> onEnterBackground;
+    /// The window regained focus.
+    std::function<void()> onEnterForeground;
+
+    /// A windowed run until the window closes or the director ends; the process exit code.
+    int run();
+    /// Renders the first few frames offscreen and saves the last; 0 on success.
+    int runScreenshot();
+
+    /// Frames stepped before a screenshot is taken.
+    static constexpr int kScreenshotFrames = 3;
+
+private:
+    void prepareDirector();
+    Scene* makeFirstScene();
+    void handleEvent(const SDL_Event& event);
+    void handleKey(const SDL_Event& event);
+    /// A window coordinate to output pixels (they differ on high-density screens).
+    Vec2 windowToPixels(float x, float y) const;
+
+    DesktopOptions m_options;
+    SDL_Window* m_window = nullptr;
+    std::unique_ptr<SdlRenderer> m_renderer;
+    bool m_quit = false;
+    bool m_focused = true;
+    bool m_mouseDown = false;
+};
+
+} // namespace engine

@@ -1,0 +1,35 @@
+// The desktop executable's command line.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace engine {
+
+/// What the command line asked for; the game reads the level and server choices later.
+struct DesktopOptions {
+    /// The writable folder; empty means the default under $XDG_DATA_HOME.
+    std::string dataDir;
+    /// Window size in pixels.
+    int width = 1280;
+    int height = 768;
+    /// Render a few frames offscreen, save them here and exit; empty for a normal run.
+    std::string screenshot;
+    /// The game server's base URL; empty for the built-in default.
+    std::string server;
+    /// A level to start at once (-1: none) and its difficulty (0 easy, 1 normal, 2 hard).
+    int level = -1;
+    int difficulty = 1;
+    /// A challenge level to start at once (-1: none).
+    int challenge = -1;
+    /// --help was given.
+    bool help = false;
+};
+
+/// Parses argv; false with a message in `error` for an unknown option or a bad value.
+bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out, std::string& error);
+
+/// Writes the usage text.
+void printDesktopUsage(std::ostream& out, const char* program);
+
+} // namespace engine
