@@ -24,8 +24,8 @@ std::string SaveData(const unsigned char* bytes, std::size_t length)
     out.reserve((length + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 3 <= length; i += 3) {
-        unsigned long group = (static_cast<unsigned long>(bytes[i]) << 16) | (static_cast<unsigned long>(bytes[i + 1]) << 8) |
-                              bytes[i + 2];
+        unsigned long group = (static_cast<unsigned long>(bytes[i]) << 16) |
+                              (static_cast<unsigned long>(bytes[i + 1]) << 8) | bytes[i + 2];
         out += kAlphabet[(group >> 18) & 63];
         out += kAlphabet[(group >> 12) & 63];
         out += kAlphabet[(group >> 6) & 63];

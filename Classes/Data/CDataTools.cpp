@@ -27,6 +27,8 @@ const char kTaskFile[] = "task.json";
 const char kTimeFile[] = "time.json";
 const char kInBackTimeFile[] = "timeinback.json";
 const char kPropTable[] = "props.json";
+// Role records beyond this are refused rather than growing the file by a stray index.
+const int kMaxRoles = 64;
 
 struct IntField {
     const char* key;
@@ -149,6 +151,21 @@ bool isBlank(const std::string& s)
     return true;
 }
 
+// The reader's multi-line message squeezed onto one log line.
+std::string oneLine(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isspace(c)) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out.empty() ? out : " " + out;
+}
+
 std::string writablePath(const std::string& name) { return FileUtils::getInstance().getWritablePath() + name; }
 
 void heroDefaults(StructDef::SHERO& hero)
@@ -178,8 +195,7 @@ struct CDataTools::SaveFile {
         }
         std::string errors;
         if (!parseJson(text, root, errors)) {
-            why = "not JSON: " + errors;
-            while (!why.empty() && std::isspace(static_cast<unsigned char>(why.back()))) why.pop_back();
+            why = "not JSON:" + oneLine(errors);
             root = Json::Value();
             return State::Corrupt;
         }
@@ -264,7 +280,9 @@ bool CDataTools::CreateFileXml(const std::string& name)
 
 bool CDataTools::saveRoleDatas(CPropertyItem* item, ROLES index)
 {
-    if (!item || !item->m_uProperty.pHero || static_cast<int>(index) < 0) return false;
+    if (!item || !item->m_uProperty.pHero || static_cast<int>(index) < 0 || static_cast<int>(index) >= kMaxRoles) {
+        return false;
+    }
     const StructDef::SHERO& hero = *item->m_uProperty.pHero;
     Json::Value root;
     if (!SaveFile::loadForUpdate(kRoleFile, root)) return false;
@@ -343,7 +361,7 @@ bool CDataTools::GetPropData(CPropertyItem* item, PROP index)
     Json::Value root;
     std::string errors;
     if (!parseJson(*raw, root, errors)) {
-        engine::log("asset table %s is not JSON: %s", kPropTable, errors.c_str());
+        engine::log("asset table %s is not JSON:%s", kPropTable, oneLine(errors).c_str());
         return false;
     }
     const Json::Value& e = elementAt(root, static_cast<int>(index) < 0 ? UINT_MAX : static_cast<unsigned>(index));
@@ -380,7 +398,7 @@ int CDataTools::GetDiyMap(std::map<std::string, std::string>& map, const std::st
         Json::Value root;
         std::string errors;
         if (!parseJson(*raw, root, errors)) {
-            engine::log("resource list %s is not JSON: %s", assetName.c_str(), errors.c_str());
+            engine::log("resource list %s is not JSON:%s", assetName.c_str(), oneLine(errors).c_str());
         } else if (!root.isArray()) {
             engine::log("resource list %s is not an array", assetName.c_str());
         } else {
@@ -401,7 +419,9 @@ int CDataTools::GetDiyMap(std::map<std::string, std::string>& map, const std::st
                     map.emplace(std::to_string(i + 2) + "_" + member, v.asString());
                 }
             }
-            if (skipped > 0) engine::log("resource list %s: %d entries are not text and were skipped", assetName.c_str(), skipped);
+            if (skipped > 0) {
+                engine::log("resource list %s: %d entries are not text and were skipped", assetName.c_str(), skipped);
+            }
             count = static_cast<int>(root.size());
         }
     }

@@ -186,7 +186,8 @@ TEST_F(SaveFilesTest, EveryProfileFieldRoundTrips)
 
 TEST_F(SaveFilesTest, SavingKeepsOtherElementsAndKeys)
 {
-    write("data.json", SaveData("[{\"level\":3,\"coinmoney\":50,\"extra\":\"keep me\"},{\"id\":7,\"note\":\"second\"}]\n"));
+    write("data.json",
+          SaveData("[{\"level\":3,\"coinmoney\":50,\"extra\":\"keep me\"},{\"id\":7,\"note\":\"second\"}]\n"));
     CPropertyItem item;
     CDataTools::getRoleData(&item);
     StructDef::SHERO& hero = *item.m_uProperty.pHero;
@@ -255,6 +256,7 @@ TEST_F(SaveFilesTest, UnreadableProfileIsKeptAsideAndLogged)
         EXPECT_EQ(read("data.json"), kNewPlayerStored);
         ASSERT_EQ(m_log.size(), 1u);
         EXPECT_NE(m_log[0].find("data.json.corrupt-1767225600"), std::string::npos) << m_log[0];
+        EXPECT_EQ(m_log[0].find('\n'), std::string::npos) << "one event, one log line";
     }
 }
 
