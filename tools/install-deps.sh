@@ -11,6 +11,7 @@ packages=(
   fontconfig libfontconfig-dev fonts-wqy-microhei
   openjdk-17-jdk-headless
   librsvg2-bin sox python3
+  python3-pil
   libsox-fmt-mp3
 )
 

@@ -1,0 +1,1 @@
+"""Shared pieces of the asset generator: rasterising, packing, sheet and animation writers."""

@@ -1,0 +1,110 @@
+"""Builds every sheet, armature and picture described under art/ into an output folder."""
+import glob
+import os
+
+from PIL import Image
+
+from . import actor as actor_mod
+from .plist import write_sheet
+from .raster import ArtError, fill_palette, render_svg, save_png, trim
+
+
+class ArtTree:
+    """The art sources: palettes, clips, actors, plain sheets and pictures."""
+
+    def __init__(self, root):
+        self.root = root
+        pal = actor_mod.load_json(os.path.join(root, "palette.json"))
+        if "common" not in pal:
+            raise ArtError(f"{root}/palette.json: needs a 'common' palette")
+        self.palettes = pal
+        self.clips = actor_mod.load_clips(os.path.join(root, "clips.json"))
+        self._svg_cache = {}
+
+    def palette(self, name, extra=None):
+        """The common colours overlaid with a named palette and per-item overrides."""
+        if name not in self.palettes:
+            raise ArtError(f"unknown palette '{name}'")
+        out = dict(self.palettes["common"])
+        out.update(self.palettes[name])
+        out.update(extra or {})
+        return out
+
+    def draw(self, svg, palette):
+        """Rasterised drawing for an SVG source under art/parts with the given colours."""
+        path = os.path.join(self.root, "parts", svg)
+        key = (path, tuple(sorted(palette.items())))
+        if key not in self._svg_cache:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+            except OSError as e:
+                raise ArtError(f"{path}: {e.strerror}")
+            self._svg_cache[key] = render_svg(fill_palette(text, palette, path), path)
+        return self._svg_cache[key]
+
+    def actors(self):
+        """Every actor description, in file-name order."""
+        return [actor_mod.Actor(p, self.clips) for p in sorted(glob.glob(os.path.join(self.root, "actors", "*.json")))]
+
+
+def _ensure_dir(path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+
+
+def build_actor(tree, act, out, write_animation):
+    """Sheet of the actor's trimmed parts plus its animation file."""
+    pal = tree.palette(act.palette, act.colours)
+    frames = {}
+    part_info = {}
+    trims = {}
+    for pname in sorted(act.parts):
+        img = tree.draw(act.parts[pname]["svg"], pal)
+        t, left, top = trim(img)
+        frames[act.frame_name(pname)] = (t, left, top, img.width, img.height)
+        part_info[pname] = {"size": img.size, "pivot": act.parts[pname]["pivot"], "image": img}
+        trims[pname] = (left, top, t.width, t.height)
+    base = os.path.join(out, act.sheet_base())
+    _ensure_dir(base)
+    texture = os.path.basename(base) + ".png"
+    write_sheet(frames, base + ".png", base + ".plist", texture)
+    write_animation(act, part_info, trims, out)
+    return part_info, trims
+
+
+def build_sheets(tree, out):
+    """Plain sheets of named frames (emote faces and the like)."""
+    for path in sorted(glob.glob(os.path.join(tree.root, "sheets", "*.json"))):
+        d = actor_mod.load_json(path)
+        for key in ("png", "plist", "frames"):
+            if key not in d:
+                raise ArtError(f"{path}: missing '{key}'")
+        pal = tree.palette(d.get("palette", "common"), d.get("colours"))
+        frames = {}
+        for fname, svg in sorted(d["frames"].items()):
+            img = tree.draw(svg, pal)
+            t, left, top = trim(img)
+            frames[fname] = (t, left, top, img.width, img.height)
+        png = os.path.join(out, d["png"])
+        _ensure_dir(png)
+        write_sheet(frames, png, os.path.join(out, d["plist"]), os.path.basename(d["png"]))
+
+
+def build_pictures(tree, out):
+    """Single pictures at their full drawn size (the HUD and dialogs place them by size)."""
+    d = actor_mod.load_json(os.path.join(tree.root, "pictures.json"))
+    for target, spec in sorted(d.items()):
+        if target.startswith("_"):
+            continue
+        if isinstance(spec, str):
+            spec = {"svg": spec}
+        pal = tree.palette(spec.get("palette", "common"), spec.get("colours"))
+        img = tree.draw(spec["svg"], pal)
+        path = os.path.join(out, target)
+        _ensure_dir(path)
+        if target.endswith(".jpg"):
+            flat = Image.new("RGB", img.size, (255, 255, 255))
+            flat.paste(img, mask=img.getchannel("A"))
+            flat.save(path, format="JPEG", quality=90, optimize=False)
+        else:
+            save_png(img, path)

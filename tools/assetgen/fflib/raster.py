@@ -1,0 +1,49 @@
+"""Turns palette-templated SVG drawings into trimmed RGBA images through rsvg-convert."""
+import io
+import re
+import subprocess
+
+from PIL import Image
+
+_TOKEN = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
+
+
+class ArtError(Exception):
+    """A broken art source: the message names the file and what is wrong."""
+
+
+def fill_palette(text, palette, where):
+    """Replaces every {token} in an SVG with its palette colour; unknown tokens are an error."""
+    def swap(m):
+        key = m.group(1)
+        if key not in palette:
+            raise ArtError(f"{where}: colour '{key}' is not in the palette")
+        return palette[key]
+    return _TOKEN.sub(swap, text)
+
+
+def render_svg(text, where, zoom=1.0):
+    """Rasterises SVG text and returns an RGBA image; rsvg's complaints become ArtError."""
+    cmd = ["rsvg-convert", "--format=png", f"--zoom={zoom}"]
+    try:
+        out = subprocess.run(cmd, input=text.encode("utf-8"), capture_output=True, check=False)
+    except FileNotFoundError:
+        raise ArtError("rsvg-convert is missing: install librsvg2-bin")
+    if out.returncode != 0 or not out.stdout:
+        raise ArtError(f"{where}: rsvg-convert failed: {out.stderr.decode('utf-8', 'replace').strip()}")
+    img = Image.open(io.BytesIO(out.stdout))
+    img.load()
+    return img.convert("RGBA")
+
+
+def trim(img):
+    """Returns (trimmed image, left, top); a fully transparent image keeps one pixel."""
+    box = img.getchannel("A").getbbox()
+    if box is None:
+        return img.crop((0, 0, 1, 1)), 0, 0
+    return img.crop(box), box[0], box[1]
+
+
+def save_png(img, path):
+    """Writes a PNG with fixed settings and no metadata, so equal pixels give equal bytes."""
+    img.save(path, format="PNG", optimize=False, compress_level=9)
