@@ -260,6 +260,21 @@ TEST_F(SaveFilesTest, UnreadableProfileIsKeptAsideAndLogged)
     }
 }
 
+TEST_F(SaveFilesTest, EveryTruncationOfAProfileReadsSafely)
+{
+    // What a torn write by an older build could leave: any prefix of a new player's file.
+    const std::string full = kNewPlayerStored;
+    for (std::size_t n = 1; n < full.size(); ++n) {
+        write("data.json", full.substr(0, n));
+        CPropertyItem item;
+        CDataTools::getRoleData(&item);
+        // Either the prefix still parses or the defaults replace it: the same new player both ways.
+        expectNewPlayer(*item.m_uProperty.pHero);
+        EXPECT_EQ(ParseData(read("data.json")).substr(0, 2), "[{") << "prefix of " << n;
+        if (HasFailure()) break;
+    }
+}
+
 TEST_F(SaveFilesTest, SecondBrokenFileInTheSameSecondDoesNotReplaceTheFirst)
 {
     write("data.json", "first broken");
