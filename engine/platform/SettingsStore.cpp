@@ -44,6 +44,10 @@ void SettingsStore::ensureLoaded() const
     if (!ok) {
         // Keep the broken file for inspection rather than overwriting it on the next write.
         std::string aside = path + ".corrupt-" + std::to_string(Clock::now());
+        // Never overwrite an earlier broken copy kept the same second.
+        for (int n = 1; FileUtils::getInstance().isFileExist(aside); ++n) {
+            aside = path + ".corrupt-" + std::to_string(Clock::now()) + "-" + std::to_string(n);
+        }
         FileUtils::getInstance().renameFile(path, aside);
         log("settings file %s is unreadable (%s); kept as %s", path.c_str(), errors.c_str(), aside.c_str());
         return;
