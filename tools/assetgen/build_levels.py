@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Generates every level map, its scenery tile sets and its resource lists from art/levels.
+
+Usage: build_levels.py OUTPUT_DIR   (writes OUTPUT_DIR/scence/*.tmx, *.tsx, tile images, and the
+resource lists at OUTPUT_DIR's top)
+
+The layout is seeded per level and difficulty, so the same descriptions give the same maps.
+"""
+
+import json
+import os
+import random
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import levels_layout  # noqa: E402
+import levels_scenery  # noqa: E402
+import levels_tmx  # noqa: E402
+
+REPO = os.path.dirname(os.path.dirname(HERE))
+ART = os.path.join(REPO, "art", "levels")
+
+# Reading order of the object groups in the game; every map carries all of them so a designer
+# opening it in Tiled finds each group ready to take objects.
+GROUP_ORDER = ("xw", "qw", "pqy", "pqz", "fish", "rou", "dangao", "shit", "zzw", "ps", "swz", "xlz", "bs", "ys", "g")
+FOOD_GROUPS = ("fish", "rou", "dangao", "shit")
+THEME_TILES = {"side": "tiles_side.json", "turned": "tiles_turned.json"}
+DIFFICULTY_INDEX = {"easy": 0, "normal": 1, "hard": 2, "challenge": 3}
+# File names by run: map file stem, animation list stem, image list stem.
+NAMES = {
+    "easy": ("map%d", "map%d", "mapjpg%d"),
+    "normal": ("normalmap%d", "normalmap%d", "normaljpg%d"),
+    "hard": ("hardmap%d", "hardmap%d", "hardjpg%d"),
+    "challenge": ("tiaozhan%d", "tiaozhan%d", "tiaozhanjpg%d"),
+}
+
+
+def load(name):
+    with open(os.path.join(ART, name), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def rasterise(svg, png, width, height):
+    subprocess.run(["rsvg-convert", "-w", str(width), "-h", str(height), "-o", png, svg], check=True)
+
+
+def write_text(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def build_tilesets(out_dir):
+    tilesets = {}
+    for theme, desc in THEME_TILES.items():
+        ts = levels_scenery.TileSet(os.path.join(ART, desc))
+        scence = os.path.join(out_dir, "scence")
+        os.makedirs(scence, exist_ok=True)
+        rasterise(ts.svg, os.path.join(scence, ts.name + ".png"), ts.columns * ts.tile, ts.rows * ts.tile)
+        write_text(os.path.join(scence, ts.name + ".tsx"),
+                   levels_tmx.tileset_xml(ts.name, ts.name + ".png", ts.tile, ts.columns, ts.rows))
+        tilesets[theme] = ts
+    return tilesets
+
+
+def map_groups(level, rules):
+    """The object groups of a map in reading order: (name, group properties, objects)."""
+    by_group = {g: [] for g in GROUP_ORDER}
+    for o in level.objects:
+        group = o["food"] if o["kind"] == "food" else o["kind"]
+        entry = {"x": level.map_x(o), "y": o["y"]}
+        if o["kind"] == "qw":
+            entry["props"] = [("isupgz", int(o.get("isupgz", 0)))]
+        if o["kind"] == "g":
+            entry["width"], entry["height"] = o["width"], o["height"]
+        by_group[group].append(entry)
+    groups = []
+    for g in GROUP_ORDER:
+        objs = sorted(by_group[g], key=lambda e: (e["x"], e["y"]))
+        props = []
+        if g in FOOD_GROUPS:
+            food = rules["foods"][g]
+            props = [("eng", int(food["eng"])), ("name", food["name"])]
+        elif g in ("swz", "xlz"):
+            # The game takes the down order from the property named after the property count.
+            props = [("1", int(rules["spider_down_order"]))]
+        groups.append((g, props, objs))
+    return groups
+
+
+def resource_lists(groups, desc, direction, special, resources, rules, tileset):
+    """The animation and image lists the loading scene reads for this map."""
+    anims = []
+
+    def want(name):
+        if name not in anims:
+            anims.append(name)
+
+    if not special:
+        want(resources["companion"][str(direction)])
+    for name in resources["every_level"] + resources["by_direction"][str(direction)]:
+        want(name)
+    images = ["scence/%s.png" % tileset.name]
+    for g, _props, objs in groups:
+        if not objs or g == "g":
+            continue
+        if g in FOOD_GROUPS:
+            want(rules["foods"][g]["name"])
+        for name in resources["by_group"].get(g, []):
+            want(name)
+        for img in resources["images_by_group"].get(g, []):
+            if img not in images:
+                images.append(img)
+    for name in desc.get("timed", []):
+        want(name)
+    files = resources["animation_files"]
+    anim_list = [{"1": files[0].format(name=n), "2": files[1].format(name=n), "3": files[2].format(name=n)}
+                 for n in anims]
+    image_list = [{"1": img} for img in images]
+    return anim_list, image_list
+
+
+def build_map(out_dir, stem_map, stem_anim, stem_img, number, desc, difficulty, direction, special,
+              rules, pieces, tilesets, resources):
+    speed = rules["fly_speed"] * float(desc.get("speed_factor", 1.0))
+    seed = int(desc["seed"]) * 10 + DIFFICULTY_INDEX[difficulty]
+    d = dict(desc, number=number)
+    level = levels_layout.layout(d, rules, pieces, difficulty, direction, speed, seed)
+    tile = rules["tile"]
+    width_tiles = level.width // tile
+    height_tiles = rules["map_height"] // tile
+    ts = tilesets[desc["theme"]]
+    pipes = []
+    for o in level.objects:
+        if o["kind"] == "g":
+            x = level.map_x(o)
+            pipes.append((x // tile, (x + o["width"]) // tile - 1))
+    painter = levels_scenery.PAINTERS[desc["theme"]]
+    bg, deco, sgw = painter(ts, width_tiles, height_tiles, random.Random(seed + 7), pipes)
+    writer = levels_tmx.MapWriter(width_tiles, height_tiles, tile)
+    writer.add_tileset(ts.firstgid, ts.name + ".tsx")
+    writer.add_layer("bg", bg.gids)
+    writer.add_layer("deco", deco.gids)
+    if sgw is not None and pipes:
+        writer.add_layer("sgw", sgw.gids)
+    groups = map_groups(level, rules)
+    for g, props, objs in groups:
+        writer.add_group(g, props, objs)
+    write_text(os.path.join(out_dir, "scence", (stem_map % number) + ".tmx"), writer.render())
+    anim_list, image_list = resource_lists(groups, desc, direction, special, resources, rules, ts)
+    write_text(os.path.join(out_dir, (stem_anim % number) + ".json"), json.dumps(anim_list, indent=1) + "\n")
+    write_text(os.path.join(out_dir, (stem_img % number) + ".json"), json.dumps(image_list, indent=1) + "\n")
+
+
+def main(argv):
+    if len(argv) != 2:
+        print("usage: build_levels.py OUTPUT_DIR", file=sys.stderr)
+        return 2
+    out_dir = os.path.abspath(argv[1])
+    try:
+        rules = load("rules.json")
+        pieces = load("setpieces.json")
+        levels = load("levels.json")
+        resources = load("resources.json")
+        tilesets = build_tilesets(out_dir)
+        special = set(levels.get("special_levels", []))
+        for key in sorted(levels["levels"], key=int):
+            number = int(key)
+            desc = levels["levels"][key]
+            direction = 1 if number <= 4 else -1
+            for difficulty in desc.get("difficulties", ["easy", "normal", "hard"]):
+                stems = NAMES[difficulty]
+                build_map(out_dir, stems[0], stems[1], stems[2], number, desc, difficulty, direction,
+                          number in special, rules, pieces, tilesets, resources)
+        for key in sorted(levels["challenges"], key=int):
+            number = int(key)
+            desc = levels["challenges"][key]
+            direction = 1 if number % 2 == 1 else -1
+            stems = NAMES["challenge"]
+            build_map(out_dir, stems[0], stems[1], stems[2], number, desc, "challenge", direction, False,
+                      rules, pieces, tilesets, resources)
+    except (OSError, ValueError, KeyError, TypeError, subprocess.CalledProcessError,
+            levels_layout.LayoutError) as e:
+        print("build_levels: %s" % e, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
