@@ -12,6 +12,7 @@ import os
 import random
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -53,13 +54,35 @@ def write_text(path, text):
         f.write(text)
 
 
+def clipped_svg(ts):
+    """The tile set drawing with every named cell and stamp cut to its own rectangle, so a thick
+    outline near a cell's edge never bleeds into its neighbour in the tile image."""
+    with open(ts.svg, encoding="utf-8") as f:
+        text = f.read()
+    start = text.index(">", text.index("<svg")) + 1
+    inner = text[start:text.rindex("</svg>")]
+    w, h = ts.columns * ts.tile, ts.rows * ts.tile
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
+           'width="%d" height="%d" viewBox="0 0 %d %d"><defs><g id="tileset-drawing">%s</g></defs>' % (w, h, w, h, inner)]
+    pieces = [(c, r, 1, 1) for c, r in ts.cells.values()] + list(ts.stamps.values())
+    for c, r, cw, ch in sorted(set(pieces)):
+        x, y, pw, ph = c * ts.tile, r * ts.tile, cw * ts.tile, ch * ts.tile
+        out.append('<svg x="%d" y="%d" width="%d" height="%d" viewBox="%d %d %d %d" overflow="hidden">'
+                   '<use href="#tileset-drawing"/></svg>' % (x, y, pw, ph, x, y, pw, ph))
+    out.append("</svg>\n")
+    return "".join(out)
+
+
 def build_tilesets(out_dir):
     tilesets = {}
     for theme, desc in THEME_TILES.items():
         ts = levels_scenery.TileSet(os.path.join(ART, desc))
         scence = os.path.join(out_dir, "scence")
         os.makedirs(scence, exist_ok=True)
-        rasterise(ts.svg, os.path.join(scence, ts.name + ".png"), ts.columns * ts.tile, ts.rows * ts.tile)
+        with tempfile.TemporaryDirectory(prefix="flyfeast-tiles-") as work:
+            svg = os.path.join(work, ts.name + ".svg")
+            write_text(svg, clipped_svg(ts))
+            rasterise(svg, os.path.join(scence, ts.name + ".png"), ts.columns * ts.tile, ts.rows * ts.tile)
         write_text(os.path.join(scence, ts.name + ".tsx"),
                    levels_tmx.tileset_xml(ts.name, ts.name + ".png", ts.tile, ts.columns, ts.rows))
         tilesets[theme] = ts
