@@ -11,41 +11,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, HERE)
 
-from fflib.actor import pose  # noqa: E402
+from fflib.posing import draw_pose  # noqa: E402
 from fflib.build import ArtTree  # noqa: E402
 
 CELL = 150
 SAMPLES = 5
-
-
-def draw_pose(tree, act, images, movement, frame, zoom):
-    """One pose on a transparent cell; the armature origin sits at the cell centre."""
-    cell = Image.new("RGBA", (CELL, CELL), (0, 0, 0, 0))
-    items = pose(act, movement, frame)
-    order = sorted(range(len(items)), key=lambda i: (items[i][0].get("z", i), i))
-    for i in order:
-        b, m, alpha, part = items[i]
-        if part is None or alpha <= 0.01:
-            continue
-        img = images[part]
-        px, py = act.parts[part]["pivot"]
-        # Image pixel (u, v) -> cell pixel: world = M * (u - px, py - v); cell = centre + zoom * (wx, -wy).
-        a, c = zoom * m[0], zoom * m[2]
-        bb, d = zoom * m[1], zoom * m[3]
-        fa, fb = a, -c
-        fc, fd = -bb, d
-        ox = CELL / 2 + zoom * m[4] - fa * px - fb * py
-        oy = CELL / 2 - zoom * m[5] - fc * px - fd * py
-        det = fa * fd - fb * fc
-        if abs(det) < 1e-9:
-            continue
-        ia, ib, ic, id_ = fd / det, -fb / det, -fc / det, fa / det
-        coeffs = (ia, ib, -(ia * ox + ib * oy), ic, id_, -(ic * ox + id_ * oy))
-        layer = img.transform((CELL, CELL), Image.AFFINE, coeffs, resample=Image.BICUBIC)
-        if alpha < 1:
-            layer.putalpha(layer.getchannel("A").point(lambda v: int(v * alpha)))
-        cell.alpha_composite(layer)
-    return cell
 
 
 def main(argv):
@@ -59,7 +29,7 @@ def main(argv):
         if len(argv) > 2 and act.name not in argv[2:]:
             continue
         pal = tree.palette(act.palette, act.colours)
-        images = {p: tree.draw(act.parts[p]["svg"], pal) for p in act.parts}
+        images = {p: tree.draw(act.parts[p]["svg"], pal, act.parts[p].get("bites", 0)) for p in act.parts}
         zoom = act.raw.get("preview_zoom", 1.0)
         rows = len(act.movements)
         sheet = Image.new("RGBA", (160 + CELL * SAMPLES, CELL * rows), (120, 170, 110, 255))
@@ -68,7 +38,7 @@ def main(argv):
             pen.text((6, r * CELL + CELL // 2), f"{r} {mv['name']}", fill=(0, 0, 0, 255))
             for s in range(SAMPLES):
                 f = mv["frames"] * s / (SAMPLES - 1) if SAMPLES > 1 else 0
-                cell = draw_pose(tree, act, images, mv, f, zoom)
+                cell = draw_pose(act, images, mv, f, zoom, (CELL, CELL))
                 sheet.alpha_composite(cell, (160 + s * CELL, r * CELL))
             pen.line((0, r * CELL, sheet.width, r * CELL), fill=(80, 110, 70, 255))
         sheet.save(os.path.join(out, act.name + ".png"))

@@ -171,8 +171,10 @@ def _with_template(path, d):
     chosen = [moves[n] for n in d["pick"]] if "pick" in d else list(t["movements"])
     rename = d.get("rename", {})
     out["movements"] = [dict(m, name=rename.get(m["name"], m["name"])) for m in chosen]
+    parts = dict(t["parts"])
+    parts.update(d.get("parts", {}))
     shown = {p for b in out["bones"] for p in b.get("displays", [])}
-    out["parts"] = {k: v for k, v in t["parts"].items() if k in shown}
+    out["parts"] = {k: v for k, v in parts.items() if k in shown}
     return out
 
 

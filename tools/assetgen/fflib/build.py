@@ -1,6 +1,7 @@
 """Builds every sheet, armature and picture described under art/ into an output folder."""
 import glob
 import os
+import re
 
 from PIL import Image
 
@@ -30,22 +31,50 @@ class ArtTree:
         out.update(extra or {})
         return out
 
-    def draw(self, svg, palette):
-        """Rasterised drawing for an SVG source under art/parts with the given colours."""
+    def draw(self, svg, palette, bites=0):
+        """Rasterised drawing for an SVG source under art/parts with the given colours.
+
+        bites (0-3) eats that many quarters out of the drawing from its right side, for food stages."""
         path = os.path.join(self.root, "parts", svg)
-        key = (path, tuple(sorted(palette.items())))
+        key = (path, tuple(sorted(palette.items())), bites)
         if key not in self._svg_cache:
             try:
                 with open(path, encoding="utf-8") as f:
                     text = f.read()
             except OSError as e:
                 raise ArtError(f"{path}: {e.strerror}")
-            self._svg_cache[key] = render_svg(fill_palette(text, palette, path), path)
+            text = fill_palette(text, palette, path)
+            if bites:
+                text = bite(text, bites, path)
+            self._svg_cache[key] = render_svg(text, path)
         return self._svg_cache[key]
 
     def actors(self):
         """Every actor description, in file-name order."""
         return [actor_mod.Actor(p, self.clips) for p in sorted(glob.glob(os.path.join(self.root, "actors", "*.json")))]
+
+
+_SIZE = re.compile(r'<svg[^>]*?width="([0-9.]+)"[^>]*?height="([0-9.]+)"')
+
+
+def bite(text, n, where):
+    """Masks scalloped bites out of a drawing from its right side, so stages read as eaten."""
+    m = _SIZE.search(text)
+    if not m or not 1 <= n <= 3:
+        raise ArtError(f"{where}: bites need 1-3 and an svg with width and height")
+    w, h = float(m.group(1)), float(m.group(2))
+    r = h * 0.3
+    # Each stage bites further in from the right; the circles overlap into a wavy edge.
+    edge = w * (1.0 - 0.24 * n)
+    circles = "".join(f'<circle cx="{edge + r * 0.9:.1f}" cy="{h * f:.1f}" r="{r:.1f}"/>' for f in (0.15, 0.5, 0.85))
+    circles += f'<rect x="{edge + r * 0.9:.1f}" y="0" width="{w}" height="{h}"/>'
+    open_end = text.index(">", m.start()) + 1
+    close = text.rindex("</svg>")
+    body = text[open_end:close]
+    mask = (f'<defs><mask id="ffbite" maskUnits="userSpaceOnUse" x="0" y="0" width="{w}" height="{h}">'
+            f'<rect width="{w}" height="{h}" fill="white"/><g fill="black">{circles}</g></mask>'
+            f'</defs>')
+    return text[:open_end] + mask + f'<g mask="url(#ffbite)">{body}</g>' + text[close:]
 
 
 def _ensure_dir(path):
@@ -59,7 +88,7 @@ def build_actor(tree, act, out, write_animation):
     part_info = {}
     trims = {}
     for pname in sorted(act.parts):
-        img = tree.draw(act.parts[pname]["svg"], pal)
+        img = tree.draw(act.parts[pname]["svg"], pal, act.parts[pname].get("bites", 0))
         t, left, top = trim(img)
         frames[act.frame_name(pname)] = (t, left, top, img.width, img.height)
         part_info[pname] = {"size": img.size, "pivot": act.parts[pname]["pivot"], "image": img}
