@@ -20,7 +20,9 @@ bool ScrollView::init()
     setAnchorPoint(Vec2(0, 0));
     m_background = PictureNode::create();
     Widget::addChild(m_background, kRendererZ);
-    m_inner = Panel::create();
+    // A plain widget: it draws nothing, so all its children are items.
+    m_inner = Widget::create();
+    m_inner->setAnchorPoint(Vec2(0, 0));
     Widget::addChild(m_inner, 0);
     setClippingEnabled(true);
     setTouchEnabled(true);

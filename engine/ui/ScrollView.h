@@ -1,7 +1,6 @@
 // A scroll view: a window onto a larger area that the finger drags in one direction.
 #pragma once
 
-#include "engine/ui/Panel.h"
 #include "engine/ui/PictureNode.h"
 #include "engine/ui/Widget.h"
 
@@ -58,8 +57,8 @@ public:
     /// showing the same distance from the area's top.
     void setInnerContainerSize(const Size& size);
     Size getInnerContainerSize() const;
-    /// The area (a panel); its children are the scrolled items.
-    Panel* getInnerContainer() const { return m_inner; }
+    /// The area; its children are the scrolled items.
+    Widget* getInnerContainer() const { return m_inner; }
     /// Whether a drag may pull past the ends.
     void setBounceEnabled(bool enabled) { m_bounce = enabled; }
     bool isBounceEnabled() const { return m_bounce; }
@@ -145,7 +144,7 @@ private:
     /// The view's point of a world point.
     Vec2 toView(const Vec2& world) const { return convertToNodeSpace(world); }
 
-    Panel* m_inner = nullptr;
+    Widget* m_inner = nullptr;
     PictureNode* m_background = nullptr;
     bool m_hasColor = false;
     Color4B m_backgroundColor;

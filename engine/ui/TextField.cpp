@@ -5,6 +5,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
 
 #include <climits>
 
@@ -171,11 +172,41 @@ void TextField::didDetach()
     emit(TextFieldEvent::Detach);
 }
 
+namespace {
+bool shownAndTouchable(const Widget* w)
+{
+    for (const Node* n = w; n; n = n->getParent()) {
+        if (!n->isVisible()) return false;
+        if (auto* widget = dynamic_cast<const Widget*>(n); widget && !widget->isEnabled()) return false;
+    }
+    return w->isTouchEnabled();
+}
+
+bool landsOn(const TextField* field, const Vec2& p)
+{
+    return shownAndTouchable(field) && field->hitTest(p) && !field->isClippedOut(p);
+}
+
+// Whether the touch lands on another text field, which will take the typing over itself.
+bool landsOnAnotherField(const Node* node, const TextField* self, const Vec2& p)
+{
+    for (const Node* child : node->getChildren()) {
+        auto* field = dynamic_cast<const TextField*>(child);
+        if (field && field != self && landsOn(field, p)) return true;
+        if (landsOnAnotherField(child, self, p)) return true;
+    }
+    return false;
+}
+} // namespace
+
 bool TextField::OutsideWatcher::ccTouchBegan(Touch* touch)
 {
     Vec2 p = touch->getLocation();
-    bool onField = m_field->isVisible() && m_field->hitTest(p) && !m_field->isClippedOut(p);
-    if (!onField) m_field->detachWithIME();
+    if (landsOn(m_field, p)) return false;
+    // Moving to another field keeps the platform's entry open instead of closing and reopening it.
+    const Node* scene = Director::getInstance()->getRunningScene();
+    if (scene && landsOnAnotherField(scene, m_field, p)) return false;
+    m_field->detachWithIME();
     return false;
 }
 

@@ -364,6 +364,12 @@ Widget* Builder::build(const Json::Value& w, const std::string& where, int depth
     widget->setName(name);
     widget->setTag(tag);
     applyCommon(widget, w, where);
+    if (auto* scroll = dynamic_cast<ScrollView*>(widget)) {
+        // After the view's size, which the area may not be smaller than.
+        Size inner = scroll->getContentSize();
+        size(w, "innerSize", inner, where);
+        scroll->setInnerContainerSize(inner);
+    }
     Color4B c(255, 255, 255, 255);
     if (color(w, "color", c, where)) widget->setColor(Color3B(c.r, c.g, c.b));
 
