@@ -178,8 +178,10 @@ bool HttpClient::send(HttpRequest* request)
     t->url = request->getUrl();
     t->headers = request->getHeaders();
     t->body = request->getBody();
-    t->connectTimeoutMs = request->getConnectTimeoutMs() > 0 ? request->getConnectTimeoutMs() : m_defaultConnectTimeoutMs;
-    t->timeoutMs = request->getTimeoutMs() > 0 ? request->getTimeoutMs() : m_defaultTimeoutMs;
+    long connectMs = request->getConnectTimeoutMs();
+    long totalMs = request->getTimeoutMs();
+    t->connectTimeoutMs = connectMs > 0 ? connectMs : m_defaultConnectTimeoutMs;
+    t->timeoutMs = totalMs > 0 ? totalMs : m_defaultTimeoutMs;
     t->maxBytes = m_maxResponseBytes;
     ++m_pending;
     {

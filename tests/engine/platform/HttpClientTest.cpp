@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -320,6 +321,43 @@ TEST_F(HttpClientTest, ServerSlowerThanTheTimeOutIsAFailure)
     EXPECT_NE(a.error.find("timed out"), std::string::npos) << a.error;
 }
 
+TEST_F(HttpClientTest, ConnectTimeOutIsSeparateFromTheOverallOne)
+{
+    // A listener whose accept queue is full: the kernel drops further handshakes, so connecting hangs.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    Answer a;
+    HttpRequest* r = makeRequest("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", &a);
+    r->setConnectTimeoutMs(300);
+    r->setTimeoutMs(8000);
+    client.send(r);
+    bool answered = stepUntil([&] { return a.called; });
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(a.succeeded);
+    // curl words it differently by timing ("Failed to connect ...: Timeout was reached",
+    // "Connection timeout after ..."); either way it is the connect phase, not the whole exchange.
+    std::string error = a.error;
+    for (char& c : error) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(error.find("connect"), std::string::npos) << a.error;
+    EXPECT_NE(error.find("timeout"), std::string::npos) << a.error;
+}
+
 TEST_F(HttpClientTest, DefaultTimeOutAppliesToRequestsThatSetNone)
 {
     client.setDefaultTimeoutMs(300);
@@ -352,8 +390,8 @@ TEST_F(HttpClientTest, RequestsInFlightTogetherEachGetTheirOwnAnswer)
     client.send(s);
 
     std::vector<Answer> answers(5);
-    for (int i = 0; i < 5; ++i) {
-        HttpRequest* r = makeRequest(server.url("/echo"), &answers[static_cast<std::size_t>(i)], "tag" + std::to_string(i));
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        HttpRequest* r = makeRequest(server.url("/echo"), &answers[i], "tag" + std::to_string(i));
         r->setBody("n=" + std::to_string(i));
         client.send(r);
     }
