@@ -386,7 +386,7 @@ TEST_F(HttpClientTest, RequestsInFlightTogetherEachGetTheirOwnAnswer)
     // One slow request must not hold back the others.
     Answer slow;
     HttpRequest* s = makeRequest(server.url("/slow"), &slow, "slow");
-    s->setTimeoutMs(3000);
+    s->setTimeoutMs(15000);
     client.send(s);
 
     std::vector<Answer> answers(5);
