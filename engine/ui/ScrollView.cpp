@@ -246,14 +246,16 @@ float ScrollView::getScrolledPercentHorizontal() const
 void ScrollView::startDrag(Touch* touch)
 {
     stopAutoScroll();
-    m_dragging = true;
     m_dragStartTouch = toView(touch->getLocation());
     m_dragStartInner = m_inner->getPosition();
 }
 
 void ScrollView::dragTo(Touch* touch)
 {
-    if (!m_dragging) startDrag(touch);
+    if (!m_dragging) {
+        startDrag(touch);
+        m_dragging = true;
+    }
     const Vec2 moved = toView(touch->getLocation()) - m_dragStartTouch;
     const bool vertical = m_direction == ScrollDirection::Vertical;
     const float lo = vertical ? minPosition().y : minPosition().x;
@@ -271,7 +273,7 @@ void ScrollView::dragTo(Touch* touch)
 
 void ScrollView::endDrag()
 {
-    if (!m_dragging) return;
+    // Also after a tap on a row, which may have stopped a spring-back half-way.
     m_dragging = false;
     const Vec2 p = m_inner->getPosition();
     const Vec2 back = clampToEnds(p);
@@ -281,6 +283,7 @@ void ScrollView::endDrag()
 void ScrollView::onTouchBegan(Touch* touch)
 {
     startDrag(touch);
+    m_dragging = true;
     Widget::onTouchBegan(touch);
 }
 
@@ -306,9 +309,9 @@ bool ScrollView::interceptTouch(TouchEventType type, Widget*, Touch* touch)
 {
     switch (type) {
     case TouchEventType::Began:
+        // Not a scroll until the finger has moved far enough.
         startDrag(touch);
-        m_dragging = false;  // not a scroll until the finger has moved far enough
-        m_dragStartInner = m_inner->getPosition();
+        m_dragging = false;
         return false;
     case TouchEventType::Moved: {
         const Vec2 moved = toView(touch->getLocation()) - m_dragStartTouch;
@@ -319,6 +322,7 @@ bool ScrollView::interceptTouch(TouchEventType type, Widget*, Touch* touch)
     }
     case TouchEventType::Ended:
     case TouchEventType::Cancelled:
+        endDrag();
         return false;
     }
     return false;

@@ -64,7 +64,8 @@ public:
     virtual bool hitTest(const Vec2& worldPoint) const;
     /// Whether an ancestor that clips its children hides the world point from this widget.
     bool isClippedOut(const Vec2& worldPoint) const;
-    /// Whether children are cut to this widget's box (drawing and touches).
+    /// Whether children are cut to this widget's box (drawing and touches). Drawing is cut to the
+    /// screen box around it, which is exact unless it is turned by other than a quarter turn.
     void setClippingEnabled(bool clipping) { m_clipping = clipping; }
     bool isClippingEnabled() const { return m_clipping; }
 

@@ -77,6 +77,18 @@ TEST_F(ScrollViewTest, WithBounceADragPullsPastTheEndAndTheAreaSpringsBack)
     EXPECT_FLOAT_EQ(innerY(), 0);
     EXPECT_FALSE(list->isAutoScrolling());
     EXPECT_TRUE(saw(ScrollEvent::BounceBottom));
+
+    // A tap on a row while the area springs back must not leave it stuck past the end.
+    list->setLayoutType(LayoutType::Horizontal);
+    Button* wide = Button::create("red.png");
+    wide->setSize(Size(300, 400));
+    list->addChild(wide);
+    harness.drag(Vec2(250, 150), Vec2(250, 250), 4);
+    harness.step(2);
+    ASSERT_GT(innerY(), 0);
+    harness.tap(Vec2(250, 150));
+    harness.stepSeconds(ScrollView::kBounceBackTime + 0.1f);
+    EXPECT_FLOAT_EQ(innerY(), 0);
 }
 
 TEST_F(ScrollViewTest, ADragThatStartsOnARowButtonScrollsAndCancelsTheButton)
