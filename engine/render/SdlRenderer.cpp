@@ -56,6 +56,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : m_renderer(renderer), m_target(target)
 {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    m_software = target != nullptr ||
+                 (SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     updateOutputSize();
 }
 
@@ -127,6 +130,34 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture)
 
 void SdlRenderer::setBlendMode(BlendMode mode) { m_blend = mode; }
 
+namespace {
+
+// SDL's software renderer reads two triangles sharing an edge whose corners form an exact upright
+// rectangle as a plain rectangle copy, and that copy only follows texture coordinates that run along
+// the same axes with at most one of them reversed. Other quads must reach it as loose triangles.
+bool quadCopiesRight(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Vertex& d)
+{
+    auto upright = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+        return p.position.x == q.position.x || p.position.y == q.position.y;
+    };
+    bool ab = upright(a, b), bc = upright(b, c), cd = upright(c, d), da = upright(d, a);
+    if (!ab && !bc && !cd && !da) return true;  // tilted: always drawn as triangles
+    // Partly upright: SDL's test looks at only some corners and may still take it for a rectangle.
+    if (!(ab && bc && cd && da)) return false;
+    auto alongAxes = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+        bool dx = p.position.x != q.position.x, dy = p.position.y != q.position.y;
+        bool du = p.tex_coord.x != q.tex_coord.x, dv = p.tex_coord.y != q.tex_coord.y;
+        return dx == du && dy == dv;
+    };
+    if (!alongAxes(a, b) || !alongAxes(b, c)) return false;
+    // One flip copies right, both at once (a half turn) come out flipped one way only.
+    bool mirroredX = (c.position.x - a.position.x) * (c.tex_coord.x - a.tex_coord.x) < 0;
+    bool mirroredY = (c.position.y - a.position.y) * (c.tex_coord.y - a.tex_coord.y) < 0;
+    return !(mirroredX && mirroredY);
+}
+
+} // namespace
+
 void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                 int indexCount)
 {
@@ -137,25 +168,53 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
         m_batchTexture = texture;
         m_batchBlend = m_blend;
     }
-    int base = static_cast<int>(m_vertices.size());
     float h = static_cast<float>(m_height);
+    m_scratch.resize(static_cast<std::size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
-        SDL_Vertex out;
+        SDL_Vertex& out = m_scratch[static_cast<std::size_t>(i)];
         out.position.x = v.position.x * m_scale;
         out.position.y = h - v.position.y * m_scale;
         out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
-        out.tex_coord.x = v.texCoord.x;
-        out.tex_coord.y = v.texCoord.y;
-        m_vertices.push_back(out);
+        // SDL refuses a whole batch over one coordinate a rounding error put outside 0–1.
+        out.tex_coord.x = std::clamp(v.texCoord.x, 0.0f, 1.0f);
+        out.tex_coord.y = std::clamp(v.texCoord.y, 0.0f, 1.0f);
     }
-    for (int i = 0; i < indexCount; ++i) {
-        int idx = indices[i];
-        if (idx < 0 || idx >= vertexCount) continue;  // a bad index would read past the batch
-        m_indices.push_back(base + idx);
+    auto valid = [&](int idx) { return idx >= 0 && idx < vertexCount; };
+    if (!m_software) {
+        int base = static_cast<int>(m_vertices.size());
+        m_vertices.insert(m_vertices.end(), m_scratch.begin(), m_scratch.end());
+        for (int i = 0; i + 2 < indexCount; i += 3) {
+            if (!valid(indices[i]) || !valid(indices[i + 1]) || !valid(indices[i + 2])) continue;
+            for (int k = 0; k < 3; ++k) m_indices.push_back(base + indices[i + k]);
+        }
+        return;
     }
-    // Keep whole triangles only.
-    m_indices.resize(m_indices.size() - (m_indices.size() % 3));
+    // Software: quads that copy right keep their shared corners (the fast rectangle path);
+    // every other triangle gets corners of its own so none is mistaken for half a rectangle.
+    auto push = [&](int idx) {
+        m_indices.push_back(static_cast<int>(m_vertices.size()));
+        m_vertices.push_back(m_scratch[static_cast<std::size_t>(idx)]);
+    };
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (!valid(a) || !valid(b) || !valid(c)) continue;
+        if (i + 5 < indexCount && indices[i + 3] == a && indices[i + 4] == c && valid(indices[i + 5])) {
+            int d = indices[i + 5];
+            const auto& s = m_scratch;
+            if (quadCopiesRight(s[static_cast<std::size_t>(a)], s[static_cast<std::size_t>(b)],
+                                s[static_cast<std::size_t>(c)], s[static_cast<std::size_t>(d)])) {
+                int base = static_cast<int>(m_vertices.size());
+                for (int idx : {a, b, c, d}) m_vertices.push_back(s[static_cast<std::size_t>(idx)]);
+                for (int k : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + k);
+                i += 3;
+                continue;
+            }
+        }
+        push(a);
+        push(b);
+        push(c);
+    }
 }
 
 void SdlRenderer::flush()

@@ -80,6 +80,8 @@ private:
     Texture2D* m_batchTexture = nullptr;
     BlendMode m_blend = BlendMode::Alpha;
     BlendMode m_batchBlend = BlendMode::Alpha;
+    bool m_software = false;
+    std::vector<SDL_Vertex> m_scratch;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     std::vector<Upload*> m_uploads;
