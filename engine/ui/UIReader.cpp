@@ -36,6 +36,20 @@ const Json::Value* findKey(const Json::Value& object, const char* key)
     return object.find(key, key + std::strlen(key));
 }
 
+bool isAssetName(const std::string& name)
+{
+    if (name.empty()) return true;
+    if (name[0] == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 struct ReadError {
     std::string where;
     std::string what;
@@ -125,14 +139,22 @@ private:
     {
         const Json::Value* v = member(w, key);
         if (!v) return Picture();
-        if (v->isString()) return Picture{v->asString(), TextureResType::Local};
+        if (v->isString()) return Picture{assetName(v->asString(), key, where), TextureResType::Local};
         if (v->isObject()) {
             const Json::Value* file = member(*v, "file");
             const Json::Value* frame = member(*v, "frame");
-            if (file && !frame && file->isString()) return Picture{file->asString(), TextureResType::Local};
+            if (file && !frame && file->isString())
+                return Picture{assetName(file->asString(), key, where), TextureResType::Local};
             if (frame && !file && frame->isString()) return Picture{frame->asString(), TextureResType::Plist};
         }
         fail(where, std::string("'") + key + "' must be a file name, {\"file\": name} or {\"frame\": name}");
+    }
+
+    // A file named by a UI file is an asset: a relative name that stays inside the asset folders.
+    std::string assetName(const std::string& name, const char* key, const std::string& where)
+    {
+        if (isAssetName(name)) return name;
+        fail(where, std::string("'") + key + "' must be a relative asset name without '..': '" + name + "'");
     }
 
     // Empty names fall back to `fallback` (the pressed and disabled looks).
@@ -242,7 +264,9 @@ Widget* Builder::create(const std::string& type, const Json::Value& w, const std
         if (!member(w, "cellWidth") || !member(w, "cellHeight")) fail(where, "'cellWidth' and 'cellHeight' are required");
         int cw = integer(w, "cellWidth", 0, where), ch = integer(w, "cellHeight", 0, where);
         if (cw <= 0 || ch <= 0) fail(where, "'cellWidth' and 'cellHeight' must be above 0");
-        a->setProperty(string(w, "string", "", where), string(w, "atlas", "", where), cw, ch,
+        std::string atlas = string(w, "atlas", "", where);
+        if (atlas.empty() || !isAssetName(atlas)) fail(where, "'atlas' must be a relative asset name without '..'");
+        a->setProperty(string(w, "string", "", where), atlas, cw, ch,
                        startChar(w, "startChar", where));
         return a;
     }
@@ -430,6 +454,8 @@ Widget* UIReader::widgetFromString(const std::string& json, const std::string& s
             for (Json::ArrayIndex i = 0; i < sheets->size(); ++i) {
                 if (!(*sheets)[i].isString()) return reject(source, "sheets", "must be an array of file names");
                 const std::string sheet = (*sheets)[i].asString();
+                if (!isAssetName(sheet) || sheet.empty())
+                    return reject(source, "sheets", "'" + sheet + "' is not a relative asset name without '..'");
                 if (!SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet))
                     log("ui: %s: sheet '%s' cannot be read", source.c_str(), sheet.c_str());
             }

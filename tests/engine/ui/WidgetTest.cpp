@@ -1,6 +1,7 @@
 // Widget trees: depth-first lookup and deep clones that share nothing with the original.
 #include "tests/engine/ui/UiTestSupport.h"
 
+#include "engine/base/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Label.h"
@@ -140,6 +141,29 @@ TEST_F(UiTest, ACloneKeepsStateAndSetSizes)
     EXPECT_EQ(ic->getContentSize(), Size(100, 20)) << "a picture-sized clone follows its new picture";
     EXPECT_EQ(i->getContentSize(), Size(40, 30));
     EXPECT_EQ(i->getPicture().name, "red.png");
+}
+
+TEST_F(UiTest, DroppedTreesAndTheirClonesFreeEveryObject)
+{
+    // The first read fills the picture caches, which keep their textures and frames.
+    ASSERT_NE(UIReader::widgetFromFile("dialog.json"), nullptr);
+    harness.step();
+    const std::int64_t before = engine::Ref::liveCount();
+    {
+        UILayer* layer = addLayer();
+        Widget* root = UIReader::widgetFromFile("dialog.json");
+        ASSERT_NE(root, nullptr);
+        layer->addWidget(root);
+        layer->addWidget(root->clone());
+        auto* exit = findWidget<Button>(root, "Button_exit");
+        exit->setPressedZoom(1.2f);
+        exit->loadTextureNormal("green.png");
+        harness.tap(uitest::centreOf(exit));
+        harness.drag(Vec2(300, 150), Vec2(300, 190), 5);  // over the list
+        layer->removeFromParent();
+    }
+    harness.step();
+    EXPECT_EQ(engine::Ref::liveCount(), before);
 }
 
 } // namespace
