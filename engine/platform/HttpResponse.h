@@ -32,9 +32,11 @@ public:
     /// Why the request failed (transport error or status), empty on success.
     const std::string& getErrorText() const { return m_errorText; }
 
-    /// Filled by the client before delivery.
+    /// Sets the outcome; the client calls it before delivery.
     void setResult(bool succeeded, long statusCode, std::string errorText);
+    /// The body to fill before delivery.
     std::vector<char>& body() { return m_body; }
+    /// The header bytes to fill before delivery.
     std::vector<char>& headerBytes() { return m_headers; }
 
 private:

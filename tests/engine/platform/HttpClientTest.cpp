@@ -3,6 +3,8 @@
 #include "engine/platform/HttpRequest.h"
 #include "engine/platform/HttpResponse.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
 
 #include <httplib.h>
@@ -66,6 +68,12 @@ public:
             res.set_content("late", "text/plain");
         });
         m_server.set_payload_max_length(8u << 20);
+        m_server.Post("/gate", [this](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait_for(lock, std::chrono::seconds(20), [this] { return m_gateOpen || m_stopping; });
+            res.set_content("through", "text/plain");
+        });
         port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
@@ -80,6 +88,15 @@ public:
         m_thread.join();
     }
 
+    /// Lets requests waiting at "/gate" through.
+    void openGate()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_gateOpen = true;
+        }
+        m_wake.notify_all();
+    }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
     std::vector<Seen> seen()
     {
@@ -103,6 +120,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
+    bool m_gateOpen = false;
     std::vector<Seen> m_seen;
 };
 
@@ -438,6 +456,48 @@ TEST_F(HttpClientTest, RequesterIsKeptAliveUntilItsAnswerIsHandled)
     EXPECT_EQ(Requester::aliveInCallback, 1);
     EXPECT_EQ(Requester::referencesInCallback, 1u);
     EXPECT_TRUE(Requester::succeeded);
+}
+
+/// A scene that sends a message and handles the answer in a member, as the online screens do.
+class AskingScene : public engine::Scene {
+public:
+    static int alive;
+    static bool answeredOffStage;
+    AskingScene() { ++alive; }
+    ~AskingScene() override { --alive; }
+    void ask(HttpClient& client, const std::string& url)
+    {
+        HttpRequest* r = HttpRequest::create();
+        r->setUrl(url);
+        r->setTag("HTTP_MSG_LIXIANZHUCE");
+        r->setResponseCallback(this, [this](HttpResponse* resp) { httpCallback(resp); });
+        client.send(r);
+    }
+    void httpCallback(HttpResponse* resp)
+    {
+        answeredOffStage = !isRunning() && resp->isSucceeded() && resp->getTag() == "HTTP_MSG_LIXIANZHUCE";
+    }
+};
+int AskingScene::alive = 0;
+bool AskingScene::answeredOffStage = false;
+
+TEST_F(HttpClientTest, SceneReplacedWhileItsRequestIsInFlightIsCalledBackThenFreed)
+{
+    AskingScene::alive = 0;
+    AskingScene::answeredOffStage = false;
+    auto* asking = new AskingScene();
+    asking->init();
+    asking->autorelease();
+    h.runScene(asking);
+    asking->ask(client, server.url("/gate"));
+    h.runScene(engine::Scene::create());
+    h.step(2);
+    EXPECT_FALSE(asking->isRunning());
+    EXPECT_EQ(AskingScene::alive, 1);  // off the stage, held only by its request
+
+    server.openGate();
+    ASSERT_TRUE(stepUntil([&] { return AskingScene::alive == 0; }));
+    EXPECT_TRUE(AskingScene::answeredOffStage);
 }
 
 TEST_F(HttpClientTest, RequestLetsGoOfItsTargetOnceAnswered)
