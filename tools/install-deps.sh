@@ -13,6 +13,7 @@ packages=(
   librsvg2-bin sox python3
   python3-pil
   libsox-fmt-mp3
+  clang libclang-rt-14-dev
 )
 
 missing=()
