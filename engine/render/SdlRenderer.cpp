@@ -94,6 +94,8 @@ void SdlRenderer::updateOutputSize()
     } else {
         SDL_GetRendererOutputSize(m_renderer, &m_width, &m_height);
     }
+    float visibleHeight = Director::getInstance()->getVisibleSize().height;
+    m_scale = visibleHeight > 0 ? static_cast<float>(m_height) / visibleHeight : 1.0f;
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear)
@@ -105,8 +107,6 @@ void SdlRenderer::beginFrame(const Color4B& clear)
     m_clips.clear();
     m_batches = 0;
     updateOutputSize();
-    float visibleHeight = Director::getInstance()->getVisibleSize().height;
-    m_scale = visibleHeight > 0 ? static_cast<float>(m_height) / visibleHeight : 1.0f;
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(m_renderer);
