@@ -120,20 +120,53 @@ def build_sheets(tree, out):
 
 
 def build_pictures(tree, out):
-    """Single pictures at their full drawn size (the HUD and dialogs place them by size)."""
+    """Single pictures at their full drawn size (the HUD and dialogs place them by size).
+
+    A picture is one SVG, or layers: SVGs and posed actors stacked on the first layer's canvas."""
     d = actor_mod.load_json(os.path.join(tree.root, "pictures.json"))
+    actors = None
     for target, spec in sorted(d.items()):
         if target.startswith("_"):
             continue
+        where = f"pictures.json: {target}"
         if isinstance(spec, str):
             spec = {"svg": spec}
-        pal = tree.palette(spec.get("palette", "common"), spec.get("colours"))
-        img = tree.draw(spec["svg"], pal)
+        layers = spec.get("layers", [spec])
+        img = None
+        for layer in layers:
+            if "svg" in layer:
+                pal = tree.palette(layer.get("palette", spec.get("palette", "common")), layer.get("colours"))
+                pic = tree.draw(layer["svg"], pal)
+                if img is None:
+                    img = pic.copy()
+                else:
+                    img.alpha_composite(pic, (int(layer.get("x", 0)), int(layer.get("y", 0))))
+            elif "actor" in layer:
+                if img is None:
+                    raise ArtError(f"{where}: the first layer must be an SVG, it sets the size")
+                if actors is None:
+                    actors = {a.name: a for a in tree.actors()}
+                img.alpha_composite(_posed(tree, actors, layer, img.size, where))
+            else:
+                raise ArtError(f"{where}: a layer needs 'svg' or 'actor'")
         path = os.path.join(out, target)
         _ensure_dir(path)
-        if target.endswith(".jpg"):
-            flat = Image.new("RGB", img.size, (255, 255, 255))
-            flat.paste(img, mask=img.getchannel("A"))
-            flat.save(path, format="JPEG", quality=90, optimize=False)
-        else:
-            save_png(img, path)
+        save_png(img, path)
+
+
+def _posed(tree, actors, layer, size, where):
+    from .posing import draw_pose
+    act = actors.get(layer["actor"])
+    if act is None:
+        raise ArtError(f"{where}: no actor '{layer['actor']}'")
+    moves = {m["name"]: m for m in act.movements}
+    mv = moves.get(layer.get("movement", act.movements[0]["name"]))
+    if mv is None:
+        raise ArtError(f"{where}: actor {act.name} has no movement '{layer.get('movement')}'")
+    pal = tree.palette(act.palette, act.colours)
+    images = {p: tree.draw(act.parts[p]["svg"], pal, act.parts[p].get("bites", 0)) for p in act.parts}
+    img = draw_pose(act, images, mv, layer.get("frame", 0), layer.get("zoom", 1.0), size,
+                    (layer.get("x", size[0] / 2), layer.get("y", size[1] / 2)))
+    if layer.get("rot"):
+        img = img.rotate(-layer["rot"], resample=Image.BICUBIC, center=(layer.get("x", size[0] / 2), layer.get("y", size[1] / 2)))
+    return img

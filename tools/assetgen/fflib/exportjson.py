@@ -29,11 +29,11 @@ def normalised_pivots(act, part_info):
 
 
 def bounds(act, part_info, trims):
-    """The art's rectangle in armature space: the first movement's first pose, effects left out."""
+    """The art's rectangle in armature space: the setup pose, hidden bones and effects left out."""
     if "bounds" in act.raw:
         return act.raw["bounds"]
     xs, ys = [], []
-    for b, m, alpha, part in pose(act, act.movements[0], 0):
+    for b, m, alpha, part in pose(act, None, 0):
         if part is None or alpha <= 0 or b.get("nobounds"):
             continue
         (w, h), (px, py) = part_info[part]["size"], part_info[part]["pivot"]
@@ -43,7 +43,7 @@ def bounds(act, part_info, trims):
             xs.append(m[0] * lx + m[2] * ly + m[4])
             ys.append(m[1] * lx + m[3] * ly + m[5])
     if not xs:
-        raise ArtError(f"{act.path}: nothing visible in the first pose, so no bounds")
+        raise ArtError(f"{act.path}: nothing visible in the setup pose, so no bounds")
     x0, y0 = math.floor(min(xs)), math.floor(min(ys))
     return [x0, y0, math.ceil(max(xs)) - x0, math.ceil(max(ys)) - y0]
 
