@@ -101,7 +101,7 @@ void Button::refreshTitle()
         return;
     }
     if (!m_title) {
-        m_title = Label::create(m_titleText, m_titleFont, m_titleSize);
+        m_title = engine::Label::create(m_titleText, m_titleFont, m_titleSize);
         if (!m_title) return;
         m_title->setAnchorPoint(Vec2(0.5f, 0.5f));
         addChild(m_title, kRendererZ + 1);

@@ -67,7 +67,7 @@ private:
     PictureNode* m_normal = nullptr;
     PictureNode* m_pressed = nullptr;
     PictureNode* m_disabled = nullptr;
-    Label* m_title = nullptr;
+    engine::Label* m_title = nullptr;
     bool m_scale9 = false;
     Insets m_insets;
     float m_pressedZoom = 1;

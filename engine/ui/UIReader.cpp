@@ -30,6 +30,8 @@ thread_local std::string t_lastError;
 
 // Deeper trees than this are not layouts but damage.
 constexpr int kMaxDepth = 64;
+constexpr float kMaxFontSize = 256;
+constexpr float kMaxTextArea = 4096;
 
 const Json::Value* findKey(const Json::Value& object, const char* key)
 {
@@ -172,6 +174,14 @@ private:
         return true;
     }
 
+    // Text is drawn into images of about its size, so sizes stay within what a screen needs.
+    float fontSize(const Json::Value& w, const std::string& where)
+    {
+        float fs = number(w, "fontSize", 20, where);
+        if (fs <= 0 || fs > kMaxFontSize) fail(where, "'fontSize' must be above 0 and at most 256");
+        return fs;
+    }
+
     int percent(const Json::Value& w, int def, const std::string& where)
     {
         return std::clamp(integer(w, "percent", def, where), 0, 100);
@@ -228,8 +238,7 @@ Widget* Builder::create(const std::string& type, const Json::Value& w, const std
             const std::string at = where + ".title";
             if (!t->isObject()) fail(where, "'title' must be an object");
             b->setTitleFontName(string(*t, "font", "Arial", at));
-            float fs = number(*t, "fontSize", 20, at);
-            if (fs <= 0) fail(at, "'fontSize' must be above 0");
+            float fs = fontSize(*t, at);
             b->setTitleFontSize(fs);
             Color4B c(255, 255, 255, 255);
             color(*t, "color", c, at);
@@ -249,12 +258,14 @@ Widget* Builder::create(const std::string& type, const Json::Value& w, const std
     if (type == "label") {
         Label* l = Label::create();
         l->setFontName(string(w, "font", "Arial", where));
-        float fs = number(w, "fontSize", 20, where);
-        if (fs <= 0) fail(where, "'fontSize' must be above 0");
+        float fs = fontSize(w, where);
         l->setFontSize(fs);
         l->setTextHorizontalAlignment(alignment(w, where));
         Size area;
-        if (size(w, "area", area, where)) l->setTextAreaSize(area);
+        if (size(w, "area", area, where)) {
+            if (area.width > kMaxTextArea || area.height > kMaxTextArea) fail(where, "'area' must be at most 4096 × 4096");
+            l->setTextAreaSize(area);
+        }
         l->setText(string(w, "text", "", where));
         return l;
     }
@@ -263,7 +274,8 @@ Widget* Builder::create(const std::string& type, const Json::Value& w, const std
         if (!member(w, "atlas")) fail(where, "'atlas' is required");
         if (!member(w, "cellWidth") || !member(w, "cellHeight")) fail(where, "'cellWidth' and 'cellHeight' are required");
         int cw = integer(w, "cellWidth", 0, where), ch = integer(w, "cellHeight", 0, where);
-        if (cw <= 0 || ch <= 0) fail(where, "'cellWidth' and 'cellHeight' must be above 0");
+        if (cw <= 0 || ch <= 0 || cw > kMaxTextArea || ch > kMaxTextArea)
+            fail(where, "'cellWidth' and 'cellHeight' must be 1 to 4096");
         std::string atlas = string(w, "atlas", "", where);
         if (atlas.empty() || !isAssetName(atlas)) fail(where, "'atlas' must be a relative asset name without '..'");
         a->setProperty(string(w, "string", "", where), atlas, cw, ch,
@@ -314,8 +326,7 @@ Widget* Builder::create(const std::string& type, const Json::Value& w, const std
     if (type == "textfield") {
         TextField* f = TextField::create();
         f->setFontName(string(w, "font", "Arial", where));
-        float fs = number(w, "fontSize", 20, where);
-        if (fs <= 0) fail(where, "'fontSize' must be above 0");
+        float fs = fontSize(w, where);
         f->setFontSize(fs);
         int max = integer(w, "maxLength", 0, where);
         if (max < 0) fail(where, "'maxLength' must not be negative");
