@@ -114,6 +114,17 @@ def map_groups(level, rules):
     return groups
 
 
+def animation_dir(name, resources):
+    """The folder the art generator writes an animation to, as its actor description says."""
+    path = os.path.join(REPO, resources["actor_descriptions"], name + ".json")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            folder = json.load(f).get("dir")
+        if isinstance(folder, str) and folder:
+            return folder
+    return resources["animation_dir"].format(name=name)
+
+
 def resource_lists(groups, desc, direction, special, resources, rules, tileset):
     """The animation and image lists the loading scene reads for this map."""
     anims = []
@@ -140,8 +151,10 @@ def resource_lists(groups, desc, direction, special, resources, rules, tileset):
     for name in desc.get("timed", []):
         want(name)
     files = resources["animation_files"]
-    anim_list = [{"1": files[0].format(name=n), "2": files[1].format(name=n), "3": files[2].format(name=n)}
-                 for n in anims]
+    anim_list = []
+    for n in anims:
+        folder = animation_dir(n, resources)
+        anim_list.append({str(i + 1): files[i].format(dir=folder, name=n) for i in range(3)})
     image_list = [{"1": img} for img in images]
     return anim_list, image_list
 

@@ -309,7 +309,8 @@ class Checker:
                     self.error(where, "two new kinds meet the fly within %d points at x %d" % (b - a, a))
                     break
 
-    def check_list(self, name, kind, wanted):
+    def check_list(self, name, kind, wanted, own=()):
+        """own: files the level generator itself writes, which must exist whatever the flags."""
         where = name + ".json"
         path = os.path.join(self.assets, where)
         try:
@@ -334,7 +335,7 @@ class Checker:
                 full = os.path.join(self.assets, value)
                 if not os.path.exists(full):
                     msg = "%s: element %d names %s, which does not exist" % (where, i, value)
-                    if self.require_art or value.startswith("scence/"):
+                    if self.require_art or value in own:
                         self.errors.append(msg)
                     else:
                         self.warnings.append(msg)
@@ -367,7 +368,8 @@ class Checker:
             except (OSError, TypeError, AttributeError, ET.ParseError):
                 pass  # already reported with the map
             self.check_list(anim_list, "anim", sorted(anims))
-            self.check_list(image_list, "image", sorted(images))
+            tile_images = {i for i in images if i.startswith("scence/")}
+            self.check_list(image_list, "image", sorted(images), own=tile_images)
         return not self.errors
 
 
