@@ -62,8 +62,8 @@ def note_args(instrument, pitch, samples, rate):
             raise SongError("drum voice knows k, s, h, not %r" % pitch)
         hit = min(samples, int(rate * {"k": 0.16, "s": 0.12, "h": 0.04}[pitch]))
         body = {"k": ["sine", "140:45"],
-                "s": ["whitenoise", "lowpass", "3500", "highpass", "300"],
-                "h": ["whitenoise", "highpass", "6000"]}[pitch]
+                "s": ["whitenoise", "lowpass", "3000", "lowpass", "3000", "highpass", "300"],
+                "h": ["whitenoise", "highpass", "6000", "lowpass", "9000"]}[pitch]
         tone = body[:2] if pitch == "k" else body[:1]
         fx = [] if pitch == "k" else body[1:]
         return (["synth", "%ds" % hit] + tone + fx +
@@ -75,7 +75,7 @@ def note_args(instrument, pitch, samples, rate):
     if instrument in ("square", "triangle", "sine"):
         args = ["synth", "%ds" % samples, instrument, freq]
         if instrument == "square":
-            args += ["lowpass", "1800"]
+            args += ["lowpass", "1500", "lowpass", "1500"]  # two poles leave it buzzing; four read as a soft lead
         return args + ["fade", "q", attack, "%ds" % samples, "%ds" % release]
     raise SongError("unknown instrument %r" % instrument)
 
