@@ -9,10 +9,7 @@
 #include "engine/scene/Layer.h"
 #include "platform/desktop/PlaceholderScene.h"
 
-#if __has_include("engine/input/TextInput.h")
 #include "engine/input/TextInput.h"
-#define FLYFEAST_HAS_TEXT_INPUT 1
-#endif
 
 #include <SDL.h>
 
@@ -34,31 +31,11 @@ DesktopOptions& storedOptions()
     return options;
 }
 
-// Typing goes to an attached text field; without the text-input module it goes nowhere.
-bool textFieldAttached()
-{
-#ifdef FLYFEAST_HAS_TEXT_INPUT
-    return TextInput::getInstance().isAttached();
-#else
-    return false;
-#endif
-}
+bool textFieldAttached() { return TextInput::getInstance().isAttached(); }
 
-void forwardText(const char* utf8)
-{
-#ifdef FLYFEAST_HAS_TEXT_INPUT
-    TextInput::getInstance().insertText(utf8);
-#else
-    (void)utf8;
-#endif
-}
+void forwardText(const char* utf8) { TextInput::getInstance().insertText(utf8); }
 
-void forwardErase()
-{
-#ifdef FLYFEAST_HAS_TEXT_INPUT
-    TextInput::getInstance().deleteBackward();
-#endif
-}
+void forwardErase() { TextInput::getInstance().deleteBackward(); }
 
 } // namespace
 
@@ -168,12 +145,10 @@ int DesktopHost::run()
     if (!m_renderer) return 1;
     Director* d = Director::getInstance();
     d->setFrameSize(static_cast<float>(m_renderer->getPixelWidth()), static_cast<float>(m_renderer->getPixelHeight()));
-#ifdef FLYFEAST_HAS_TEXT_INPUT
     TextInput::getInstance().setHostHook([](bool on) {
         if (on) SDL_StartTextInput();
         else SDL_StopTextInput();
     });
-#endif
     // Text events only while a text field wants them.
     SDL_StopTextInput();
 

@@ -1,0 +1,266 @@
+// The desktop host: its command line, the headless screenshot binary, and SDL events reaching the game.
+#include "platform/desktop/DesktopHost.h"
+
+#include "engine/input/TextInput.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/testing/Harness.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace engine {
+namespace {
+
+bool parse(std::vector<const char*> args, DesktopOptions& out, std::string& error)
+{
+    args.insert(args.begin(), "flyfeast");
+    return parseDesktopOptions(static_cast<int>(args.size()), args.data(), out, error);
+}
+
+TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
+{
+    DesktopOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--data-dir", "/tmp/d", "--size", "1920x1080", "--server", "http://127.0.0.1:8080/gameserver/userc/",
+                       "--level", "3", "--difficulty", "hard"},
+                      o, error))
+        << error;
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.width, 1920);
+    EXPECT_EQ(o.height, 1080);
+    EXPECT_EQ(o.server, "http://127.0.0.1:8080/gameserver/userc/");
+    EXPECT_EQ(o.level, 3);
+    EXPECT_EQ(o.difficulty, 2);
+    DesktopOptions d;
+    ASSERT_TRUE(parse({"--challenge=4", "--screenshot=x.jpg"}, d, error)) << error;
+    EXPECT_EQ(d.challenge, 4);
+    EXPECT_EQ(d.screenshot, "x.jpg");
+    EXPECT_EQ(d.width, 1280);
+    EXPECT_EQ(d.height, 768);
+    EXPECT_EQ(d.level, -1);
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"--bogus"},           {"extra"},           {"--size"},         {"--size", "1280"},
+        {"--size", "0x768"},   {"--size", "axb"},   {"--size", "99999x10"}, {"--level", "-2"},
+        {"--level", "3x"},     {"--difficulty", "nightmare"}, {"--data-dir", ""}, {"--screenshot"},
+        {"--level", "1", "--challenge", "2"},
+    };
+    for (const auto& args : bad) {
+        DesktopOptions x;
+        std::string why;
+        EXPECT_FALSE(parse(args, x, why)) << args[0];
+        EXPECT_FALSE(why.empty()) << args[0];
+    }
+}
+
+// Runs the real executable with no display; returns its exit code and fills `err` with its stderr.
+int runFlyfeast(const std::string& args, const std::string& errFile, std::string& err)
+{
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " FLYFEAST_BINARY " " + args + " 2>" +
+                      errFile;
+    int status = std::system(cmd.c_str());
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    err = ss.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DesktopBinaryTest, ScreenshotRendersWithNoDisplay)
+{
+    Harness h;
+    const std::string dir = h.writableDir();
+    std::string err;
+    for (const char* name : {"out.png", "out.jpg"}) {
+        std::string path = dir + name;
+        ASSERT_EQ(runFlyfeast("--screenshot " + path + " --size 640x360 --data-dir " + dir + "data", dir + "err.txt",
+                              err),
+                  0)
+            << err;
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        ASSERT_TRUE(raw) << name;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        EXPECT_EQ(s->w, 640);
+        EXPECT_EQ(s->h, 360);
+        // The placeholder's sky in a corner, and something else (the title) in the upper middle.
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[2 * s->pitch / 4 + 2], s->format, &r, &g, &b, &a);
+        EXPECT_NEAR(r, 120, 6);
+        EXPECT_NEAR(g, 190, 6);
+        EXPECT_NEAR(b, 235, 6);
+        int other = 0;
+        for (int y = 80; y < 120; ++y) {
+            for (int x = 200; x < 440; ++x) {
+                SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b, &a);
+                if (r < 90) ++other;
+            }
+        }
+        EXPECT_GT(other, 200) << name << ": no title drawn";
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(DesktopBinaryTest, BadCommandLinesExitTwoWithUsage)
+{
+    Harness h;
+    std::string err;
+    EXPECT_EQ(runFlyfeast("--no-such-option", h.writableDir() + "err.txt", err), 2);
+    EXPECT_NE(err.find("unknown option"), std::string::npos) << err;
+    EXPECT_NE(err.find("usage:"), std::string::npos) << err;
+    EXPECT_EQ(runFlyfeast("--size huge", h.writableDir() + "err.txt", err), 2);
+    EXPECT_EQ(runFlyfeast("--screenshot /nonexistent-folder/x.png", h.writableDir() + "err.txt", err), 1);
+    EXPECT_NE(err.find("/nonexistent-folder/x.png"), std::string::npos) << err;
+}
+
+// Records what reaches the game from the window (into a list that outlives the scene).
+class Recorder : public Layer {
+public:
+    static Recorder* create(std::vector<std::string>* sink)
+    {
+        Recorder* r = createAutoreleased<Recorder>();
+        if (r) r->m_events = sink;
+        return r;
+    }
+    bool init() override
+    {
+        if (!Layer::init()) return false;
+        setTouchEnabled(true);
+        setKeypadEnabled(true);
+        return true;
+    }
+    bool ccTouchBegan(Touch* t) override
+    {
+        m_events->push_back("began " + where(t));
+        return true;
+    }
+    void ccTouchMoved(Touch* t) override { m_events->push_back("moved " + where(t)); }
+    void ccTouchEnded(Touch* t) override { m_events->push_back("ended " + where(t)); }
+    void keyBackClicked() override { m_events->push_back("back"); }
+    void keyMenuClicked() override { m_events->push_back("menu"); }
+    static std::string where(Touch* t)
+    {
+        Vec2 p = t->getLocation();
+        return std::to_string(static_cast<int>(std::lround(p.x))) + "," + std::to_string(static_cast<int>(std::lround(p.y)));
+    }
+
+private:
+    std::vector<std::string>* m_events = nullptr;
+};
+
+class Typist : public TextInputDelegate {
+public:
+    void insertText(const std::string& s) override { typed += s; }
+    void deleteBackward() override { typed += "<"; }
+    std::string typed;
+};
+
+void push(const SDL_Event& e)
+{
+    SDL_Event copy = e;
+    SDL_PushEvent(&copy);
+}
+
+SDL_Event key(SDL_Keycode k)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    return e;
+}
+
+SDL_Event mouse(Uint32 type, int x, int y)
+{
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event window(Uint8 what)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+TEST(DesktopHostTest, WindowEventsReachTheGame)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Harness h;
+    std::vector<std::string> events;
+    bool built = false;
+    Typist typist;
+    std::vector<std::string> focus;
+    DesktopHost::setFirstSceneFactory([&](const DesktopOptions& o) -> Scene* {
+        EXPECT_EQ(o.level, 2);
+        Scene* scene = Scene::create();
+        scene->addChild(Recorder::create(&events));
+        built = true;
+        // Feed the events from inside the loop, once the window exists.
+        scene->scheduleOnce("feed", [&](float) {
+            push(mouse(SDL_MOUSEBUTTONDOWN, 0, 960));  // bottom-left pixel of a 1600 × 960 window
+            push(mouse(SDL_MOUSEMOTION, 800, 480));
+            push(mouse(SDL_MOUSEBUTTONUP, 1600, 0));
+            push(key(SDLK_ESCAPE));
+            push(key(SDLK_F1));
+            push(key(SDLK_BACKSPACE));
+            push(window(SDL_WINDOWEVENT_FOCUS_LOST));
+            push(window(SDL_WINDOWEVENT_FOCUS_LOST));  // reported once
+            push(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+        }, 0.05f);
+        scene->scheduleOnce("type", [&](float) {
+            TextInput::getInstance().attach(&typist);
+            SDL_Event text{};
+            text.type = SDL_TEXTINPUT;
+            std::snprintf(text.text.text, sizeof text.text.text, "%s", "飞a");
+            push(text);
+            push(key(SDLK_BACKSPACE));  // erases instead of going back
+            push(key(SDLK_RETURN));     // ends the entry
+            push(key(SDLK_BACKSPACE));  // back again
+        }, 0.3f);
+        scene->scheduleOnce("quit", [](float) { Director::getInstance()->end(); }, 0.6f);
+        return scene;
+    });
+    DesktopOptions options;
+    options.width = 1600;
+    options.height = 960;
+    options.level = 2;
+    options.dataDir = h.writableDir();
+    {
+        DesktopHost host(options);
+        host.onEnterBackground = [&] { focus.push_back("background"); };
+        host.onEnterForeground = [&] { focus.push_back("foreground"); };
+        ASSERT_EQ(host.run(), 0);
+    }
+    ASSERT_TRUE(built);
+    const std::vector<std::string> want = {"began 0,0", "moved 400,240", "ended 800,480", "back", "menu", "back",
+                                           "back"};
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(focus, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_EQ(typist.typed, "飞a<");
+    EXPECT_FALSE(TextInput::getInstance().isAttached());
+    EXPECT_EQ(DesktopHost::launchOptions().level, 2);
+    DesktopHost::setFirstSceneFactory(nullptr);
+}
+
+} // namespace
+} // namespace engine
