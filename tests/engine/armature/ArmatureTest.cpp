@@ -47,7 +47,13 @@ protected:
         scene = Scene::create();
         harness.runScene(scene);
     }
-    void TearDown() override { ArmatureDataManager::getInstance()->removeAll(); }
+    // The caches live for the process; empty them so each case registers afresh and leak checks stay quiet.
+    void TearDown() override
+    {
+        ArmatureDataManager::getInstance()->removeAll();
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        TextureCache::getInstance()->removeAllTextures();
+    }
 
     // A fresh armature on stage whose events land in `events`.
     Armature* onStage()
@@ -239,9 +245,11 @@ TEST_F(ArmatureTest, TimeStandsStillWhenPausedOrOffStage)
     EXPECT_NEAR(anim->getCurrentFrame(), 15, 1e-3);
 
     Armature* offStage = Armature::create("tinyfly");
+    offStage->retain();
     offStage->getAnimation()->play("fall");
     harness.step(10);
     EXPECT_EQ(offStage->getAnimation()->getCurrentFrame(), 0);
+    offStage->release();
 }
 
 TEST_F(ArmatureTest, CleanedUpArmatureAnimatesAgainWhenPutBack)

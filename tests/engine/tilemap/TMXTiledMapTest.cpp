@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
@@ -38,6 +39,8 @@ protected:
         scene = Scene::create();
         harness.runScene(scene);
     }
+    // The texture cache lives for the process; empty it so a leak check sees only real leaks.
+    void TearDown() override { TextureCache::getInstance()->removeAllTextures(); }
 
     Color4B pixel(int x, int yFromTop)
     {
