@@ -33,6 +33,8 @@ STAMINA_MAX = 200.0
 STAMINA_DRAIN = 10.0
 HOVER_S = 1.0
 EASY_FLOOR = 50.0
+# Heights the fly's centre can reach: it is held half its height inside the screen.
+REACH_Y = (40, 440)
 FLIP_MASK = 0x1FFFFFFF
 
 GROUPS = ("xw", "qw", "pqy", "pqz", "fish", "rou", "dangao", "shit", "zzw", "ps", "swz", "xlz", "bs", "ys", "g")
@@ -223,6 +225,8 @@ class Checker:
                 if not (0 <= x and x + ow <= width_pts and 0 <= y_up and y_up + oh <= height_pts):
                     self.error(where, "%s object %s at (%d, %d) lies outside the map" % (name, oid, x, y_up))
                 oprops = properties(obj)
+                if (name in FOOD_GROUPS or name in ("xw", "bs", "ys")) and not REACH_Y[0] <= y_up <= REACH_Y[1]:
+                    self.error(where, "%s object %s at height %d is out of the fly's reach" % (name, oid, y_up))
                 if name == "qw":
                     isupgz = oprops.get("isupgz")
                     if isupgz is None or isupgz[0] != "int" or whole(isupgz[1]) not in (0, 1):

@@ -13,9 +13,11 @@ SIDE_ONLY = ("pqy", "pqz", "ps")
 
 # Where each kind may stand across the screen, per scenery.
 Y_RANGES = {
-    "side": {"xlz": (140, 370), "swz": (150, 360), "zzw": (100, 410), "qw": (155, 155),
+    # Webs hang on a thread: from the top in the side scenery, from the bark (turned 180) otherwise.
+    # Frogs sit on the ledge, or upside down on the leaves.
+    "side": {"xlz": (140, 370), "swz": (150, 360), "zzw": (260, 410), "qw": (155, 155),
              "pqy": (190, 190), "pqz": (190, 190), "ps": (100, 100)},
-    "turned": {"xlz": (140, 370), "swz": (150, 360), "zzw": (100, 400), "qw": (360, 360)},
+    "turned": {"xlz": (140, 370), "swz": (150, 360), "zzw": (110, 260), "qw": (375, 375)},
 }
 FOOD_Y = (150, 420)
 SWEET_Y = (150, 420)
