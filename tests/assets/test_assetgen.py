@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Tests of the art generator's pieces: packing, sheet offsets, bone baking and its error reports."""
+import json
+import os
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(REPO, "tools", "assetgen"))
+
+from PIL import Image  # noqa: E402
+
+from check_up_to_date import compare  # noqa: E402
+from fflib import actor, exportjson  # noqa: E402
+from fflib.build import ArtTree, build_actor, bite  # noqa: E402
+from fflib.pack import pack  # noqa: E402
+from fflib.plist import parse_rect, read_sheet, write_sheet  # noqa: E402
+from fflib.raster import ArtError, fill_palette, render_svg, trim  # noqa: E402
+
+SQUARE = ('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" viewBox="0 0 40 30">'
+          '<rect x="{x}" y="4" width="10" height="12" fill="{c}"/></svg>')
+
+
+def overlaps(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+class PackerTest(unittest.TestCase):
+    def test_boxes_stay_apart_inside_the_sheet_and_the_layout_is_stable(self):
+        sizes = {f"f{i}": (7 + (i * 13) % 50, 5 + (i * 29) % 40) for i in range(40)}
+        places, (w, h) = pack(sizes)
+        rects = [(places[n][0], places[n][1], *sizes[n]) for n in sizes]
+        for r in rects:
+            self.assertLessEqual(r[0] + r[2], w)
+            self.assertLessEqual(r[1] + r[3], h)
+        for i, a in enumerate(rects):
+            for b in rects[i + 1:]:
+                self.assertFalse(overlaps(a, b), (a, b))
+        self.assertEqual(pack(dict(reversed(list(sizes.items())))), (places, (w, h)))
+
+    def test_one_box_wider_than_the_first_guess_still_fits(self):
+        places, (w, _) = pack({"wide": (1000, 10), "small": (4, 4)})
+        self.assertGreaterEqual(w, 1000)
+        self.assertLessEqual(places["wide"][0] + 1000, w)
+
+
+class SheetTest(unittest.TestCase):
+    def test_trimmed_frame_lands_where_it_was_drawn(self):
+        # The engine places a trimmed frame at ((W - w) / 2 + ox, (H - h) / 2 + oy), y up.
+        cases = [(0, "#ff0000"), (25, "#00ff00"), (3, "#0000ff")]
+        with tempfile.TemporaryDirectory() as tmp:
+            frames = {}
+            for x, colour in cases:
+                img = render_svg(SQUARE.replace("{x}", str(x)).replace("{c}", colour), "square")
+                t, left, top = trim(img)
+                frames[f"sq{x}.png"] = (t, left, top, img.width, img.height)
+            write_sheet(frames, os.path.join(tmp, "s.png"), os.path.join(tmp, "s.plist"), "s.png")
+            sheet = read_sheet(os.path.join(tmp, "s.plist"))
+            texture = Image.open(os.path.join(tmp, "s.png"))
+            self.assertEqual(sheet["metadata"]["format"], 2)
+            self.assertEqual(parse_rect("{{0,0}," + sheet["metadata"]["size"][1:] + "}")[2:], texture.size)
+            for x, colour in cases:
+                f = sheet["frames"][f"sq{x}.png"]
+                fx, fy, fw, fh = parse_rect(f["frame"])
+                self.assertEqual((fw, fh), (10, 12))
+                self.assertFalse(f["rotated"])
+                ox, oy = (float(v) for v in f["offset"].strip("{}").split(","))
+                self.assertEqual(((40 - fw) / 2 + ox, (30 - fh) / 2 + oy), (x, 30 - 4 - 12))
+                self.assertEqual(parse_rect(f["sourceColorRect"])[:2], (x, 4))
+                pixel = texture.getpixel((fx + 5, fy + 6))
+                self.assertEqual("#%02x%02x%02x" % pixel[:3], colour)
+
+
+class PaletteAndBitesTest(unittest.TestCase):
+    def test_unknown_colour_names_the_file(self):
+        with self.assertRaisesRegex(ArtError, r"body\.svg: colour 'nope'"):
+            fill_palette('<path fill="{nope}"/>', {"ol": "#000"}, "body.svg")
+
+    def test_broken_svg_is_reported_not_crashed(self):
+        with self.assertRaisesRegex(ArtError, "bad.svg: rsvg-convert failed"):
+            render_svg("<svg><rect", "bad.svg")
+
+    def test_each_bite_takes_more_of_the_right_side(self):
+        full = SQUARE.replace("{x}", "0").replace("{c}", "#ff0000").replace('width="10"', 'width="40"')
+        opaque = []
+        for n in range(4):
+            img = render_svg(bite(full, n, "t") if n else full, "t")
+            opaque.append(sum(1 for a in img.getchannel("A").getdata() if a > 128))
+        self.assertEqual(opaque, sorted(opaque, reverse=True))
+        self.assertGreater(opaque[0] - opaque[3], opaque[0] // 2)
+
+
+def art_tree(tmp, actor_json, parts=None, clips=None):
+    """A minimal art folder with one actor, for error cases."""
+    for d in ("actors", "parts", "templates"):
+        os.makedirs(os.path.join(tmp, d), exist_ok=True)
+    with open(os.path.join(tmp, "palette.json"), "w") as f:
+        json.dump({"common": {"ol": "#2a1a10", "c": "#ff8800"}}, f)
+    with open(os.path.join(tmp, "clips.json"), "w") as f:
+        json.dump(clips or {}, f)
+    for name, text in (parts or {}).items():
+        with open(os.path.join(tmp, "parts", name), "w") as f:
+            f.write(text)
+    path = os.path.join(tmp, "actors", "a.json")
+    with open(path, "w") as f:
+        f.write(actor_json if isinstance(actor_json, str) else json.dumps(actor_json))
+    return ArtTree(tmp)
+
+
+BOX = SQUARE.replace("{x}", "10")
+TALL = ('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="60" viewBox="0 0 20 60">'
+        '<rect width="20" height="60" fill="{c}"/></svg>')
+
+
+def simple(**over):
+    d = {"name": "a", "dir": "roles/a", "palette": "common",
+         "parts": {"box": {"svg": "box.svg", "pivot": [20, 15]}},
+         "bones": [{"name": "root", "displays": ["box"]}],
+         "movements": [{"name": "idle", "frames": 10, "loop": True}]}
+    d.update(over)
+    return d
+
+
+class ActorErrorsTest(unittest.TestCase):
+    CASES = [
+        ("malformed JSON", '{"name": "a",', r"a\.json:1"),
+        ("parent defined later", simple(bones=[{"name": "a", "parent": "b"}, {"name": "b"}]), "names parent 'b'"),
+        ("unknown part", simple(bones=[{"name": "root", "displays": ["nope"]}]), "unknown part 'nope'"),
+        ("unknown clip", simple(movements=[{"name": "m", "frames": 4, "clips": ["gone"]}]), "unknown clip 'gone'"),
+        ("track on a missing bone", simple(movements=[{"name": "m", "frames": 4, "tracks": {"x": [[0, {}]]}}]),
+         "unknown bone 'x'"),
+        ("movement twice", simple(movements=[{"name": "m", "frames": 2}, {"name": "m", "frames": 2}]),
+         "'m' appears twice"),
+        ("no movements", simple(movements=[]), "no movements"),
+        ("missing name", {"dir": "x", "parts": {}, "bones": [], "movements": []}, "missing 'name'"),
+    ]
+
+    def test_broken_descriptions_get_a_clear_error(self):
+        for label, desc, message in self.CASES:
+            with self.subTest(label), tempfile.TemporaryDirectory() as tmp:
+                tree = art_tree(tmp, desc, {"box.svg": BOX})
+                with self.assertRaisesRegex(ArtError, message):
+                    tree.actors()
+
+    def test_displays_with_different_pivots_are_refused(self):
+        desc = simple(parts={"box": {"svg": "box.svg", "pivot": [20, 15]}, "tall": {"svg": "tall.svg", "pivot": [10, 10]}},
+                      bones=[{"name": "root", "displays": ["box", "tall"]}])
+        with tempfile.TemporaryDirectory() as tmp:
+            tree = art_tree(tmp, desc, {"box.svg": BOX, "tall.svg": TALL})
+            with self.assertRaisesRegex(ArtError, "different pivots"):
+                build_actor(tree, tree.actors()[0], os.path.join(tmp, "out"), exportjson.write)
+
+
+class BakingTest(unittest.TestCase):
+    CLIPS = {"swing": {"frames": 4, "tracks": {"root": [[0, {"rot": -10}], [2, {"rot": 10}], [4, {"rot": -10}]]}},
+             "grow": {"frames": 8, "hold": True, "tracks": {"root": [[0, {"sx": 1}], [8, {"sx": 2, "alpha": 0.5}]]}},
+             "blink": {"frames": 6, "tracks": {"root": [[0, {"d": 0}], [3, {"d": 1}], [6, {"d": 0}]]}}}
+
+    def bake(self, movement, bone=None):
+        desc = simple(parts={"box": {"svg": "box.svg", "pivot": [20, 15]}, "box2": {"svg": "box.svg", "pivot": [20, 15]}},
+                      bones=[bone or {"name": "root", "x": 5, "rot": 30, "sx": 0.5, "alpha": 0.8, "displays": ["box", "box2"]}],
+                      movements=[movement])
+        with tempfile.TemporaryDirectory() as tmp:
+            tree = art_tree(tmp, desc, {"box.svg": BOX}, self.CLIPS)
+            out = os.path.join(tmp, "out")
+            build_actor(tree, tree.actors()[0], out, exportjson.write)
+            with open(os.path.join(out, "roles", "a", "a.ExportJson")) as f:
+                return json.load(f)
+
+    def test_repeating_and_held_clips_combine_into_absolute_keys(self):
+        doc = self.bake({"name": "m", "frames": 12, "loop": True, "clips": ["swing", "grow"]})
+        keys = {k["frame"]: k for k in doc["movements"][0]["bones"]["root"]}
+        self.assertEqual(sorted(keys), [0, 2, 4, 6, 8, 10, 12])
+        # Setup rotation 30 plus the swing; setup scale 0.5 times the growth, held after frame 8.
+        self.assertEqual([keys[f]["rotation"] for f in (0, 2, 4, 12)], [20, 40, 20, 20])
+        self.assertEqual([keys[f]["scaleX"] for f in (0, 4, 8, 12)], [0.5, 0.75, 1, 1])
+        self.assertEqual(keys[12]["opacity"], 127.5)
+        self.assertEqual(keys[0]["x"], 5)
+
+    def test_display_swaps_are_named_frames_and_unset_opacity_keeps_the_setup(self):
+        doc = self.bake({"name": "m", "frames": 6, "clips": ["blink"]})
+        keys = doc["movements"][0]["bones"]["root"]
+        self.assertEqual([(k["frame"], k.get("display")) for k in keys],
+                         [(0, "a/box.png"), (3, "a/box2.png"), (6, "a/box.png")])
+        self.assertTrue(all(k["opacity"] == 204 for k in keys))
+        self.assertEqual(doc["bones"][0]["frame"], "a/box.png")
+        self.assertEqual(doc["sheets"], [{"plist": "a0.plist", "image": "a0.png"}])
+
+    def test_bounds_cover_the_drawn_pixels_in_y_up_points(self):
+        doc = self.bake({"name": "m", "frames": 1}, {"name": "root", "x": 100, "y": 50, "displays": ["box"]})
+        # The box drawing covers x 10..20, y 4..16 of a 40 x 30 canvas pivoted at (20, 15).
+        self.assertEqual(doc["bounds"], [90, 49, 10, 12])
+
+
+class UpToDateCompareTest(unittest.TestCase):
+    def test_lists_changed_missing_and_stale_files(self):
+        with tempfile.TemporaryDirectory() as made, tempfile.TemporaryDirectory() as assets:
+            for root, rel, data in ((made, "same.png", b"1"), (assets, "same.png", b"1"),
+                                    (made, "roles/changed.plist", b"new"), (assets, "roles/changed.plist", b"old"),
+                                    (made, "new.png", b"n"), (assets, "old.png", b"o")):
+                os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+                with open(os.path.join(root, rel), "wb") as f:
+                    f.write(data)
+            tracked = {"same.png", "roles/changed.plist", "old.png"}
+            self.assertEqual(compare(made, assets, tracked), (["roles/changed.plist"], ["new.png"], ["old.png"]))
+            self.assertEqual(compare(made, made, {"same.png", "roles/changed.plist", "new.png"}), ([], [], []))
+
+
+if __name__ == "__main__":
+    unittest.main()
