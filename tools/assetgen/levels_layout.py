@@ -203,9 +203,13 @@ def layout(desc, rules, pieces, difficulty, direction, speed, seed):
     width = int(math.ceil((flight + 1.01 * view) / tile) * tile)
     level = Level(width, direction, speed)
     fly_x = rules["fly_screen_x"]
-    X_start = fly_x + 2.0 * speed  # two seconds to get a feel for the fly
+    # A couple of seconds to get a feel for the fly; longer where the game holds barriers back.
+    X_start = fly_x + float(desc.get("lead_s", 2.0)) * speed
     X_end = fly_x + flight - 1.0 * speed
-    diff = rules["difficulty"][difficulty]
+    diff = dict(rules["difficulty"][difficulty])
+    # Levels where the game drops stamina-stealing drips bring the food closer together.
+    scale = float(desc.get("food_gap_scale", 1.0))
+    diff["food_gap_s"] = [g * scale for g in diff["food_gap_s"]]
 
     if "script" in desc:
         for event in desc["script"]:
