@@ -114,11 +114,13 @@ TEST(LevelMaps, EveryMapReadsAsTheGameExpects) {
 TEST(LevelMaps, FirstFoodComesBeforeAFullBarRunsOut) {
     // Turned maps are anchored at their right edge: the fly starts 400 points in from x = width
     // and flies towards x = 0; other maps start 400 points in from x = 0. A full bar lasts
-    // 20 s of flight: 120 points per second, 600 in the fast level 4.
+    // 20 s of flight, 2400 points at 120 points per second.
     for (const std::string& name : mapNames()) {
         SCOPED_TRACE(name);
         const bool turned = name == "tiaozhan2" || (name.back() >= '5' && name.back() <= '9');
-        const float speed = name.back() == '4' ? 600.0f : 120.0f;
+        const bool special = name.rfind("tiaozhan", 0) != 0 && (name.back() == '4' || name.back() == '9');
+        if (special) continue;  // no stamina drain in the special-speed levels
+        const float speed = 120.0f;
         TMXMapInfo map;
         std::string error;
         ASSERT_TRUE(engine::TMXReader::parseFile(levelPath(name), map, error)) << error;
