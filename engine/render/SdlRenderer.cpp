@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -156,6 +157,32 @@ bool quadCopiesRight(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex&
     return !(mirroredX && mirroredY);
 }
 
+// SDL only sees the rectangle when the second triangle holds its top-left and bottom-right
+// corners, so upright quads are reordered to share that diagonal; others keep their order.
+std::array<int, 4> cornersForCopy(const std::vector<SDL_Vertex>& v, int a, int b, int c, int d)
+{
+    std::array<int, 4> q{a, b, c, d};
+    auto at = [&](int i) { return v[static_cast<std::size_t>(i)].position; };
+    int tl = -1, br = -1;
+    for (int i = 0; i < 4; ++i) {
+        bool isTl = true, isBr = true;
+        for (int j = 0; j < 4; ++j) {
+            if (at(q[j]).x < at(q[i]).x || at(q[j]).y < at(q[i]).y) isTl = false;
+            if (at(q[j]).x > at(q[i]).x || at(q[j]).y > at(q[i]).y) isBr = false;
+        }
+        if (isTl && tl < 0) tl = i;
+        if (isBr && br < 0) br = i;
+    }
+    if (tl < 0 || br < 0 || tl == br) return q;  // tilted or degenerate
+    std::array<int, 4> out{q[tl], -1, q[br], -1};
+    for (int i = 0, k = 1; i < 4; ++i) {
+        if (i == tl || i == br) continue;
+        out[k] = q[i];
+        k = 3;
+    }
+    return out;
+}
+
 } // namespace
 
 void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
@@ -205,7 +232,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
             if (quadCopiesRight(s[static_cast<std::size_t>(a)], s[static_cast<std::size_t>(b)],
                                 s[static_cast<std::size_t>(c)], s[static_cast<std::size_t>(d)])) {
                 int base = static_cast<int>(m_vertices.size());
-                for (int idx : {a, b, c, d}) m_vertices.push_back(s[static_cast<std::size_t>(idx)]);
+                for (int idx : cornersForCopy(s, a, b, c, d)) m_vertices.push_back(s[static_cast<std::size_t>(idx)]);
                 for (int k : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + k);
                 i += 3;
                 continue;
