@@ -116,8 +116,9 @@ void TMXLayer::draw(Renderer& renderer, const AffineTransform& world, std::uint8
     TileRange range = visibleTileRange(world);
     if (range.empty() || opacity == 0) return;
     Color4B color(m_color.r, m_color.g, m_color.b, opacity);
-    std::vector<Vertex> vertices;
-    std::vector<int> indices;
+    // Kept between frames so a scrolling level draws without allocating.
+    std::vector<Vertex>& vertices = m_vertices;
+    std::vector<int>& indices = m_indices;
     for (const Tileset& ts : m_tilesets) {
         if (!ts.texture || ts.info.columns <= 0) continue;
         float texW = static_cast<float>(ts.texture->getPixelsWide());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Renderer.h"
 #include "engine/tilemap/TMXMapInfo.h"
 
 #include <cstdint>
@@ -67,6 +68,8 @@ private:
     // Cells a tile picture may reach beyond its own, right and up.
     int m_overhangColumns = 0, m_overhangRows = 0;
     int m_tilesDrawn = 0;
+    std::vector<Vertex> m_vertices;
+    std::vector<int> m_indices;
 };
 
 } // namespace engine
