@@ -11,7 +11,7 @@ packages=(
   fontconfig libfontconfig-dev fonts-wqy-microhei
   openjdk-17-jdk-headless
   librsvg2-bin sox python3
-  python3-pil
+  python3-pil fonts-dejavu-core
   libsox-fmt-mp3
   clang libclang-rt-14-dev
 )
