@@ -72,7 +72,11 @@ struct CacheState {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 wake.wait(lock, [&] { return stopping || !todo.empty(); });
-                if (stopping) return;
+                if (stopping) {
+                    // SDL keeps per-thread error text it only frees for threads of its own.
+                    SDL_TLSCleanup();
+                    return;
+                }
                 job = std::move(todo.front());
                 todo.pop_front();
             }

@@ -16,6 +16,15 @@ namespace {
 struct FontState {
     std::map<std::string, FontFace> faces;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    bool fontconfigStarted = false;
+
+    // Closing at exit keeps leak checkers quiet about fonts that lived as long as the process.
+    ~FontState()
+    {
+        for (auto& [key, f] : fonts) TTF_CloseFont(f);
+        if (TTF_WasInit()) TTF_Quit();
+        if (fontconfigStarted) FcFini();
+    }
 };
 
 FontState& fontState()
@@ -65,9 +74,12 @@ bool FontLibrary::resolve(const std::string& family, FontFace& out)
         out = it->second;
         return true;
     }
-    if (!FcInit()) {
-        log("fonts: fontconfig does not start");
-        return false;
+    if (!s.fontconfigStarted) {
+        if (!FcInit()) {
+            log("fonts: fontconfig does not start");
+            return false;
+        }
+        s.fontconfigStarted = true;
     }
     if (!match(family.empty() ? "sans-serif" : family, out) && !match("sans-serif", out)) {
         log("fonts: nothing installed matches \"%s\"", family.c_str());
