@@ -175,11 +175,11 @@ def build_map(out_dir, stem_map, stem_anim, stem_img, number, desc, difficulty, 
             x = level.map_x(o)
             pipes.append((x // tile, (x + o["width"]) // tile - 1))
     painter = levels_scenery.PAINTERS[desc["theme"]]
-    bg, deco, sgw = painter(ts, width_tiles, height_tiles, random.Random(seed + 7), pipes)
+    layers, sgw = painter(ts, width_tiles, height_tiles, random.Random(seed + 7), pipes)
     writer = levels_tmx.MapWriter(width_tiles, height_tiles, tile)
     writer.add_tileset(ts.firstgid, ts.name + ".tsx")
-    writer.add_layer("bg", bg.gids)
-    writer.add_layer("deco", deco.gids)
+    for name, grid in layers:
+        writer.add_layer(name, grid.gids)
     if sgw is not None and pipes:
         writer.add_layer("sgw", sgw.gids)
     groups = map_groups(level, rules)

@@ -68,8 +68,9 @@ PIPE_ROWS = (3, 8)  # a pipe body spans rows 3..8 (points 120..360)
 
 
 def paint_side(tiles, width, height, rng, pipes):
-    """Backyard canal: water, brick ledge, fences and bushes, clouds; pipes in `pipes` (col ranges)."""
-    bg, deco, sgw = Grid(width, height), Grid(width, height), Grid(width, height)
+    """Backyard canal: water, brick ledge, fences and bushes, far houses, clouds; pipes in `pipes`
+    (column ranges). Returns the scenery layers in drawing order and the pipe cover layer."""
+    bg, far, deco, sgw = Grid(width, height), Grid(width, height), Grid(width, height), Grid(width, height)
     for col in range(width):
         bg.set(col, 0, tiles.cell("water"))
         bg.set(col, 1, tiles.cell("brick"))
@@ -95,14 +96,20 @@ def paint_side(tiles, width, height, rng, pipes):
     while col < width - 3:
         deco.stamp(tiles, "cloud", col, rng.randint(7, height - 2))
         col += rng.randint(6, 15)
+    # Houses and trees far behind the fence give the sky some depth without competing for attention.
+    col = rng.randint(0, 4)
+    while col < width - 2:
+        far.stamp(tiles, "far_house" if rng.random() < 0.5 else "far_tree", col, 3)
+        col += rng.randint(3, 9)
     for col0, col1 in pipes:
         deco.clear_box(col0, col1, PIPE_ROWS[0], PIPE_ROWS[1])
+        far.clear_box(col0, col1, PIPE_ROWS[0], PIPE_ROWS[1])
         for c in range(col0, col1 + 1):
             inside = "pipe_in_ring" if (c - col0) % 4 == 2 else "pipe_in"
             bg.stamp(tiles, inside, c, PIPE_ROWS[0])
             outside = "pipe_left" if c == col0 else "pipe_right" if c == col1 else "pipe_mid"
             sgw.stamp(tiles, outside, c, PIPE_ROWS[0])
-    return bg, deco, sgw
+    return [("bg", bg), ("far", far), ("deco", deco)], sgw
 
 
 def paint_turned(tiles, width, height, rng, pipes):
@@ -126,7 +133,7 @@ def paint_turned(tiles, width, height, rng, pipes):
     while col < width - 2:
         deco.stamp(tiles, "leaf_cluster", col, height - 4)
         col += rng.randint(5, 13)
-    return bg, deco, None
+    return [("bg", bg), ("deco", deco)], None
 
 
 PAINTERS = {"side": paint_side, "turned": paint_turned}
