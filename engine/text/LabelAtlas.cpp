@@ -41,10 +41,7 @@ bool LabelAtlas::initWithString(const std::string& text, const std::string& imag
     m_cellWidth = cellWidth;
     m_cellHeight = cellHeight;
     m_startChar = startChar;
-    m_text.clear();
     setString(text);
-    setContentSize(Size(static_cast<float>(m_cellWidth * static_cast<int>(m_text.size())),
-                        static_cast<float>(m_cellHeight)));
     return true;
 }
 

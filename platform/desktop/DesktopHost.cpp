@@ -126,6 +126,11 @@ Vec2 DesktopHost::windowToPixels(float x, float y) const
                 y * static_cast<float>(m_renderer->getPixelHeight()) / static_cast<float>(wh));
 }
 
+Vec2 DesktopHost::mouseToPoints(int x, int y) const
+{
+    return Director::getInstance()->convertToGL(windowToPixels(static_cast<float>(x), static_cast<float>(y)));
+}
+
 int DesktopHost::run()
 {
     prepareDirector();
@@ -222,19 +227,16 @@ void DesktopHost::handleEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         m_mouseDown = true;
-        d->dispatchTouch(TouchPhase::Began, 0,
-                         d->convertToGL(windowToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+        d->dispatchTouch(TouchPhase::Began, 0, mouseToPoints(e.button.x, e.button.y));
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
-        d->dispatchTouch(TouchPhase::Moved, 0,
-                         d->convertToGL(windowToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
+        d->dispatchTouch(TouchPhase::Moved, 0, mouseToPoints(e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
         m_mouseDown = false;
-        d->dispatchTouch(TouchPhase::Ended, 0,
-                         d->convertToGL(windowToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+        d->dispatchTouch(TouchPhase::Ended, 0, mouseToPoints(e.button.x, e.button.y));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

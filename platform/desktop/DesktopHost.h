@@ -49,6 +49,8 @@ private:
     void handleKey(const SDL_Event& event);
     /// A window coordinate to output pixels (they differ on high-density screens).
     Vec2 windowToPixels(float x, float y) const;
+    /// A mouse position in the window to design points.
+    Vec2 mouseToPoints(int x, int y) const;
 
     DesktopOptions m_options;
     SDL_Window* m_window = nullptr;

@@ -25,8 +25,9 @@ bool writeText(const std::string& path, const std::string& text);
 ::testing::AssertionResult near(const Color4B& got, const Color4B& want, int tolerance = 4);
 
 /// Checks the pixel at (x, y) (origin top-left) of the renderer's output.
-#define EXPECT_PIXEL(renderer, x, y, want) \
-    EXPECT_TRUE(::engine::testing::near((renderer).readPixel((x), (y)), (want))) << "at pixel (" << (x) << ", " << (y) << ")"
+#define EXPECT_PIXEL(renderer, x, y, want)                                    \
+    EXPECT_TRUE(::engine::testing::near((renderer).readPixel((x), (y)), (want))) \
+        << "at pixel (" << (x) << ", " << (y) << ")"
 
 /// The pixel of design point (x, y) (y up) at the renderer's scale.
 int pixelX(const SdlRenderer& r, float x);

@@ -26,7 +26,10 @@ const Color4B kYellow(255, 255, 0, 255);
 const Color4B kGreen(0, 200, 0, 255);
 
 // Cell i of the digit atlas: a colour no other cell has.
-Color4B cellColor(int i) { return Color4B(static_cast<std::uint8_t>(20 * i), static_cast<std::uint8_t>(250 - 20 * i), 90, 255); }
+Color4B cellColor(int i)
+{
+    return Color4B(static_cast<std::uint8_t>(20 * i), static_cast<std::uint8_t>(250 - 20 * i), 90, 255);
+}
 
 const char* kSheet =
     "<plist version=\"1.0\"><dict><key>frames</key><dict>"
@@ -189,7 +192,7 @@ TEST_F(SceneScreenshotTest, SavesTheRunningSceneAsJpegOrPngInTheWritableFolder)
             return Color4B(cr, cg, cb, ca);
         };
         // JPEG is lossy: allow more there.
-        int tol = name[std::char_traits<char>::length(name) - 1] == 'g' && name[std::char_traits<char>::length(name) - 2] == 'p' ? 12 : 2;
+        int tol = std::string(name).find(".jpg") != std::string::npos ? 12 : 2;
         EXPECT_TRUE(testing::near(pixel(40, 740), kRed, tol)) << name;
         EXPECT_TRUE(testing::near(pixel(640, 100), kSky, tol)) << name;
         SDL_FreeSurface(s);

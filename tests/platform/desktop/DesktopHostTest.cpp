@@ -30,8 +30,8 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
 {
     DesktopOptions o;
     std::string error;
-    ASSERT_TRUE(parse({"--data-dir", "/tmp/d", "--size", "1920x1080", "--server", "http://127.0.0.1:8080/gameserver/userc/",
-                       "--level", "3", "--difficulty", "hard"},
+    ASSERT_TRUE(parse({"--data-dir", "/tmp/d", "--size", "1920x1080", "--server",
+                       "http://127.0.0.1:8080/gameserver/userc/", "--level", "3", "--difficulty", "hard"},
                       o, error))
         << error;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -150,7 +150,7 @@ public:
     static std::string where(Touch* t)
     {
         Vec2 p = t->getLocation();
-        return std::to_string(static_cast<int>(std::lround(p.x))) + "," + std::to_string(static_cast<int>(std::lround(p.y)));
+        return std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y));
     }
 
 private:
