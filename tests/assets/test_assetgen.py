@@ -144,6 +144,13 @@ class ActorErrorsTest(unittest.TestCase):
                 with self.assertRaisesRegex(ArtError, message):
                     tree.actors()
 
+    def test_a_missing_drawing_names_its_path(self):
+        desc = simple(parts={"box": {"svg": "gone.svg", "pivot": [1, 1]}})
+        with tempfile.TemporaryDirectory() as tmp:
+            tree = art_tree(tmp, desc, {"box.svg": BOX})
+            with self.assertRaisesRegex(ArtError, r"parts/gone\.svg: No such file"):
+                build_actor(tree, tree.actors()[0], os.path.join(tmp, "out"), exportjson.write)
+
     def test_displays_with_different_pivots_are_refused(self):
         desc = simple(parts={"box": {"svg": "box.svg", "pivot": [20, 15]}, "tall": {"svg": "tall.svg", "pivot": [10, 10]}},
                       bones=[{"name": "root", "displays": ["box", "tall"]}])

@@ -9,9 +9,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, HERE)
 
-from fflib import exportjson  # noqa: E402
-from fflib.build import ArtTree, build_actor, build_pictures, build_sheets  # noqa: E402
-from fflib.raster import ArtError  # noqa: E402
+try:
+    from fflib import exportjson  # noqa: E402
+    from fflib.build import ArtTree, build_actor, build_pictures, build_sheets  # noqa: E402
+    from fflib.raster import ArtError  # noqa: E402
+except ImportError as e:
+    sys.exit(f"build_art: {e}; install python3-pil (tools/install-deps.sh) and run Debian's python3")
 
 
 def main(argv):
