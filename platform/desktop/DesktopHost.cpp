@@ -59,6 +59,7 @@ DesktopHost::DesktopHost(const DesktopOptions& options) : m_options(options)
 
 DesktopHost::~DesktopHost()
 {
+    if (m_window) TextInput::getInstance().setHostHook(nullptr);
     Director::getInstance()->reset();
     m_renderer.reset();  // its textures go before the window
     if (m_window) SDL_DestroyWindow(m_window);

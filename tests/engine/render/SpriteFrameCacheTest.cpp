@@ -204,6 +204,23 @@ TEST_F(SheetTest, DisplayFramesSwapAndNameLookupsFailSoftly)
     EXPECT_TRUE(s->isFrameDisplayed(rot));  // the sprite still holds its frame
 }
 
+TEST_F(SheetTest, ASpriteCanShowARectangleOfAFile)
+{
+    // The yellow lower half of the stored "rot" region: x 32–40, y 8–16 from the image's top.
+    Sprite* s = Sprite::create(dir + "sheet.png", Rect(32, 8, 8, 8));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getContentSize(), Size(8, 8));
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setPosition(200, 200);
+    renderer->beginFrame(kBack);
+    s->visit(*renderer, AffineTransform::identity(), 255);
+    renderer->flush();
+    EXPECT_PIXEL(*renderer, 201, 279, kYellow);
+    EXPECT_PIXEL(*renderer, 207, 273, kYellow);
+    EXPECT_PIXEL(*renderer, 209, 275, kBack);
+    EXPECT_EQ(Sprite::create(dir + "absent.png", Rect(0, 0, 4, 4)), nullptr);
+}
+
 TEST_F(SheetTest, BrokenSheetFilesAreRejectedWithALogLine)
 {
     std::vector<std::string> lines;

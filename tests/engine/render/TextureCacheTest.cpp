@@ -9,6 +9,7 @@
 #include "tests/engine/render/RenderFixtures.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -56,6 +57,15 @@ TEST_F(TextureCacheTest, LoadsOnceAsRgbaAndFailsSoftly)
     EXPECT_EQ(a->getPixelsWide(), 16);
     EXPECT_EQ(a->getPixelsHigh(), 8);
     EXPECT_EQ(a->getSurface()->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32));
+    // JPEG comes in as RGBA too.
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 12, 6, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 0, 128, 255));
+    ASSERT_EQ(IMG_SaveJPG(rgb, (dir + "c.jpg").c_str(), 95), 0);
+    SDL_FreeSurface(rgb);
+    Texture2D* c = cache->addImage(dir + "c.jpg");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->getPixelsWide(), 12);
+    EXPECT_EQ(c->getSurface()->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32));
     std::vector<std::string> lines;
     auto old = setLogSink([&](const std::string& l) { lines.push_back(l); });
     EXPECT_EQ(cache->addImage(dir + "missing.png"), nullptr);
