@@ -83,7 +83,10 @@ Scene* DesktopHost::makeFirstScene()
 {
     // The one place the game plugs in: its application, else its scene factory, else ours.
     if (Application* app = Application::getInstance()) {
-        if (!app->run()) return nullptr;
+        if (!app->run()) {
+            log("desktop: the application did not start");
+            return nullptr;
+        }
         if (Director::getInstance()->getRunningScene() || Director::getInstance()->getNextScene()) {
             return Director::getInstance()->getRunningScene();
         }
@@ -159,7 +162,7 @@ int DesktopHost::run()
     SDL_StopTextInput();
 
     Scene* scene = makeFirstScene();
-    if (!scene) return 0;
+    if (!scene) return 1;
     if (!d->getRunningScene()) d->runWithScene(scene);
 
     const Uint64 freq = SDL_GetPerformanceFrequency();

@@ -1,8 +1,10 @@
 // The desktop host: its command line, the headless screenshot binary, and SDL events reaching the game.
 #include "platform/desktop/DesktopHost.h"
 
+#include "engine/base/Log.h"
 #include "engine/input/TextInput.h"
 #include "engine/input/Touch.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
@@ -260,6 +262,58 @@ TEST(DesktopHostTest, WindowEventsReachTheGame)
     EXPECT_FALSE(TextInput::getInstance().isAttached());
     EXPECT_EQ(DesktopHost::launchOptions().level, 2);
     DesktopHost::setFirstSceneFactory(nullptr);
+}
+
+// An application like the game's: it runs its own first scene and hears about focus changes.
+class TestApp : public Application {
+public:
+    explicit TestApp(bool launches) : m_launches(launches) {}
+    bool applicationDidFinishLaunching() override
+    {
+        calls.push_back("launch");
+        if (!m_launches) return false;
+        Scene* scene = Scene::create();
+        scene->scheduleOnce("feed", [](float) {
+            push(window(SDL_WINDOWEVENT_FOCUS_LOST));
+            push(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+        }, 0.05f);
+        scene->scheduleOnce("quit", [](float) { Director::getInstance()->end(); }, 0.2f);
+        Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override { calls.push_back("background"); }
+    void applicationWillEnterForeground() override { calls.push_back("foreground"); }
+    std::vector<std::string> calls;
+
+private:
+    bool m_launches;
+};
+
+TEST(DesktopHostTest, AnApplicationStartsTheGameAndHearsFocusChanges)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Harness h;
+    DesktopOptions options;
+    options.width = 320;
+    options.height = 200;
+    options.dataDir = h.writableDir();
+    {
+        TestApp app(true);
+        DesktopHost host(options);
+        EXPECT_EQ(host.run(), 0);
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"launch", "background", "foreground"}));
+    }
+    {
+        // An application that declines to start ends the run with an error, in a window or not.
+        TestApp app(false);
+        auto old = setLogSink([](const std::string&) {});
+        EXPECT_EQ(DesktopHost(options).run(), 1);
+        options.screenshot = h.writableDir() + "x.png";
+        EXPECT_EQ(DesktopHost(options).runScreenshot(), 1);
+        setLogSink(old);
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"launch", "launch"}));
+    }
+    EXPECT_EQ(Application::getInstance(), nullptr);
 }
 
 } // namespace
