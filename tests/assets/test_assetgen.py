@@ -135,6 +135,12 @@ class ActorErrorsTest(unittest.TestCase):
          "'m' appears twice"),
         ("no movements", simple(movements=[]), "no movements"),
         ("missing name", {"dir": "x", "parts": {}, "bones": [], "movements": []}, "missing 'name'"),
+        ("text where a number goes", simple(movements=[{"name": "m", "frames": 4, "tracks": {"root": [[0, {"rot": "x"}]]}}]),
+         "'rot' must be a number"),
+        ("keys out of order", simple(movements=[{"name": "m", "frames": 4,
+                                                 "tracks": {"root": [[3, {"y": 1}], [1, {"y": 0}]]}}]), "out of order"),
+        ("fractional display", simple(movements=[{"name": "m", "frames": 4, "tracks": {"root": [[0, {"d": 0.5}]]}}]),
+         "display index"),
     ]
 
     def test_broken_descriptions_get_a_clear_error(self):

@@ -32,6 +32,10 @@ def main(argv):
     except ArtError as e:
         print(f"build_art: {e}", file=sys.stderr)
         return 1
+    except (KeyError, TypeError, ValueError, IndexError) as e:
+        # A shape the checks above do not know yet; still one line, never a traceback.
+        print(f"build_art: malformed art source: {type(e).__name__}: {e}", file=sys.stderr)
+        return 1
     return 0
 
 

@@ -20,6 +20,30 @@ def load_json(path):
         raise ArtError(f"{path}: {e.strerror}")
 
 
+_KEY_PROPS = set(PROPS_ADD + PROPS_MUL)
+
+
+def check_track(track, where):
+    """A track is [frame, {prop: number}] pairs in rising frame order; d is a whole display index."""
+    if not isinstance(track, list) or not track:
+        raise ArtError(f"{where}: a track needs a list of [frame, {{...}}] keys")
+    last = None
+    for k in track:
+        if not (isinstance(k, list) and len(k) == 2 and isinstance(k[0], (int, float)) and isinstance(k[1], dict)):
+            raise ArtError(f"{where}: keys must be [frame, {{...}}] pairs, got {k!r}")
+        if last is not None and k[0] < last:
+            raise ArtError(f"{where}: keys out of order")
+        last = k[0]
+        for prop, v in k[1].items():
+            if prop == "d":
+                if not isinstance(v, int) or isinstance(v, bool) or v < 0:
+                    raise ArtError(f"{where}: display index must be a whole number, got {v!r}")
+            elif prop not in _KEY_PROPS:
+                raise ArtError(f"{where}: unknown key property '{prop}'")
+            elif not isinstance(v, (int, float)) or isinstance(v, bool):
+                raise ArtError(f"{where}: '{prop}' must be a number, got {v!r}")
+
+
 def _need(obj, key, kind, where):
     if key not in obj:
         raise ArtError(f"{where}: missing '{key}'")
@@ -58,6 +82,9 @@ class Actor:
             for disp in b.get("displays", []):
                 if disp not in self.parts:
                     raise ArtError(f"{path}: bone '{bn}' shows unknown part '{disp}'")
+            for num in ("x", "y", "rot", "sx", "sy", "alpha"):
+                if num in b and (not isinstance(b[num], (int, float)) or isinstance(b[num], bool)):
+                    raise ArtError(f"{path}: bone '{bn}': '{num}' must be a number")
             names.add(bn)
         self.bone_names = names
         moves = _need(d, "movements", list, path)
@@ -94,6 +121,7 @@ class Actor:
         for bone in inline:
             if bone not in self.bone_names:
                 raise ArtError(f"{where}: track for unknown bone '{bone}'")
+            check_track(inline[bone], f"{where}, bone {bone}")
         if inline:
             layers.append((inline, frames, True))
         tracks = {}
@@ -187,11 +215,7 @@ def load_clips(path):
         _need(c, "frames", int, f"{path}: clip {name}")
         tracks = _need(c, "tracks", dict, f"{path}: clip {name}")
         for bone, t in tracks.items():
-            if not t or any(len(k) != 2 for k in t):
-                raise ArtError(f"{path}: clip {name}, bone {bone}: keys must be [frame, {{...}}] pairs")
-            frames = [k[0] for k in t]
-            if frames != sorted(frames):
-                raise ArtError(f"{path}: clip {name}, bone {bone}: keys out of order")
+            check_track(t, f"{path}: clip {name}, bone {bone}")
     return {k: v for k, v in d.items() if not k.startswith("_")}
 
 
