@@ -139,6 +139,8 @@ class ActorErrorsTest(unittest.TestCase):
          "'rot' must be a number"),
         ("keys out of order", simple(movements=[{"name": "m", "frames": 4,
                                                  "tracks": {"root": [[3, {"y": 1}], [1, {"y": 0}]]}}]), "out of order"),
+        ("loop that cuts a clip short", simple(movements=[{"name": "m", "frames": 10, "loop": True, "clips": ["beat"]}]),
+         "do not hold whole repeats of clip 'beat'"),
         ("fractional display", simple(movements=[{"name": "m", "frames": 4, "tracks": {"root": [[0, {"d": 0.5}]]}}]),
          "display index"),
     ]
@@ -146,7 +148,7 @@ class ActorErrorsTest(unittest.TestCase):
     def test_broken_descriptions_get_a_clear_error(self):
         for label, desc, message in self.CASES:
             with self.subTest(label), tempfile.TemporaryDirectory() as tmp:
-                tree = art_tree(tmp, desc, {"box.svg": BOX})
+                tree = art_tree(tmp, desc, {"box.svg": BOX}, {"beat": {"frames": 4, "tracks": {"root": [[0, {"y": 0}]]}}})
                 with self.assertRaisesRegex(ArtError, message):
                     tree.actors()
 

@@ -116,7 +116,11 @@ class Actor:
         for c in m.get("clips", []):
             if c not in clips:
                 raise ArtError(f"{where}: unknown clip '{c}'")
-            layers.append((clips[c]["tracks"], clips[c]["frames"], bool(clips[c].get("hold"))))
+            period, hold = clips[c]["frames"], bool(clips[c].get("hold"))
+            # A looping movement must end where it starts, or every pass ends with a jump.
+            if m.get("loop") and not hold and frames % period:
+                raise ArtError(f"{where}: {frames} frames do not hold whole repeats of clip '{c}' ({period})")
+            layers.append((clips[c]["tracks"], period, hold))
         inline = m.get("tracks", {})
         for bone in inline:
             if bone not in self.bone_names:
