@@ -32,6 +32,7 @@ thread_local std::string t_lastError;
 constexpr int kMaxDepth = 64;
 constexpr float kMaxFontSize = 256;
 constexpr float kMaxTextArea = 4096;
+constexpr int kMaxAtlasCell = 4096;
 
 const Json::Value* findKey(const Json::Value& object, const char* key)
 {
@@ -274,7 +275,7 @@ Widget* Builder::create(const std::string& type, const Json::Value& w, const std
         if (!member(w, "atlas")) fail(where, "'atlas' is required");
         if (!member(w, "cellWidth") || !member(w, "cellHeight")) fail(where, "'cellWidth' and 'cellHeight' are required");
         int cw = integer(w, "cellWidth", 0, where), ch = integer(w, "cellHeight", 0, where);
-        if (cw <= 0 || ch <= 0 || cw > kMaxTextArea || ch > kMaxTextArea)
+        if (cw <= 0 || ch <= 0 || cw > kMaxAtlasCell || ch > kMaxAtlasCell)
             fail(where, "'cellWidth' and 'cellHeight' must be 1 to 4096");
         std::string atlas = string(w, "atlas", "", where);
         if (atlas.empty() || !isAssetName(atlas)) fail(where, "'atlas' must be a relative asset name without '..'");
