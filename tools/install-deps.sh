@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the game, its tools and its tests need. Safe to run again.
+# Installs the Debian packages the game needs to build and run; with --test also those the
+# tests, benchmarks, fuzzers and asset generators need. Safe to run again.
+# Usage: tools/install-deps.sh [--test]
 set -euo pipefail
 
 packages=(
@@ -7,14 +9,19 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libjsoncpp-dev libtinyxml2-dev zlib1g-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libssl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig libfontconfig-dev fonts-wqy-microhei
   openjdk-17-jdk-headless
-  librsvg2-bin sox python3
-  python3-pil fonts-dejavu-core
-  libsox-fmt-mp3
+)
+
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-bin sox libsox-fmt-mp3 python3 python3-pil fonts-dejavu-core
   clang libclang-rt-14-dev
 )
+
+if [ "${1:-}" = "--test" ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-"$(pwd)/tools/install-deps.sh"
+"$(pwd)/tools/install-deps.sh" --test
 
 jobs=$(nproc)
 run_suite() {
