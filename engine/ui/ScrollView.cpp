@@ -3,6 +3,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/input/Touch.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Renderer.h"
 
 #include <algorithm>
@@ -176,13 +177,67 @@ void ScrollView::startAutoScroll(const Vec2& target, float time, bool attenuated
 
 void ScrollView::stopAutoScroll()
 {
-    if (!m_auto.active) return;
+    if (!m_auto.active && m_flingSpeed == 0) return;
     m_auto.active = false;
+    m_flingSpeed = 0;
     unscheduleUpdate();
+}
+
+unsigned long ScrollView::frameNow() { return Director::getInstance()->getTotalFrames(); }
+
+float ScrollView::releaseSpeed() const
+{
+    if (m_sampleCount < 2) return 0;
+    const Sample& last = m_samples[(m_sampleCount - 1) % 8];
+    // A finger held still before lifting throws nothing.
+    const unsigned long now = frameNow();
+    if (now - last.frame > 3) return 0;
+    const int oldestIndex = m_sampleCount > 8 ? m_sampleCount - 8 : 0;
+    const Sample* first = &last;
+    for (int i = m_sampleCount - 2; i >= oldestIndex; --i) {
+        const Sample& s = m_samples[i % 8];
+        if (last.frame - s.frame > 6) break;
+        first = &s;
+    }
+    if (first == &last) return 0;
+    const double frames = static_cast<double>(last.frame - first->frame);
+    const double seconds = std::max(1.0, frames) * Director::getInstance()->getAnimationInterval();
+    return static_cast<float>((last.position - first->position) / seconds);
+}
+
+void ScrollView::startFling(float speed)
+{
+    stopAutoScroll();
+    m_flingSpeed = speed;
+    scheduleUpdate();
+}
+
+void ScrollView::stepFling(float dt)
+{
+    const bool vertical = m_direction == ScrollDirection::Vertical;
+    Vec2 p = m_inner->getPosition();
+    float& along = vertical ? p.y : p.x;
+    along += m_flingSpeed * dt;
+    // Friction: the speed falls to about a fiftieth in a second.
+    m_flingSpeed *= std::exp(-4.0f * dt);
+    const Vec2 clamped = clampToEnds(p);
+    const bool pastEnd = (vertical ? clamped.y : clamped.x) != along;
+    if (std::fabs(m_flingSpeed) < 20 || pastEnd) m_flingSpeed = 0;
+    if (pastEnd && !m_bounce) p = clamped;
+    RefPtr<ScrollView> keep(this);
+    setInnerPosition(p);
+    if (m_flingSpeed != 0) return;
+    unscheduleUpdate();
+    // A fling that ran past an end with bounce on springs back from there.
+    if (pastEnd && m_bounce) startAutoScroll(clamped, kBounceBackTime, true, true);
 }
 
 void ScrollView::update(float dt)
 {
+    if (m_flingSpeed != 0) {
+        stepFling(dt);
+        return;
+    }
     if (!m_auto.active) {
         unscheduleUpdate();
         return;
@@ -248,6 +303,7 @@ void ScrollView::startDrag(Touch* touch)
     stopAutoScroll();
     m_dragStartTouch = toView(touch->getLocation());
     m_dragStartInner = m_inner->getPosition();
+    m_sampleCount = 0;
 }
 
 void ScrollView::dragTo(Touch* touch)
@@ -269,15 +325,24 @@ void ScrollView::dragTo(Touch* touch)
         else if (raw < lo) p = lo - std::min((lo - raw) / 2, limit);
     }
     setInnerPosition(vertical ? Vec2(0, p) : Vec2(p, minPosition().y));
+    m_samples[m_sampleCount % 8] = Sample{frameNow(), p};
+    ++m_sampleCount;
 }
 
 void ScrollView::endDrag()
 {
     // Also after a tap on a row, which may have stopped a spring-back half-way.
+    const bool wasDragging = m_dragging;
     m_dragging = false;
     const Vec2 p = m_inner->getPosition();
     const Vec2 back = clampToEnds(p);
-    if (back != p) startAutoScroll(back, kBounceBackTime, true, true);
+    if (back != p) {
+        startAutoScroll(back, kBounceBackTime, true, true);
+        return;
+    }
+    const float speed = wasDragging ? releaseSpeed() : 0;
+    m_sampleCount = 0;
+    if (std::fabs(speed) >= kFlingMinSpeed) startFling(speed);
 }
 
 void ScrollView::onTouchBegan(Touch* touch)

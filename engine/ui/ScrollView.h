@@ -37,7 +37,8 @@ enum class ScrollEvent {
 
 /// Shows its scrolling area (the inner container) through its own box, anchored at its
 /// bottom-left. Children added to it go into the area. Clips by default; takes touches from
-/// creation, and takes a drag over from the widgets in its area once the finger has moved.
+/// creation, and takes a drag over from the widgets in its area once the finger has moved. A
+/// swipe let go while moving flings the area on until friction stops it.
 class ScrollView : public Widget {
 public:
     using ScrollCallback = std::function<void(ScrollView* sender, ScrollEvent event)>;
@@ -45,6 +46,8 @@ public:
     static constexpr float kDragThreshold = 8;
     /// How long the area takes to spring back after a pull past an end, in seconds.
     static constexpr float kBounceBackTime = 0.25f;
+    /// A drag let go faster than this (points per second) flings the area on.
+    static constexpr float kFlingMinSpeed = 200;
 
     static ScrollView* create();
     bool init() override;
@@ -96,8 +99,8 @@ public:
     /// How far the area is scrolled: 0 at the top (left), 100 at the bottom (right).
     float getScrolledPercentVertical() const;
     float getScrolledPercentHorizontal() const;
-    /// Whether the area is moving by itself (scrolling to a place or springing back).
-    bool isAutoScrolling() const { return m_auto.active; }
+    /// Whether the area is moving by itself (scrolling to a place, flung or springing back).
+    bool isAutoScrolling() const { return m_auto.active || m_flingSpeed != 0; }
 
     /// Called whenever the area moves or arrives at an end.
     void setScrollCallback(ScrollCallback callback) { m_callback = std::move(callback); }
@@ -137,6 +140,13 @@ private:
     void setInnerPosition(const Vec2& p);
     void startAutoScroll(const Vec2& target, float time, bool attenuated, bool bounceBack);
     void stopAutoScroll();
+    /// Keeps the area moving at `speed` along the direction, slowing down.
+    void startFling(float speed);
+    void stepFling(float dt);
+    /// The area's speed over the last moments of a drag, along the direction.
+    float releaseSpeed() const;
+    /// Frames of the director so far (the drag's clock).
+    static unsigned long frameNow();
     void startDrag(Touch* touch);
     void dragTo(Touch* touch);
     void endDrag();
@@ -155,6 +165,14 @@ private:
     Vec2 m_dragStartTouch;
     Vec2 m_dragStartInner;
     AutoScroll m_auto;
+    float m_flingSpeed = 0;
+    /// Where the area was at recent moves of a drag, and the frame of each.
+    struct Sample {
+        unsigned long frame;
+        float position;
+    };
+    Sample m_samples[8] = {};
+    int m_sampleCount = 0;
     ScrollCallback m_callback;
 };
 

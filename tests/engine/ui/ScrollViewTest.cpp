@@ -39,6 +39,19 @@ struct ScrollViewTest : UiTest {
         list->addChild(p);
         return p;
     }
+    /// A drag that rests before lifting, so nothing is flung.
+    void dragAndHold(const Vec2& from, const Vec2& to, int frames)
+    {
+        harness.touchDown(from);
+        harness.step();
+        for (int i = 1; i <= frames; ++i) {
+            harness.touchMove(from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
+            harness.step();
+        }
+        harness.step(10);
+        harness.touchUp(to);
+        harness.step();
+    }
     bool saw(ScrollEvent e) const { return std::find(scrollEvents.begin(), scrollEvents.end(), e) != scrollEvents.end(); }
 };
 
@@ -53,7 +66,7 @@ TEST_F(ScrollViewTest, DraggingMovesTheAreaAndStopsAtTheEnds)
     const std::vector<Case> cases = {{30, -270}, {-50, -300}, {299, -1}, {600, 0}};
     for (const Case& c : cases) {
         list->jumpToTop();
-        harness.drag(Vec2(250, 150), Vec2(250, 150 + c.dy), 5);
+        dragAndHold(Vec2(250, 150), Vec2(250, 150 + c.dy), 5);
         EXPECT_FLOAT_EQ(innerY(), c.want) << "drag by " << c.dy;
         EXPECT_GE(innerY(), -300);
         EXPECT_LE(innerY(), 0);
@@ -91,6 +104,38 @@ TEST_F(ScrollViewTest, WithBounceADragPullsPastTheEndAndTheAreaSpringsBack)
     EXPECT_FLOAT_EQ(innerY(), 0);
 }
 
+TEST_F(ScrollViewTest, AQuickSwipeFlingsTheAreaOnUntilItSlowsToAStop)
+{
+    struct Case {
+        bool bounce;
+        float dy;
+    };
+    for (const Case& c : {Case{false, 60}, Case{true, 60}, Case{false, 200}, Case{true, 200}}) {
+        list->setBounceEnabled(c.bounce);
+        list->jumpToTop();
+        harness.drag(Vec2(250, 110), Vec2(250, 110 + c.dy), 4);  // let go while moving
+        const float released = innerY();
+        EXPECT_TRUE(list->isAutoScrolling());
+        harness.stepSeconds(3);
+        EXPECT_FALSE(list->isAutoScrolling());
+        EXPECT_GT(innerY(), released) << "carried on the way it was going";
+        EXPECT_GE(innerY(), -300);
+        EXPECT_LE(innerY(), 0) << "at rest within the ends, bounce " << c.bounce;
+        if (c.dy == 200) {
+            EXPECT_FLOAT_EQ(innerY(), 0) << "a hard swipe runs to the end";
+        }
+    }
+    // A touch catches a flung area where it is.
+    list->jumpToTop();
+    harness.drag(Vec2(250, 110), Vec2(250, 170), 4);
+    harness.step(3);
+    harness.touchDown(Vec2(250, 150));
+    const float caught = innerY();
+    harness.step(20);
+    EXPECT_FLOAT_EQ(innerY(), caught);
+    harness.touchUp(Vec2(250, 150));
+}
+
 TEST_F(ScrollViewTest, ADragThatStartsOnARowButtonScrollsAndCancelsTheButton)
 {
     list->setLayoutType(LayoutType::Vertical);
@@ -112,7 +157,7 @@ TEST_F(ScrollViewTest, ADragThatStartsOnARowButtonScrollsAndCancelsTheButton)
     EXPECT_FLOAT_EQ(innerY(), -300);
 
     events.clear();
-    harness.drag(onBuy, onBuy + Vec2(0, 60), 6);
+    dragAndHold(onBuy, onBuy + Vec2(0, 60), 6);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), TouchEventType::Began);
     EXPECT_EQ(events.back(), TouchEventType::Cancelled);
@@ -144,12 +189,12 @@ TEST_F(ScrollViewTest, HorizontalListsMoveSideways)
     list->setInnerContainerSize(Size(900, 100));
     list->jumpToLeft();
     EXPECT_FLOAT_EQ(list->getInnerContainer()->getPositionX(), 0);
-    harness.drag(Vec2(300, 150), Vec2(100, 170), 4);
+    dragAndHold(Vec2(300, 150), Vec2(100, 170), 4);
     EXPECT_FLOAT_EQ(list->getInnerContainer()->getPositionX(), -200);
     EXPECT_FLOAT_EQ(innerY(), 0);
-    harness.drag(Vec2(300, 150), Vec2(0, 150), 4);
+    dragAndHold(Vec2(300, 150), Vec2(0, 150), 4);
     EXPECT_FLOAT_EQ(list->getInnerContainer()->getPositionX(), -500);
-    harness.drag(Vec2(300, 150), Vec2(50, 150), 4);
+    dragAndHold(Vec2(300, 150), Vec2(50, 150), 4);
     EXPECT_FLOAT_EQ(list->getInnerContainer()->getPositionX(), -600) << "the right end";
     EXPECT_TRUE(saw(ScrollEvent::ScrollToRight));
     EXPECT_FLOAT_EQ(list->getScrolledPercentHorizontal(), 100);
