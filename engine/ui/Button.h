@@ -14,6 +14,7 @@ namespace engine::ui {
 /// A widget that shows its state in pictures; it takes touches from creation.
 class Button : public Widget {
 public:
+    /// A button with no pictures yet (autoreleased).
     static Button* create();
     /// A button with its three pictures (empty names fall back to the normal picture).
     static Button* create(const std::string& normal, const std::string& pressed = "",
@@ -43,6 +44,7 @@ public:
     /// The title centred on the button.
     void setTitleText(const std::string& text);
     const std::string& getTitleText() const { return m_titleText; }
+    /// The title's font family, size in points and colour.
     void setTitleFontName(const std::string& font);
     const std::string& getTitleFontName() const { return m_titleFont; }
     void setTitleFontSize(float size);

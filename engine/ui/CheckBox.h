@@ -14,6 +14,7 @@ class CheckBox : public Widget {
 public:
     using CheckBoxCallback = std::function<void(CheckBox* sender, CheckBoxEvent event)>;
 
+    /// A check box with no pictures yet (autoreleased).
     static CheckBox* create();
     bool init() override;
     const char* getTypeName() const override { return "checkbox"; }

@@ -9,6 +9,7 @@ namespace engine::ui {
 /// Shows one picture; its size follows the picture unless a size was set.
 class ImageView : public Widget {
 public:
+    /// An empty image (autoreleased).
     static ImageView* create();
     /// An image showing `name`; the widget is still made when the picture is missing.
     static ImageView* create(const std::string& name, TextureResType type = TextureResType::Local);

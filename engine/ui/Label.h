@@ -10,17 +10,23 @@ namespace engine::ui {
 /// the text colour.
 class Label : public Widget {
 public:
+    /// An empty text (autoreleased).
     static Label* create();
+    /// A text in `font` at `fontSize` points.
     static Label* create(const std::string& text, const std::string& font = "Arial", float fontSize = 20);
     bool init() override;
     const char* getTypeName() const override { return "label"; }
 
+    /// The text shown (UTF-8).
     void setText(const std::string& text);
     const std::string& getStringValue() const { return m_text; }
+    /// A font family name, resolved to an installed font.
     void setFontName(const std::string& font);
     const std::string& getFontName() const { return m_font; }
+    /// In points; sizes of 0 or less are ignored.
     void setFontSize(float size);
     float getFontSize() const { return m_fontSize; }
+    /// How lines sit within the area.
     void setTextHorizontalAlignment(TextAlignment alignment);
     TextAlignment getTextHorizontalAlignment() const { return m_alignment; }
     /// Wraps the text into `area` (zero: one line).

@@ -12,6 +12,7 @@ namespace engine::ui {
 /// Shows a string from an atlas image; its size is the string's cells.
 class LabelAtlas : public Widget {
 public:
+    /// An atlas label with no atlas yet (autoreleased).
     static LabelAtlas* create();
     /// Sets everything at once; false (and a log line) when the atlas cannot be read.
     bool setProperty(const std::string& text, const std::string& atlasFile, int cellWidth, int cellHeight,

@@ -16,6 +16,7 @@ enum class LoadingBarDirection { Left, Right };
 /// Shows `percent` of its picture; its size follows the picture unless a size was set.
 class LoadingBar : public Widget {
 public:
+    /// A bar with no picture yet, full (autoreleased).
     static LoadingBar* create();
     bool init() override;
     const char* getTypeName() const override { return "progressbar"; }
@@ -26,6 +27,7 @@ public:
     /// 0 to 100; values outside are clamped.
     void setPercent(int percent);
     int getPercent() const { return m_percent; }
+    /// The edge the bar fills from.
     void setDirection(LoadingBarDirection direction);
     LoadingBarDirection getDirection() const { return m_direction; }
 

@@ -9,6 +9,7 @@ namespace engine::ui {
 /// A container widget; anchored at its bottom-left corner.
 class Panel : public Widget {
 public:
+    /// An empty, see-through panel (autoreleased).
     static Panel* create();
     bool init() override;
     const char* getTypeName() const override { return "panel"; }

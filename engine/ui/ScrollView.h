@@ -49,11 +49,13 @@ public:
     /// A drag let go faster than this (points per second) flings the area on.
     static constexpr float kFlingMinSpeed = 200;
 
+    /// An empty vertical scroll view (autoreleased).
     static ScrollView* create();
     bool init() override;
     const char* getTypeName() const override { return "scrollview"; }
     ~ScrollView() override;
 
+    /// The direction drags scroll in.
     void setDirection(ScrollDirection direction);
     ScrollDirection getDirection() const { return m_direction; }
     /// The area's size; a side smaller than the view's counts as the view's. The view keeps
@@ -90,6 +92,7 @@ public:
     /// 0 is the top (left), 100 the bottom (right).
     void scrollToPercentVertical(float percent, float time, bool attenuated = true);
     void scrollToPercentHorizontal(float percent, float time, bool attenuated = true);
+    /// Moves the area to an end or a percent at once.
     void jumpToTop();
     void jumpToBottom();
     void jumpToLeft();

@@ -18,6 +18,7 @@ class Slider : public Widget {
 public:
     using SliderCallback = std::function<void(Slider* sender, SliderEvent event)>;
 
+    /// A slider with no pictures yet, at 0 (autoreleased).
     static Slider* create();
     bool init() override;
     const char* getTypeName() const override { return "slider"; }

@@ -19,7 +19,9 @@ public:
     /// The placeholder's colour.
     static constexpr Color3B kPlaceholderColor{160, 160, 160};
 
+    /// An empty field with no placeholder (autoreleased).
     static TextField* create();
+    /// A field showing `placeholder` until something is typed.
     static TextField* create(const std::string& placeholder, const std::string& font, float fontSize);
     bool init() override;
     ~TextField() override;
@@ -28,10 +30,13 @@ public:
     /// Replaces the text (cut to the length limit; invalid UTF-8 bytes dropped).
     void setText(const std::string& text);
     const std::string& getStringValue() const { return m_text; }
+    /// Shown, greyed, while the text is empty.
     void setPlaceHolder(const std::string& placeholder);
     const std::string& getPlaceHolder() const { return m_placeholder; }
+    /// A font family name, resolved to an installed font.
     void setFontName(const std::string& font);
     const std::string& getFontName() const { return m_font; }
+    /// In points; sizes of 0 or less are ignored.
     void setFontSize(float size);
     float getFontSize() const { return m_fontSize; }
     /// At most `length` characters; 0 means no limit. A longer text is cut.
@@ -40,6 +45,7 @@ public:
     /// Shows one `symbol` per character instead of the text.
     void setPasswordEnabled(bool enabled);
     bool isPasswordEnabled() const { return m_password; }
+    /// The symbol shown per character of a password (its first character; "*" when empty).
     void setPasswordStyleText(const std::string& symbol);
     const std::string& getPasswordStyleText() const { return m_passwordChar; }
     /// What is on screen (the text, its password form or the placeholder).
