@@ -249,6 +249,23 @@ TEST_F(UiTest, MissingPicturesLeaveTheWidgetEmptyAndAreLogged)
     EXPECT_EQ(image->getPicture().type, TextureResType::Plist);
 }
 
+TEST_F(UiTest, TheDocumentedExampleReads)
+{
+    // The format page's example is what tools copy: it must stay a valid file.
+    std::optional<std::string> page = engine::FileUtils::getInstance().getFileData(FLYFEAST_UI_FORMAT_PAGE);
+    ASSERT_TRUE(page);
+    const std::string fence = "```json\n";
+    std::size_t start = page->rfind(fence);
+    ASSERT_NE(start, std::string::npos);
+    start += fence.size();
+    const std::string example = page->substr(start, page->find("```", start) - start);
+    Widget* root = UIReader::widgetFromString(example, "example.json");
+    ASSERT_NE(root, nullptr) << UIReader::lastError();
+    EXPECT_NE(findWidget<ScrollView>(root, "ScrollView_list"), nullptr);
+    EXPECT_EQ(findWidget<Button>(root, "Button_exit")->getPressedPicture().type, TextureResType::Plist);
+    EXPECT_EQ(findWidget<Label>(root, "Label_xinxi")->getStringValue(), "金币不足 ");
+}
+
 TEST_F(UiTest, AnUnreadableSheetIsLoggedAndTheFileStillReads)
 {
     Widget* root = UIReader::widgetFromString(
