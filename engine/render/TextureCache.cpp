@@ -228,6 +228,12 @@ void TextureCache::removeAllTextures()
     s.textures.clear();
 }
 
+void TextureCache::reloadAllTextures()
+{
+    // The pixels stay in memory; dropping the uploaded copies makes the next draw upload again.
+    for (auto& [key, t] : state().textures) t->setBackendHandle(nullptr, nullptr, nullptr);
+}
+
 std::string TextureCache::getCachedTextureInfo() const
 {
     auto& s = state();

@@ -31,6 +31,9 @@ public:
     void removeTextureForKey(const std::string& path);
     /// Drops every texture.
     void removeAllTextures();
+    /// Forgets every uploaded copy (the graphics context was lost); each texture uploads again
+    /// from its pixels when next drawn.
+    void reloadAllTextures();
     /// One line per cached texture (name, size, references) and a total, for the log.
     std::string getCachedTextureInfo() const;
     /// Writes getCachedTextureInfo() to the log.

@@ -1,5 +1,7 @@
 // flyfeast: the game in an SDL2 window, or a headless screenshot.
+#include "Classes/Run/AppDelegate.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/GameStart.h"
 
 #include <iostream>
 
@@ -17,5 +19,8 @@ int main(int argc, char** argv)
         return 0;
     }
     engine::DesktopHost host(options);
+    // The host calls the application at launch and when the window loses or regains focus.
+    AppDelegate app;
+    AppDelegate::setFirstSceneFactory([&options] { return flyfeast::desktopFirstScene(options); });
     return options.screenshot.empty() ? host.run() : host.runScreenshot();
 }
