@@ -298,20 +298,22 @@ float ScrollView::getScrolledPercentHorizontal() const
 
 // --- dragging ------------------------------------------------------------------------------
 
-void ScrollView::startDrag(Touch* touch)
+bool ScrollView::startDrag(Touch* touch)
 {
+    // A second finger neither restarts nor steers the drag of the first.
+    if (m_dragTouch && m_dragTouch != touch) return false;
+    m_dragTouch = touch;
     stopAutoScroll();
     m_dragStartTouch = toView(touch->getLocation());
     m_dragStartInner = m_inner->getPosition();
     m_sampleCount = 0;
+    return true;
 }
 
 void ScrollView::dragTo(Touch* touch)
 {
-    if (!m_dragging) {
-        startDrag(touch);
-        m_dragging = true;
-    }
+    if (m_dragTouch != touch) return;
+    m_dragging = true;
     const Vec2 moved = toView(touch->getLocation()) - m_dragStartTouch;
     const bool vertical = m_direction == ScrollDirection::Vertical;
     const float lo = vertical ? minPosition().y : minPosition().x;
@@ -329,8 +331,10 @@ void ScrollView::dragTo(Touch* touch)
     ++m_sampleCount;
 }
 
-void ScrollView::endDrag()
+void ScrollView::endDrag(Touch* touch)
 {
+    if (m_dragTouch != touch) return;
+    m_dragTouch = nullptr;
     // Also after a tap on a row, which may have stopped a spring-back half-way.
     const bool wasDragging = m_dragging;
     m_dragging = false;
@@ -347,8 +351,7 @@ void ScrollView::endDrag()
 
 void ScrollView::onTouchBegan(Touch* touch)
 {
-    startDrag(touch);
-    m_dragging = true;
+    if (startDrag(touch)) m_dragging = true;
     Widget::onTouchBegan(touch);
 }
 
@@ -360,14 +363,21 @@ void ScrollView::onTouchMoved(Touch* touch)
 
 void ScrollView::onTouchEnded(Touch* touch)
 {
-    endDrag();
+    endDrag(touch);
     Widget::onTouchEnded(touch);
 }
 
 void ScrollView::onTouchCancelled(Touch* touch)
 {
-    endDrag();
+    endDrag(touch);
     Widget::onTouchCancelled(touch);
+}
+
+void ScrollView::onExit()
+{
+    m_dragTouch = nullptr;
+    m_dragging = false;
+    Widget::onExit();
 }
 
 bool ScrollView::interceptTouch(TouchEventType type, Widget*, Touch* touch)
@@ -375,10 +385,10 @@ bool ScrollView::interceptTouch(TouchEventType type, Widget*, Touch* touch)
     switch (type) {
     case TouchEventType::Began:
         // Not a scroll until the finger has moved far enough.
-        startDrag(touch);
-        m_dragging = false;
+        if (startDrag(touch)) m_dragging = false;
         return false;
     case TouchEventType::Moved: {
+        if (m_dragTouch != touch) return false;
         const Vec2 moved = toView(touch->getLocation()) - m_dragStartTouch;
         const float along = m_direction == ScrollDirection::Vertical ? moved.y : moved.x;
         if (std::fabs(along) <= kDragThreshold) return false;
@@ -387,7 +397,7 @@ bool ScrollView::interceptTouch(TouchEventType type, Widget*, Touch* touch)
     }
     case TouchEventType::Ended:
     case TouchEventType::Cancelled:
-        endDrag();
+        endDrag(touch);
         return false;
     }
     return false;

@@ -116,6 +116,7 @@ public:
     void onTouchMoved(Touch* touch) override;
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
+    void onExit() override;
     bool interceptTouch(TouchEventType type, Widget* sender, Touch* touch) override;
     void update(float dt) override;
     void draw(Renderer& renderer, const AffineTransform& world, std::uint8_t opacity) override;
@@ -150,9 +151,10 @@ private:
     float releaseSpeed() const;
     /// Frames of the director so far (the drag's clock).
     static unsigned long frameNow();
-    void startDrag(Touch* touch);
+    /// Starts following `touch` unless another finger is already followed.
+    bool startDrag(Touch* touch);
     void dragTo(Touch* touch);
-    void endDrag();
+    void endDrag(Touch* touch);
     void emit(ScrollEvent event);
     /// The view's point of a world point.
     Vec2 toView(const Vec2& world) const { return convertToNodeSpace(world); }
@@ -165,6 +167,8 @@ private:
     LayoutType m_layout = LayoutType::None;
     bool m_bounce = false;
     bool m_dragging = false;
+    /// The finger followed (compared, never dereferenced after its end), or null.
+    const Touch* m_dragTouch = nullptr;
     Vec2 m_dragStartTouch;
     Vec2 m_dragStartInner;
     AutoScroll m_auto;

@@ -91,72 +91,81 @@ Widget* UILayer::trackedWidget(Touch* touch) const
 {
     auto it = m_tracked.find(touch);
     if (it == m_tracked.end()) return nullptr;
-    Widget* w = it->second.get();
+    Widget* w = it->second.widget.get();
     return isInside(w, m_root) ? w : nullptr;
-}
-
-void UILayer::offerToAncestors(TouchEventType type, Widget* widget, Touch* touch)
-{
-    for (Node* n = widget->getParent(); n && n != m_root; n = n->getParent()) {
-        auto* ancestor = dynamic_cast<Widget*>(n);
-        if (!ancestor || !ancestor->isEnabled() || !ancestor->isTouchEnabled()) continue;
-        if (ancestor->interceptTouch(type, widget, touch) && type == TouchEventType::Moved) {
-            RefPtr<Widget> keep(ancestor);
-            m_tracked[touch].reset(ancestor);
-            widget->onTouchCancelled(touch);
-            ancestor->onTouchMoved(touch);
-            return;
-        }
-    }
 }
 
 bool UILayer::ccTouchBegan(Touch* touch)
 {
     Widget* hit = widgetAt(touch->getLocation());
     if (!hit) return false;
-    m_tracked[touch].reset(hit);
+    Tracked tracked;
+    tracked.widget.reset(hit);
+    for (Node* n = hit->getParent(); n && n != m_root; n = n->getParent()) {
+        auto* ancestor = dynamic_cast<Widget*>(n);
+        if (ancestor && ancestor->isEnabled() && ancestor->isTouchEnabled()) tracked.ancestors.emplace_back(ancestor);
+    }
+    auto ancestors = tracked.ancestors;
+    m_tracked[touch] = std::move(tracked);
     RefPtr<Widget> keep(hit);
-    offerToAncestors(TouchEventType::Began, hit, touch);
+    for (auto& ancestor : ancestors) ancestor->interceptTouch(TouchEventType::Began, hit, touch);
     hit->onTouchBegan(touch);
     return true;
 }
 
+void UILayer::offerMove(Tracked& tracked, Touch* touch)
+{
+    Widget* widget = tracked.widget.get();
+    for (std::size_t i = 0; i < tracked.ancestors.size(); ++i) {
+        RefPtr<Widget> ancestor = tracked.ancestors[i];
+        if (!isInside(ancestor.get(), m_root)) continue;
+        if (!ancestor->interceptTouch(TouchEventType::Moved, widget, touch)) continue;
+        // Those nearer than the new owner are now inside it.
+        RefPtr<Widget> old = tracked.widget;
+        tracked.widget = ancestor;
+        tracked.ancestors.erase(tracked.ancestors.begin(), tracked.ancestors.begin() + static_cast<long>(i) + 1);
+        old->onTouchCancelled(touch);
+        ancestor->onTouchMoved(touch);
+        return;
+    }
+}
+
 void UILayer::ccTouchMoved(Touch* touch)
 {
-    Widget* w = trackedWidget(touch);
+    auto it = m_tracked.find(touch);
+    if (it == m_tracked.end()) return;
+    RefPtr<Widget> w(trackedWidget(touch));
     if (!w) return;
-    RefPtr<Widget> keep(w);
-    offerToAncestors(TouchEventType::Moved, w, touch);
+    Tracked& tracked = it->second;
+    offerMove(tracked, touch);
     // An ancestor that took the touch over has had this move already.
-    if (trackedWidget(touch) == w) w->onTouchMoved(touch);
+    it = m_tracked.find(touch);
+    if (it != m_tracked.end() && it->second.widget.get() == w.get()) w->onTouchMoved(touch);
 }
 
-void UILayer::ccTouchEnded(Touch* touch)
+void UILayer::finish(TouchEventType type, Touch* touch)
 {
-    RefPtr<Widget> keep(trackedWidget(touch));
-    m_tracked.erase(touch);
-    if (!keep) return;
-    offerToAncestors(TouchEventType::Ended, keep.get(), touch);
-    keep->onTouchEnded(touch);
+    auto it = m_tracked.find(touch);
+    if (it == m_tracked.end()) return;
+    Tracked tracked = std::move(it->second);
+    m_tracked.erase(it);
+    Widget* widget = tracked.widget.get();
+    for (auto& ancestor : tracked.ancestors) ancestor->interceptTouch(type, widget, touch);
+    if (!isInside(widget, m_root)) return;
+    if (type == TouchEventType::Ended) widget->onTouchEnded(touch);
+    else widget->onTouchCancelled(touch);
 }
 
-void UILayer::ccTouchCancelled(Touch* touch)
-{
-    RefPtr<Widget> keep(trackedWidget(touch));
-    m_tracked.erase(touch);
-    if (!keep) return;
-    offerToAncestors(TouchEventType::Cancelled, keep.get(), touch);
-    keep->onTouchCancelled(touch);
-}
+void UILayer::ccTouchEnded(Touch* touch) { finish(TouchEventType::Ended, touch); }
+
+void UILayer::ccTouchCancelled(Touch* touch) { finish(TouchEventType::Cancelled, touch); }
 
 void UILayer::onExit()
 {
     // Touches still down belong to a stage this layer has left.
-    auto tracked = std::move(m_tracked);
-    m_tracked.clear();
-    for (auto& entry : tracked) {
-        if (isInside(entry.second.get(), m_root)) entry.second->onTouchCancelled(entry.first);
-    }
+    std::vector<Touch*> touches;
+    for (auto& entry : m_tracked) touches.push_back(entry.first);
+    for (Touch* touch : touches) finish(TouchEventType::Cancelled, touch);
     Layer::onExit();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/Widget.h"
 
 #include <map>
+#include <vector>
 
 namespace engine::ui {
 
@@ -47,13 +48,21 @@ public:
     UILayer() = default;
 
 private:
+    /// Who a touch goes to: the widget that claimed it and the ancestors that may take it over,
+    /// nearest first, as they were when it began.
+    struct Tracked {
+        RefPtr<Widget> widget;
+        std::vector<RefPtr<Widget>> ancestors;
+    };
     /// The widget claiming a touch, if it is still in this layer's trees.
     Widget* trackedWidget(Touch* touch) const;
-    /// Lets the claimed widget's ancestors take the touch over.
-    void offerToAncestors(TouchEventType type, Widget* widget, Touch* touch);
+    /// Offers a move to the ancestors; the first that takes the touch over gets it from now on.
+    void offerMove(Tracked& tracked, Touch* touch);
+    /// Tells the ancestors a touch is over, even when its widget has left the tree meanwhile.
+    void finish(TouchEventType type, Touch* touch);
 
     Widget* m_root = nullptr;
-    std::map<Touch*, RefPtr<Widget>> m_tracked;
+    std::map<Touch*, Tracked> m_tracked;
 };
 
 /// Another name for the UI layer.

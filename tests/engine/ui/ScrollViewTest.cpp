@@ -165,6 +165,40 @@ TEST_F(ScrollViewTest, ADragThatStartsOnARowButtonScrollsAndCancelsTheButton)
     EXPECT_FLOAT_EQ(innerY(), -240) << "the area followed the whole drag";
 }
 
+TEST_F(ScrollViewTest, OnlyTheFirstFingerScrolls)
+{
+    harness.touchDown(Vec2(200, 150), 0);
+    harness.touchMove(Vec2(200, 170), 0);
+    harness.touchDown(Vec2(300, 120), 1);
+    harness.touchMove(Vec2(300, 190), 1);  // a second finger moving further
+    EXPECT_FLOAT_EQ(innerY(), -280);
+    harness.touchMove(Vec2(200, 180), 0);
+    EXPECT_FLOAT_EQ(innerY(), -270);
+    harness.touchUp(Vec2(300, 190), 1);
+    harness.touchMove(Vec2(200, 190), 0);
+    EXPECT_FLOAT_EQ(innerY(), -260) << "the first finger still steers after the second lifts";
+    harness.step(10);
+    harness.touchUp(Vec2(200, 190), 0);
+}
+
+TEST_F(ScrollViewTest, AListStillScrollsAfterARowVanishedUnderTheFinger)
+{
+    list->setLayoutType(LayoutType::Vertical);
+    Panel* first = row(100);
+    Button* buy = Button::create("red.png");
+    buy->setPosition(250, 50);
+    first->addChild(buy);
+    // The game rebuilds its list from a row's handler.
+    buy->addTouchEventListener([&](Widget*, TouchEventType t) {
+        if (t == TouchEventType::Began) list->getInnerContainer()->removeAllChildrenWithCleanup(true);
+    });
+    const Vec2 onBuy = uitest::centreOf(buy);
+    dragAndHold(onBuy, onBuy + Vec2(0, 40), 4);
+    EXPECT_FLOAT_EQ(innerY(), -300) << "the touch went with the row";
+    dragAndHold(Vec2(250, 150), Vec2(250, 190), 4);
+    EXPECT_FLOAT_EQ(innerY(), -260);
+}
+
 TEST_F(ScrollViewTest, RowsScrolledOutOfViewCannotBeTouched)
 {
     list->setLayoutType(LayoutType::Vertical);
