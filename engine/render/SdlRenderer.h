@@ -15,9 +15,6 @@ struct SDL_Vertex;
 
 namespace engine {
 
-/// How drawn pixels combine with what is already there.
-enum class BlendMode { Alpha, Additive };
-
 /// Draws design points (y up) into SDL pixels (y down), scaled so the visible height fills the
 /// output. Triangles are collected per texture and blend mode and sent in one SDL_RenderGeometry.
 class SdlRenderer : public Renderer {
@@ -43,7 +40,7 @@ public:
     void pushClip(const Rect& screenRect) override;
     void popClip() override;
     /// Blend mode of the triangles drawn from now on.
-    void setBlendMode(BlendMode mode);
+    void setBlendMode(BlendMode mode) override;
 
     /// Output size in pixels.
     int getPixelWidth() const { return m_width; }

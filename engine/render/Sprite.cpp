@@ -2,7 +2,6 @@
 #include "engine/render/Sprite.h"
 
 #include "engine/base/Log.h"
-#include "engine/render/SdlRenderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -206,10 +205,9 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world, std::uint8_t
     if (!getQuad(v, Color4B(m_color.r, m_color.g, m_color.b, opacity))) return;
     for (auto& vertex : v) vertex.position = world.apply(vertex.position);
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    auto* sdl = m_additive ? dynamic_cast<SdlRenderer*>(&renderer) : nullptr;
-    if (sdl) sdl->setBlendMode(BlendMode::Additive);
+    if (m_additive) renderer.setBlendMode(BlendMode::Additive);
     renderer.drawTriangles(m_texture, v, 4, indices, 6);
-    if (sdl) sdl->setBlendMode(BlendMode::Alpha);
+    if (m_additive) renderer.setBlendMode(BlendMode::Alpha);
 }
 
 } // namespace engine

@@ -17,10 +17,15 @@ struct Vertex {
     Vec2 texCoord;
 };
 
+/// How drawn colours combine with what is already there.
+enum class BlendMode { Alpha, Additive };
+
 /// The drawing back-end; the render module implements it over SDL2.
 class Renderer {
 public:
     virtual ~Renderer() = default;
+    /// Blend mode of the triangles drawn from now on (back-ends without additive blending ignore it).
+    virtual void setBlendMode(BlendMode) {}
     /// Draws indexed triangles with `texture` (null: plain colour).
     virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                int indexCount) = 0;
