@@ -383,7 +383,7 @@ void Builder::applyCommon(Widget* widget, const Json::Value& w, const std::strin
 
 Widget* Builder::build(const Json::Value& w, const std::string& where, int depth)
 {
-    if (depth > kMaxDepth) fail(where, "widgets are nested too deeply");
+    if (depth >= kMaxDepth) fail(where, "widgets are nested too deeply");
     if (!w.isObject()) fail(where, "a widget must be an object");
     const Json::Value* typeValue = member(w, "type");
     if (!typeValue) fail(where, "'type' is required");
