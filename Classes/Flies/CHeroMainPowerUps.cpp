@@ -1,0 +1,143 @@
+// The player's fly's timed power-ups, start-of-level dash, special-speed levels and revive.
+#include "Classes/Data/UtilTools.h"
+#include "Classes/Flies/CHeroMain.h"
+#include "Classes/Run/CGameLayer.h"
+#include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CUILayer.h"
+#include "Classes/Run/VisibleRect.h"
+#include "engine/armature/ArmatureDataManager.h"
+
+void CHeroMain::restoreScale()
+{
+    if (!isShow) setScale(property.quality / 100.0f);
+}
+
+void CHeroMain::superHidden(const char* movement)
+{
+    if (isPlaying(movement)) return;
+    setEffect("music/yinshen.ogg", false);
+    status = STATUS_SUPER_HIDDEN;
+    playMovement(movement);
+    speed = 120.0f * static_cast<float>(CGameManager::getInstance()->getDiection());
+    restoreScale();
+}
+
+void CHeroMain::superAll(const char* movement)
+{
+    setEffect("music/yinshen.ogg", false);
+    status = STATUS_SUPER_ALL;
+    propHeroMain.isKuaiDaoWanLiTimely = true;
+    playMovement(movement);
+    restoreScale();
+    speed = 600.0f * static_cast<float>(CGameManager::getInstance()->getDiection());
+}
+
+void CHeroMain::changeStatusToFly(float)
+{
+    if (status == STATUS_SUPER_ALL && isCanChangeToFly) return;
+    fly(getActionName(ACTION_FLY));
+}
+
+void CHeroMain::changeStatusFromSuperAllToFly(float)
+{
+    propHeroMain.isKuaiDaoWanLiTimely = false;
+    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+    fly(getActionName(ACTION_FLY));
+    isCanChangeToFly = true;
+}
+
+void CHeroMain::dealWithSpecailLevel(bool keepMovement)
+{
+    CGameManager* gm = CGameManager::getInstance();
+    if (gm->getIsChanllengeLevel()) return;
+    int level = UtilTools::getIntegerForKey("nl");
+    if (level == 4)
+        gm->setSpecialLevelSpeed(5.0f);
+    else if (level == 9)
+        gm->setSpecialLevelSpeed(1.0f);
+    else
+        return;
+    if (!keepMovement) fly(getActionName(ACTION_FLY));
+}
+
+void CHeroMain::__chihuozhengshuChange()
+{
+    bool certificate = propHeroMain.isChiHuoZhengShu || propHeroMain.isChiHuoZhengShuTimely;
+    setActionName(ACTION_FLY, certificate ? "cy1cmfly2" : "cy1cmfly");
+    setActionName(ACTION_EAT, certificate ? "cy1cmeat3" : "cy1cmeat2");
+}
+
+void CHeroMain::__startLevelInvincibility()
+{
+    if (propHeroMain.isWuDi) {
+        int level = UtilTools::getIntegerForKey("nl");
+        int charges = wuDiNums + (level > 4 ? 4 : 0);
+        if (level <= charges) {
+            // A start-of-level dash lasts the whole level: no timer ends it.
+            superAll("cy1cmchongci");
+            return;
+        }
+        propHeroMain.isWuDi = false;
+        propHeroMain.isKuaiDaoWanLiTimely = false;
+        wuDiNums = 0;
+    }
+    fly(getActionName(ACTION_FLY));
+}
+
+void CHeroMain::relive(int mode)
+{
+    CGameManager* gm = CGameManager::getInstance();
+    if (mode == 1) {
+        property.lefe = static_cast<float>(property.maxLefe);
+        engine::Size view = VisibleRect::getVisibleRect().size;
+        const engine::Node* parent = getParent();
+        float px = parent ? parent->getPositionX() : 0;
+        float wp = parent ? parent->getContentSize().width : 0;
+        float left = gm->getDiection() == -1 ? wp - px : -px;
+        setPosition(left + view.width / 2, view.height / 2);
+        // A bought revive may come after death or capture; the base refuses fly() then.
+        status = STATUS_FLY;
+        unschedule(schedule_selector(CHeroMain::changeStatusToFly));
+        unschedule(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly));
+        if (!gm->getIsChanllengeLevel()) {
+            superAll("cy1cmchongci");
+            scheduleOnce(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly), 10.0f);
+        } else {
+            superHidden(getActionName(ACTION_WUDI));
+            scheduleOnce(schedule_selector(CHeroMain::changeStatusToFly), 3.0f);
+        }
+    } else {
+        engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
+            "roles/muouxiaoguo/muouxiaoguo0.png", "roles/muouxiaoguo/muouxiaoguo0.plist",
+            "roles/muouxiaoguo/muouxiaoguo.ExportJson");
+        if (m_pPuppet) {
+            m_pPuppet->removeFromParentAndCleanup(true);
+            m_pPuppet = nullptr;
+        }
+        propHeroMain.isShouHu = false;
+        propHeroMain.isShouHuTimely = false;
+        if (CUILayer* hud = gm->getUILayer()) hud->ShowIcon();
+        setEffect("music/muou.ogg", false);
+        m_pReliveEffect = engine::Armature::create("muouxiaoguo");
+        if (m_pReliveEffect) {
+            addChild(m_pReliveEffect, 88888888);
+            m_pReliveEffect->getAnimation()->playByIndex(0);
+            m_pReliveEffect->getAnimation()->setMovementEventCallFunc(
+                [this](engine::Armature* a, engine::MovementEventType type, const std::string& movement) {
+                    if (type != engine::MovementEventType::Complete || movement != "Animation1") return;
+                    a->removeFromParentAndCleanup(true);
+                    m_pReliveEffect = nullptr;
+                    if (CGameManager::getInstance()->getIsSpecailLevel()) {
+                        status = STATUS_FLY;
+                    } else {
+                        superHidden(getActionName(ACTION_WUDI));
+                        scheduleOnce(schedule_selector(CHeroMain::changeStatusToFly), 3.0f);
+                    }
+                });
+        }
+    }
+    intervalSpeed = 120;
+    isOperate = true;
+    restoreScale();
+    dealWithSpecailLevel(true);
+}

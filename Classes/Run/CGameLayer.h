@@ -1,0 +1,128 @@
+// The world of a run: the level's map, the flies on it, the barrier lists, scrolling, spawning and the level's end.
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Layer.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Armature;
+class TMXLayer;
+class TMXTiledMap;
+} // namespace engine
+
+class CBarrier;
+class CHeroAround;
+class CHeroMain;
+
+/// The lower layer of the game scene. Every world object is a child of the map, so positions are
+/// map-local and the map's position is the scroll.
+class CGameLayer : public engine::Layer {
+public:
+    /// A retained list of barriers.
+    using BarrierList = std::vector<engine::RefPtr<CBarrier>>;
+    /// A retained list of companions.
+    using HeroAroundList = std::vector<engine::RefPtr<CHeroAround>>;
+
+    /// The world of the level the mode selects, autoreleased; null (with a log line) when there is
+    /// no player's fly or the map cannot be read.
+    static CGameLayer* create();
+    ~CGameLayer() override;
+    bool init() override;
+
+    /// The map file of the current mode, difficulty and level number.
+    static std::string mapFileForMode();
+    /// Whether this run is the new player's tutorial (level 0, easy, not a challenge, "test" 0).
+    static bool isTutorialRun();
+    /// Drip periods in frames; they carry over between runs.
+    static int sm_iDripA;
+    static int sm_iDripB;
+
+    /// A tutorial page is open; the map stands still meanwhile.
+    virtual bool getIsNewPlayer();
+    virtual void setIsNewPlayer(bool open);
+    /// The barrier the tutorial page is about.
+    virtual CBarrier* getNewNPC();
+    virtual void setNewNPC(CBarrier* barrier);
+    /// Settings key of the current tutorial page.
+    virtual std::string getNewNPCName();
+    virtual void setNewNPCName(const std::string& key);
+    /// The player's fly (not owned).
+    virtual CHeroMain* getHeroMain();
+    /// Barriers in the scene, updated every frame.
+    virtual BarrierList& getBarriersInScreen();
+    /// Barriers read from the map that have not entered the scene yet.
+    virtual BarrierList& getAllBarriers();
+    /// The companions on the map.
+    virtual HeroAroundList& getHeroAroundInScreen();
+    /// Three rectangles per pipe: body, lower cap, upper cap.
+    virtual std::vector<engine::Rect> getGuanZi();
+    /// The tile layer drawn over the pipes, or null.
+    virtual engine::TMXLayer* getGuanZiLayer();
+    /// The level's map.
+    virtual engine::TMXTiledMap* getTmxMap();
+    /// The sewage of side-scrolling levels, or null.
+    virtual engine::Armature* getOldWater();
+    /// Whether the run loop runs.
+    virtual bool getIsGameStart();
+
+    /// Begins the run: the fly moves in, then the run loop starts.
+    void gameStart();
+    /// Stops the run loop and pauses the director.
+    void gameOver();
+    /// Fraction of the level scrolled (1 at the end).
+    float getRunPercent();
+    /// Adds one companion fly off the trailing edge.
+    void addHeroAround();
+    /// A floating digit label at a map-local point.
+    void addScoreForAward(const char* text, engine::Vec2 point);
+    /// Undoes the last move of an actor that has entered a pipe's end cap.
+    void hideGuanZi(float dx, float dy, engine::Node* actor);
+    /// Drops a barrier from the in-screen list (it has left the level).
+    void removeBarrierInScreen(CBarrier* barrier);
+    /// Drops a companion from the companion list.
+    void removeHeroAroundInScreen(CHeroAround* hero);
+    /// Frames seen by the spawn step.
+    int getFrameCounter() const { return m_iFrameCounter; }
+    /// Tutorial fly position recorded in level 0.
+    engine::Vec2 getNewPlayerHeroPosition() const { return m_newPlayerHeroPosition; }
+
+private:
+    CGameLayer();
+    void __initParams();
+    bool __initResources();
+    void __initHeroData();
+    void __initBarrierObjs();
+    void __DynamicLoad(float dt);
+    void __UpdateMap(float dt);
+    void __gameStart();
+    void __CheckNewLayer(float dt);
+    void __showAwardForOverSuccess();
+    void __onAwardForOverSuccess(int award);
+    void __initBarrierHP();
+    void __initBarrierDrip();
+    void __spawnPass();
+    void __leaveScreen();
+    void __addTimedBarrier(CBarrier* barrier);
+
+    engine::Vec2 m_newPlayerHeroPosition;
+    bool m_bIsNewPlayer = false;
+    CBarrier* m_pNewNPC = nullptr;
+    std::string m_sNewNPCName;
+    std::vector<std::string> m_newPlayerPictures;
+    CHeroMain* m_pHeroMain = nullptr;
+    BarrierList m_barriersInScreen;
+    BarrierList m_allBarriers;
+    HeroAroundList m_heroAroundInScreen;
+    std::vector<engine::Rect> m_guanZi;
+    engine::TMXLayer* m_pGuanZiLayer = nullptr;
+    engine::TMXTiledMap* m_pTmxMap = nullptr;
+    engine::Armature* m_pOldWater = nullptr;
+    bool m_bIsGameStart = false;
+    int m_iLevel = 0;
+    int m_iLastLevel = 0;
+    int m_iFrameCounter = 0;
+    char m_cNewPlayerPicture[56] = {0};
+};
