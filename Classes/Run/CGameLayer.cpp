@@ -49,9 +49,12 @@ CGameLayer::CGameLayer()
     engine::Random::srand48(static_cast<long>(engine::Clock::now()));
 }
 
-CGameLayer* CGameLayer::create()
+CGameLayer* CGameLayer::create() { return createWithMapFile(mapFileForMode()); }
+
+CGameLayer* CGameLayer::createWithMapFile(const std::string& mapFile)
 {
     CGameLayer* layer = new CGameLayer();
+    layer->m_sMapFile = mapFile;
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -131,7 +134,7 @@ bool CGameLayer::__initResources()
         UtilTools::setIntegerForKey("food", 0);
         UtilTools::setIntegerForKey("foodsay", 0);
     }
-    std::string file = mapFileForMode();
+    const std::string& file = m_sMapFile;
     m_pTmxMap = engine::TMXTiledMap::create(file);
     if (!m_pTmxMap) {
         engine::log("CGameLayer: cannot read the level map %s", file.c_str());

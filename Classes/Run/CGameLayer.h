@@ -29,6 +29,8 @@ public:
     /// The world of the level the mode selects, autoreleased; null (with a log line) when there is
     /// no player's fly or the map cannot be read.
     static CGameLayer* create();
+    /// The same world built from a given map file (an asset name or a path).
+    static CGameLayer* createWithMapFile(const std::string& mapFile);
     ~CGameLayer() override;
     bool init() override;
 
@@ -107,6 +109,7 @@ private:
     void __leaveScreen();
     void __addTimedBarrier(CBarrier* barrier);
 
+    std::string m_sMapFile;
     engine::Vec2 m_newPlayerHeroPosition;
     bool m_bIsNewPlayer = false;
     CBarrier* m_pNewNPC = nullptr;

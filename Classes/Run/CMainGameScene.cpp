@@ -8,9 +8,11 @@
 
 int CMainGameScene::sm_iUseFuHuoCiShu = 0;
 
-engine::Scene* CMainGameScene::scene()
+engine::Scene* CMainGameScene::scene() { return sceneWithMapFile(CGameLayer::mapFileForMode()); }
+
+engine::Scene* CMainGameScene::sceneWithMapFile(const std::string& mapFile)
 {
-    CMainGameScene* layer = create();
+    CMainGameScene* layer = createWithMapFile(mapFile);
     if (!layer) return nullptr;
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(layer);
@@ -19,9 +21,12 @@ engine::Scene* CMainGameScene::scene()
     return scene;
 }
 
-CMainGameScene* CMainGameScene::create()
+CMainGameScene* CMainGameScene::create() { return createWithMapFile(CGameLayer::mapFileForMode()); }
+
+CMainGameScene* CMainGameScene::createWithMapFile(const std::string& mapFile)
 {
     CMainGameScene* layer = new CMainGameScene();
+    layer->m_sMapFile = mapFile;
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -49,7 +54,7 @@ void CMainGameScene::__initParams() { setKeypadEnabled(true); }
 
 bool CMainGameScene::__initResources()
 {
-    CGameLayer* layer = CGameLayer::create();
+    CGameLayer* layer = CGameLayer::createWithMapFile(m_sMapFile);
     if (!layer) return false;
     addChild(layer, 0);
     CGameManager::getInstance()->setGameLayer(layer);

@@ -3,6 +3,8 @@
 
 #include "engine/scene/Layer.h"
 
+#include <string>
+
 /// The only layer of the game scene. This version stacks the game layer and the HUD and records how
 /// the run ended; the pause, revive and results panels are still to come.
 class CMainGameScene : public engine::Layer {
@@ -11,6 +13,9 @@ public:
     static engine::Scene* scene();
     /// The layer with its game layer, autoreleased; null when the level cannot be built.
     static CMainGameScene* create();
+    /// The same with the level read from a given map file.
+    static engine::Scene* sceneWithMapFile(const std::string& mapFile);
+    static CMainGameScene* createWithMapFile(const std::string& mapFile);
     ~CMainGameScene() override;
     bool init() override;
     /// Adds the HUD over the world.
@@ -35,6 +40,8 @@ private:
     CMainGameScene() = default;
     void __initParams();
     bool __initResources();
+
+    std::string m_sMapFile;
 
     int m_iOverReason = 0;
     int m_iOverCount = 0;
