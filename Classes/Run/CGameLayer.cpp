@@ -452,8 +452,14 @@ void CGameLayer::__showAwardForOverSuccess()
         label->setPosition(viewWidth() - (m_pTmxMap->getContentSize().width - m_pHeroMain->getPositionX()),
                            m_pHeroMain->getPositionY());
     }
-    label->runAction(engine::Sequence::create({engine::MoveTo::create(duration, target), engine::RemoveSelf::create(),
-                                               engine::CallFunc::create([this, award] { __onAwardForOverSuccess(award); })}));
+    // The award is paid before the label goes: removing it stops its actions.
+    label->runAction(engine::Sequence::create({engine::MoveTo::create(duration, target),
+                                               engine::CallFunc::create([award] {
+                                                   // The label lives in the HUD and may outlast this layer.
+                                                   if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer())
+                                                       layer->__onAwardForOverSuccess(award);
+                                               }),
+                                               engine::RemoveSelf::create()}));
 }
 
 void CGameLayer::__onAwardForOverSuccess(int award)

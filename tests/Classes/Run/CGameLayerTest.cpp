@@ -1,0 +1,251 @@
+// The run loop on real levels: start, scrolling both ways, spawning, distance, pipes and the end of the level.
+#include "tests/Classes/Flies/FlyWorld.h"
+
+#include "Classes/Barriers/CBarrier.h"
+#include "Classes/Flies/CHeroAround.h"
+#include "engine/text/Label.h"
+
+namespace {
+
+using flytest::FlyWorld;
+using flytest::kData;
+
+struct CGameLayerTest : FlyWorld {
+    // Plays until `done` holds, at most `frames` frames; returns the frames played.
+    template <typename F>
+    int playUntil(F done, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return i;
+            harness.step(1);
+        }
+        return frames;
+    }
+};
+
+TEST_F(CGameLayerTest, TheFlyWaitsHiddenUntilTheHudStartsTheRun)
+{
+    startLevel(flytest::kEmptyMap);
+    EXPECT_FALSE(hero->isVisible());
+    EXPECT_FALSE(layer()->getIsGameStart());
+    EXPECT_EQ(hero->getParent(), map());
+    EXPECT_EQ(hero->getZOrder(), 10002);
+    EXPECT_EQ(layer()->getHeroAroundInScreen().size(), 2u);
+    harness.stepSeconds(1.0f);
+    EXPECT_FLOAT_EQ(map()->getPositionX(), 0) << "the world stands still before the start";
+    harness.stepSeconds(1.1f);
+    EXPECT_TRUE(layer()->getIsGameStart());
+    EXPECT_TRUE(hero->isVisible());
+    EXPECT_TRUE(hero->getIsOperate());
+    EXPECT_NEAR(onScreen().x, 400, 6) << "the fly has moved in by half the width";
+    EXPECT_LT(map()->getPositionX(), 0);
+}
+
+TEST_F(CGameLayerTest, DistanceStartsAtZeroAndCountsInEightiesBothWays)
+{
+    for (int direction : {1, -1}) {
+        CGameManager::getInstance()->setDiection(direction);
+        startRun(flytest::kEmptyMap);
+        EXPECT_EQ(hud()->getShownDistance(), 0) << "direction " << direction;
+        float startX = map()->getPositionX();
+        harness.stepSeconds(2.0f);
+        float moved = map()->getPositionX() - startX;
+        EXPECT_GT(moved * static_cast<float>(-direction), 200) << "direction " << direction;
+        float distance = direction == 1 ? -map()->getPositionX() : map()->getPositionX() - 800;
+        EXPECT_EQ(hud()->getShownDistance(), static_cast<int>(distance / 80)) << "direction " << direction;
+        EXPECT_EQ(hero->getFlyDistance(), hud()->getShownDistance());
+        hero->setFlyDistance(0);
+        hero->setScore(0);
+    }
+}
+
+TEST_F(CGameLayerTest, TheWorldStandsStillWhileTheFlyIsCaughtOrDying)
+{
+    startRun(flytest::kEmptyMap);
+    for (EStatus s : {STATUS_CATCHED, STATUS_DIE, STATUS_SPURT}) {
+        hero->setStatus(s);
+        float x = map()->getPositionX();
+        harness.step(10);
+        EXPECT_FLOAT_EQ(map()->getPositionX(), x) << "status " << s;
+    }
+    hero->setStatus(STATUS_DIZINESS);
+    float x = map()->getPositionX();
+    harness.step(10);
+    EXPECT_LT(map()->getPositionX(), x);
+}
+
+TEST_F(CGameLayerTest, ATutorialPageHoldsTheMapButNotTheFlies)
+{
+    startRun(flytest::kEmptyMap);
+    layer()->setIsNewPlayer(true);
+    float x = map()->getPositionX();
+    float flyX = hero->getPositionX();
+    harness.step(10);
+    EXPECT_FLOAT_EQ(map()->getPositionX(), x);
+    EXPECT_GT(hero->getPositionX(), flyX);
+}
+
+TEST_F(CGameLayerTest, BarriersEnteringRangeInTheSameFrameBothAppear)
+{
+    startLevel(kData + "pair.tmx");
+    ASSERT_EQ(layer()->getAllBarriers().size(), 2u);
+    ASSERT_TRUE(layer()->getBarriersInScreen().empty());
+    harness.stepSeconds(2.1f);
+    int frames = playUntil([&] { return !layer()->getBarriersInScreen().empty(); }, 600);
+    ASSERT_LT(frames, 600);
+    EXPECT_EQ(layer()->getBarriersInScreen().size(), 2u);
+    EXPECT_TRUE(layer()->getAllBarriers().empty());
+    for (const auto& b : layer()->getBarriersInScreen()) {
+        EXPECT_EQ(b->getParent(), map());
+        EXPECT_EQ(b->getZOrder(), 10000);
+        EXPECT_LT(b->getPositionX(), 1600 - map()->getPositionX());
+    }
+}
+
+TEST_F(CGameLayerTest, ATurnedLevelScrollsTheOtherWayAndSpawnsFromTheLeft)
+{
+    CGameManager::getInstance()->setDiection(-1);
+    startLevel(kData + "turned.tmx");
+    EXPECT_FLOAT_EQ(map()->getPositionX(), 800) << "the map's right edge on the screen's right edge";
+    EXPECT_FLOAT_EQ(hero->getRotation(), -90);
+    EXPECT_FLOAT_EQ(hero->getPositionX(), map()->getContentSize().width);
+    harness.stepSeconds(2.1f);
+    ASSERT_TRUE(layer()->getIsGameStart());
+    EXPECT_GT(map()->getPositionX(), 800);
+    ASSERT_EQ(layer()->getAllBarriers().size(), 1u);
+    int frames = playUntil([&] { return layer()->getAllBarriers().empty(); }, 600);
+    ASSERT_LT(frames, 600);
+    // Map width − x < map x + visible width: within a screen beyond the left edge.
+    EXPECT_LT(3000 - 1299, map()->getPositionX() + 800);
+    EXPECT_GT(3000 - 1299, map()->getPositionX() + 800 - 2 * 120.0f / 60);
+}
+
+TEST_F(CGameLayerTest, ReachingTheEndAwardsTheLevelAndLetsTheFlyLeave)
+{
+    startRun(kData + "pair.tmx");
+    setLefe(1000000); // the level is longer than a fly's stamina
+    int frames = playUntil([&] { return layer()->getRunPercent() >= 1.0f; }, 60 * 30);
+    ASSERT_LT(frames, 60 * 30);
+    harness.step(1);
+    EXPECT_FALSE(layer()->getIsGameStart());
+    EXPECT_FALSE(engine::Director::getInstance()->isPaused()) << "the director runs again for the exit";
+    EXPECT_EQ(effectsPlayed("music/NPCcangying.ogg") > 0, true);
+    int scoreBefore = hud()->getScoreTotal();
+    float x = map()->getPositionX();
+    harness.stepSeconds(3.0f);
+    EXPECT_FLOAT_EQ(map()->getPositionX(), x) << "nothing scrolls after the end";
+    EXPECT_EQ(gameScene()->getOverSuccessCount(), 1);
+    EXPECT_GT(onScreen().x, 800) << "the fly has left by the right edge";
+    EXPECT_EQ(hud()->getScoreTotal(), scoreBefore + 6000) << "the easy end award";
+}
+
+TEST_F(CGameLayerTest, AFlyAlreadyPastTheExitSucceedsAtOnce)
+{
+    startRun(kData + "pair.tmx");
+    setLefe(1000000);
+    playUntil([&] { return layer()->getRunPercent() >= 0.99f; }, 60 * 30);
+    hero->setPosition(-map()->getPositionX() + 1000, 240);
+    playUntil([&] { return !layer()->getIsGameStart(); }, 120);
+    EXPECT_EQ(gameScene()->getOverSuccessCount(), 1);
+}
+
+TEST_F(CGameLayerTest, RunPercentFollowsTheScroll)
+{
+    startLevel(kData + "pair.tmx");
+    struct Case {
+        float mapX;
+        float percent;
+    } cases[] = {{0, 0}, {-1096, 0.5f}, {-2192, 1.0f}};
+    for (const Case& c : cases) {
+        map()->setPositionX(c.mapX);
+        EXPECT_NEAR(layer()->getRunPercent(), c.percent, 1e-4) << c.mapX;
+    }
+}
+
+TEST_F(CGameLayerTest, InsideAPipeItsBarriersHideAndComeBack)
+{
+    startRun(kData + "pipe.tmx");
+    ASSERT_EQ(layer()->getBarriersInScreen().size(), 2u);
+    CBarrier* tied = layer()->getBarriersInScreen()[0].get();
+    CBarrier* free = layer()->getBarriersInScreen()[1].get();
+    ASSERT_TRUE(tied->getIsUpGuanZi());
+    hero->setPosition(1050, 280);
+    harness.step(1);
+    EXPECT_TRUE(hero->getIsInGuanZi());
+    EXPECT_FALSE(tied->isVisible());
+    EXPECT_FALSE(tied->getIsOperate());
+    EXPECT_TRUE(free->isVisible());
+    hero->setPosition(1300, 280);
+    harness.step(1);
+    EXPECT_FALSE(hero->getIsInGuanZi());
+    EXPECT_TRUE(tied->isVisible());
+    EXPECT_TRUE(tied->getIsOperate());
+}
+
+TEST_F(CGameLayerTest, PipeCapsSendAnActorBackOneStep)
+{
+    startLevel(kData + "pipe.tmx");
+    hero->setPosition(1050, 170); // in the lower cap
+    layer()->hideGuanZi(5, 7, hero.get());
+    EXPECT_EQ(hero->getPosition(), engine::Vec2(1045, 163));
+    hero->setPosition(1050, 280); // in the body only
+    layer()->hideGuanZi(5, 7, hero.get());
+    EXPECT_EQ(hero->getPosition(), engine::Vec2(1050, 280));
+}
+
+TEST_F(CGameLayerTest, FloatingScoresRiseFadeAndGo)
+{
+    startLevel(flytest::kEmptyMap);
+    std::size_t before = map()->getChildrenCount();
+    layer()->addScoreForAward("500", engine::Vec2(300, 200));
+    ASSERT_EQ(map()->getChildrenCount(), before + 1);
+    engine::LabelAtlas* label = nullptr;
+    for (engine::Node* n : map()->getChildren())
+        if (auto* l = dynamic_cast<engine::LabelAtlas*>(n)) label = l;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "500");
+    EXPECT_EQ(label->getZOrder(), 100000);
+    harness.stepSeconds(0.5f);
+    EXPECT_NEAR(label->getPositionY(), 250, 3);
+    harness.stepSeconds(0.6f);
+    EXPECT_EQ(map()->getChildrenCount(), before);
+}
+
+TEST_F(CGameLayerTest, LevelNineHoldsTheMapsBarriersBack)
+{
+    UtilTools::setIntegerForKey("nl", 9);
+    startLevel(kData + "pair.tmx");
+    // The pair is out of range; bring the world near so only the hold keeps it out.
+    map()->setPositionX(-200);
+    harness.step(6 * 80 - 10);
+    int fromMap = 0;
+    for (const auto& b : layer()->getBarriersInScreen()) fromMap += b->getZOrder() == 10000;
+    EXPECT_EQ(fromMap, 0);
+    EXPECT_EQ(layer()->getAllBarriers().size(), 2u);
+    harness.step(20);
+    EXPECT_TRUE(layer()->getAllBarriers().empty());
+    EXPECT_EQ(CGameLayer::sm_iDripA, 11) << "the periods carry over to the next run";
+}
+
+TEST_F(CGameLayerTest, ASpecialSpeedLevelHasNoCompanions)
+{
+    CGameManager::getInstance()->setIsSpecailLevel(true);
+    startRun(flytest::kEmptyMap);
+    EXPECT_TRUE(layer()->getHeroAroundInScreen().empty());
+    layer()->addHeroAround();
+    EXPECT_TRUE(layer()->getHeroAroundInScreen().empty());
+}
+
+TEST_F(CGameLayerTest, ACompanionThatLeavesBringsANewOne)
+{
+    startRun(flytest::kEmptyMap);
+    ASSERT_EQ(layer()->getHeroAroundInScreen().size(), 2u);
+    CHeroAround* first = layer()->getHeroAroundInScreen()[0].get();
+    first->setPosition(-map()->getPositionX() - 900, 240);
+    harness.step(1);
+    EXPECT_EQ(hero->getHeroAroundLeft(), 1);
+    EXPECT_EQ(layer()->getHeroAroundInScreen().size(), 2u);
+    EXPECT_NE(layer()->getHeroAroundInScreen()[0].get(), first);
+}
+
+} // namespace
