@@ -38,6 +38,10 @@ Harness::~Harness()
 {
     Director::getInstance()->reset();
     AutoreleasePool::current().drain();
+    // Textures, sheet frames and animations nobody holds any more go too, so each case starts
+    // from cold caches and the leak checker sees only real leaks.
+    Director::getInstance()->purgeCachedData();
+    AutoreleasePool::current().drain();
     Random::clearScript();
     Clock::useReal();
     if (!m_dir.empty() && std::getenv("FLYFEAST_KEEP_TEST_DIRS") == nullptr) {

@@ -138,15 +138,20 @@ TEST_F(ActionsTest, RemoveSelfInASequenceEndsTheSequenceAndTheNode)
 {
     bool after = false;
     auto before = Ref::liveCount();
-    Node* doomed = Node::create();
-    scene->addChild(doomed);
-    doomed->runAction(Sequence::create({FadeOut::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; })}));
-    harness.step(10);
-    EXPECT_EQ(doomed->getParent() == scene, false);
-    harness.step(2);
-    EXPECT_FALSE(after);  // clean-up stopped the rest of the sequence
-    EXPECT_EQ(scene->getChildrenCount(), 1u);
-    EXPECT_LE(Ref::liveCount(), before);
+    {
+        RefPtr<Node> doomed(Node::create());
+        scene->addChild(doomed.get());
+        doomed->runAction(
+            Sequence::create({FadeOut::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; })}));
+        harness.step(10);
+        EXPECT_EQ(doomed->getParent(), nullptr);
+        EXPECT_EQ(doomed->numberOfRunningActions(), 0u);  // clean-up stopped the rest of the sequence
+        harness.step(2);
+        EXPECT_FALSE(after);
+        EXPECT_EQ(scene->getChildrenCount(), 1u);
+    }
+    harness.step(1);
+    EXPECT_EQ(Ref::liveCount(), before);  // the node and its actions are gone
 }
 
 TEST_F(ActionsTest, StopByTagStopsOnlyThatActionAndBlinkRestoresVisibility)
