@@ -1,0 +1,454 @@
+// What each contact sheet shows and how its actors are posed, scaled and placed.
+#include "tools/contactsheet/AssetSheets.h"
+
+#include "tools/contactsheet/SheetBuilder.h"
+
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureAnimation.h"
+#include "engine/armature/ArmatureData.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/testing/Harness.h"
+#include "engine/text/Label.h"
+#include "engine/tilemap/TMXObjectGroup.h"
+#include "engine/tilemap/TMXTiledMap.h"
+#include "engine/ui/UIReader.h"
+#include "engine/ui/Widget.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+constexpr float kWidth = 1200;
+// Nine fly cells to a row: three movements at three moments each.
+const Size kFlyCell(kWidth / 9, 96);
+
+// Game scales, so every sheet shows actors at the size a phone shows them.
+constexpr float kHeroScale = 0.51f;
+constexpr float kBuddyScale = 0.45f;
+constexpr float kSpiderScale = 0.4f;
+constexpr float kFrogScale = 0.7f;
+constexpr float kBarrierScale = 0.5f;
+
+int toInt(const ValueMap& m, const char* key)
+{
+    auto it = m.find(key);
+    return it == m.end() ? 0 : std::atoi(it->second.c_str());
+}
+
+// A cell big enough for the armature's bounds at `scale`, with room for what moves past them.
+Size cellFor(const ArmatureData& data, float scale, float rotation)
+{
+    float w = data.bounds.size.width * scale, h = data.bounds.size.height * scale;
+    if (std::fmod(std::fabs(rotation), 180.0f) > 45) std::swap(w, h);
+    return Size(std::clamp(w * 1.2f + 16, 100.0f, kWidth), std::clamp(h * 1.2f + 30, 84.0f, 400.0f));
+}
+
+} // namespace
+
+AssetSheets::AssetSheets(const std::string& assetRoot) : m_root(assetRoot)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(assetRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".ExportJson") continue;
+        m_descriptions[it->path().stem().string()] = fs::relative(it->path(), assetRoot).string();
+    }
+}
+
+Armature* AssetSheets::armature(SheetBuilder& sheet, const std::string& name, const std::string& movement,
+                                float frame)
+{
+    auto it = m_descriptions.find(name);
+    if (it == m_descriptions.end()) {
+        std::fprintf(stderr, "contact_sheet: no animation file for \"%s\"\n", name.c_str());
+        return nullptr;
+    }
+    if (!ArmatureDataManager::getInstance()->addArmatureFileInfo(it->second)) return nullptr;
+    Armature* a = Armature::create(name);
+    if (!a) return nullptr;
+    auto data = ArmatureDataManager::getInstance()->getArmatureData(name);
+    float fps = data && data->frameRate > 0 ? data->frameRate : 30;
+    // Posed only once on stage: entering the stage would restart the clock.
+    sheet.whenOnStage([a, movement, frame, fps] {
+        if (!a->getAnimation()->play(movement))
+            std::fprintf(stderr, "contact_sheet: %s has no movement \"%s\"\n", a->getArmatureName().c_str(),
+                         movement.c_str());
+        if (frame > 0) a->getAnimation()->update(frame / fps);
+    });
+    return a;
+}
+
+void AssetSheets::movements(SheetBuilder& sheet, const std::string& name, float scale, float rotation, int moments,
+                            float placeY, engine::Size cellSize)
+{
+    auto it = m_descriptions.find(name);
+    if (it == m_descriptions.end() || !ArmatureDataManager::getInstance()->addArmatureFileInfo(it->second)) {
+        std::fprintf(stderr, "contact_sheet: cannot load \"%s\"\n", name.c_str());
+        return;
+    }
+    auto data = ArmatureDataManager::getInstance()->getArmatureData(name);
+    if (!data) return;
+    Size size = cellSize.width > 0 ? cellSize : cellFor(*data, scale, rotation);
+    for (size_t i = 0; i < data->movements.size(); ++i) {
+        const MovementData& m = data->movements[i];
+        sheet.keepTogether(moments, size);
+        for (int k = 0; k < moments; ++k) {
+            float last = std::max(0.0f, m.duration - 1);
+            float frame = moments > 1 ? std::round(last * k / (moments - 1)) : 0;
+            std::string label = std::to_string(i) + " " + m.name + " f" + std::to_string(static_cast<int>(frame));
+            Node* c = sheet.cell(size, label);
+            if (Armature* a = armature(sheet, name, m.name, frame)) {
+                a->setScale(scale);
+                a->setRotation(rotation);
+                a->setPosition(c->getContentSize().width / 2, c->getContentSize().height * placeY);
+                c->addChild(a);
+            }
+        }
+    }
+}
+
+Color4B AssetSheets::skyOf(const std::string& map)
+{
+    Harness h(Size(800, 480));
+    TMXTiledMap* tmx = TMXTiledMap::create(map);
+    if (!tmx) return m_sky;
+    Scene* scene = Scene::create();
+    scene->addChild(tmx);
+    h.runScene(scene);
+    auto renderer = SdlRenderer::createOffscreen(800, 480);
+    if (!renderer) return m_sky;
+    renderer->beginFrame();
+    Director::getInstance()->drawScene(*renderer);
+    renderer->flush();
+    // The backdrop's most common colour across the middle row is its sky.
+    std::map<std::uint32_t, int> counts;
+    for (int x = 0; x < 800; x += 2) {
+        Color4B c = renderer->readPixel(x, 240);
+        ++counts[(c.r << 16) | (c.g << 8) | c.b];
+    }
+    auto best = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    return Color4B((best->first >> 16) & 255, (best->first >> 8) & 255, best->first & 255, 255);
+}
+
+bool AssetSheets::finish(SheetBuilder& sheet, const std::string& path)
+{
+    std::string error;
+    if (!sheet.save(path, error)) {
+        std::fprintf(stderr, "contact_sheet: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("wrote %s\n", path.c_str());
+    return true;
+}
+
+bool AssetSheets::flies(const std::string& path)
+{
+    SheetBuilder sheet(kWidth, m_light, m_sky);
+    sheet.heading("player's fly, side view: cy1cmstandby at game scale 0.51");
+    movements(sheet, "cy1cmstandby", kHeroScale, 0, 3, 0.5f, kFlyCell);
+    sheet.heading("player's fly, top view for turned levels: cy1fs00, turned -90 as the game does, scale 0.51");
+    movements(sheet, "cy1fs00", kHeroScale, -90, 3, 0.5f, kFlyCell);
+    sheet.heading("companion, side view: cycmhuangcang at scale 0.45");
+    movements(sheet, "cycmhuangcang", kBuddyScale, 0, 3, 0.5f, kFlyCell);
+    sheet.heading("companion, top view: cyfshuang00, turned -90, scale 0.45");
+    movements(sheet, "cyfshuang00", kBuddyScale, -90, 3, 0.5f, kFlyCell);
+    return finish(sheet, path);
+}
+
+bool AssetSheets::barriers(const std::string& path)
+{
+    SheetBuilder sheet(kWidth, m_light, m_sky);
+    sheet.heading("food at each bite stage (scale 1)");
+    for (const char* food : {"fish", "rou", "dangao", "shit"}) movements(sheet, food, 1, 0, 1);
+
+    sheet.heading("countdown on a fish, hung at the food's bottom-left corner as the game does");
+    if (auto data = ArmatureDataManager::getInstance()->addArmatureFileInfo(m_descriptions["chishidaojishi"])
+                        ? ArmatureDataManager::getInstance()->getArmatureData("chishidaojishi")
+                        : nullptr) {
+        for (const MovementData& m : data->movements) {
+            for (int k = 0; k < 4; ++k) {
+                float frame = std::round(std::max(0.0f, m.duration - 1) * k / 3);
+                Node* c = sheet.cell(Size(150, 150), m.name + " f" + std::to_string(static_cast<int>(frame)));
+                Armature* food = armature(sheet, "fish", "whole", 0);
+                Armature* count = armature(sheet, "chishidaojishi", m.name, frame);
+                if (!food || !count) continue;
+                food->setPosition(75, 55);
+                food->addChild(count, 10);
+                c->addChild(food);
+            }
+        }
+    }
+    sheet.heading("sweet (scale 1), patrol and net-casting spiders (scale 0.4), net");
+    movements(sheet, "xiangwei", 1, 0, 3);
+    movements(sheet, "xunluozhu", kSpiderScale, 0, 3);
+    movements(sheet, "sawangzhu", kSpiderScale, 0, 3);
+    movements(sheet, "sawang", kSpiderScale, 0, 4);
+    sheet.heading("thread (at the spider's scale), web (scale 1), frog (0.7) and its tongue");
+    for (auto [file, scale] : {std::pair<const char*, float>{"roles/sawang/tuwang.png", kSpiderScale},
+                               {"roles/qingwa/shetou.png", 1.0f}}) {
+        Sprite* s = Sprite::create(file);
+        if (!s) {
+            std::fprintf(stderr, "contact_sheet: cannot load %s\n", file);
+            continue;
+        }
+        Size sz = s->getContentSize();
+        Node* c = sheet.cell(Size(std::max(110.0f, sz.width * scale + 30), std::max(120.0f, sz.height * scale + 36)),
+                             fs::path(file).filename().string());
+        s->setScale(scale);
+        s->setPosition(c->getContentSize().width / 2, c->getContentSize().height / 2);
+        c->addChild(s);
+    }
+    movements(sheet, "cemianwangdou00", 1, 0, 3);
+    movements(sheet, "qingwa", kFrogScale, 0, 3);
+    sheet.heading("sewage pieces and old water (scale 1), exhaust (scale 1, unturned)");
+    for (const char* water : {"guankou", "luoshui", "luoshui2", "wushui"}) movements(sheet, water, 1, 0, 3);
+    movements(sheet, "penqi", 1, 0, 4);
+    sheet.heading("drip and rosin (barrier scale 0.5): fall, then impact");
+    movements(sheet, "yudi", kBarrierScale, 0, 3, 0.3f);
+    movements(sheet, "songzhiqiu", kBarrierScale, 0, 3, 0.3f);
+    sheet.heading("the six bubbles (scale 1)");
+    for (const char* b : {"bianshenqiu", "yinshen", "shouhumuou", "wudijiasu", "chihuozhengshu", "kuaidaowanlilai"})
+        movements(sheet, b, 1, 0, 2);
+    return finish(sheet, path);
+}
+
+bool AssetSheets::effects(const std::string& path)
+{
+    SheetBuilder sheet(kWidth, m_light, m_sky);
+    sheet.heading("hit effect (scale 1)");
+    movements(sheet, "pengzhuangtexiao", 1, 0, 4);
+    sheet.heading("guardian: revive effect and following puppet, hung on the player's fly (0.51)");
+    for (const char* effect : {"muouxiaoguo", "shgqgensui"}) {
+        auto data = ArmatureDataManager::getInstance()->addArmatureFileInfo(m_descriptions[effect])
+                        ? ArmatureDataManager::getInstance()->getArmatureData(effect)
+                        : nullptr;
+        if (!data) continue;
+        for (const MovementData& m : data->movements) {
+            for (int k = 0; k < 4; ++k) {
+                float frame = std::round(std::max(0.0f, m.duration - 1) * k / 3);
+                Node* c = sheet.cell(Size(150, 150), std::string(effect) + " " + m.name + " f" +
+                                                         std::to_string(static_cast<int>(frame)));
+                Armature* fly = armature(sheet, "cy1cmstandby", "cy1cmfly", frame);
+                Armature* fx = armature(sheet, effect, m.name, frame);
+                if (!fly || !fx) continue;
+                fly->setScale(kHeroScale);
+                fly->setPosition(75, 50);
+                fly->addChild(fx, 10);
+                c->addChild(fly);
+            }
+        }
+    }
+    sheet.heading("level banner (scale 1)");
+    movements(sheet, "guanqia", 1, 0, 4);
+    sheet.heading("loading animation, and the loading screen with both doors closed");
+    movements(sheet, "loading", 1, 0, 4);
+    Node* screen = sheet.cell(Size(800, 480), "loading screen: ZUO.png, YOU.png, loading");
+    Sprite* left = Sprite::create("scence/zhandou/ZUO.png");
+    Sprite* right = Sprite::create("scence/zhandou/YOU.png");
+    if (left && right) {
+        float w = left->getContentSize().width;
+        Size area = screen->getContentSize();
+        left->setPosition(w / 2, area.height / 2);
+        right->setPosition(area.width - right->getContentSize().width / 2, area.height / 2);
+        screen->addChild(left);
+        screen->addChild(right);
+    }
+    if (Armature* a = armature(sheet, "loading", "Animation1", 10)) {
+        a->setPosition(screen->getContentSize().width / 2, screen->getContentSize().height / 2);
+        screen->addChild(a, 100);
+    }
+    return finish(sheet, path);
+}
+
+bool AssetSheets::hud(const std::string& path)
+{
+    SheetBuilder sheet(kWidth, m_light, m_sky);
+    sheet.heading("HUD pictures at design size");
+    const char* pictures[] = {
+        "scence/fightUI_1/nengliang.png", "scence/fightUI_1/huangse.png", "scence/fightUI_1/hong.png",
+        "scence/mainscene/taskjindutiao.png", "scence/mainscene/taskjindutiaodiceng.png", "scence/mainscene/star.png",
+        "ui/kuang.png", "scence/mainscene/shouhumuou.png", "scence/mainscene/qiannengyao.png",
+        "scence/mainscene/shiwuzhuanhuanji.png", "scence/mainscene/jiangzhuang.png", "scence/mainscene/nailaokuai.png",
+        "scence/mainscene/wan.png", "scence/mainscene/qiaokeli.png"};
+    auto picture = [&](const std::string& file) {
+        Sprite* s = Sprite::create(file);
+        if (!s) {
+            std::fprintf(stderr, "contact_sheet: cannot load %s\n", file.c_str());
+            return;
+        }
+        Size sz = s->getContentSize();
+        Node* c = sheet.cell(Size(std::clamp(sz.width + 24, 110.0f, kWidth), sz.height + 36),
+                             fs::path(file).filename().string());
+        s->setPosition(c->getContentSize().width / 2, c->getContentSize().height / 2);
+        c->addChild(s);
+    };
+    for (const char* p : pictures) picture(p);
+    if (LabelAtlas* digits = LabelAtlas::create("0123456789:;", "labelatlasimg.png", 24, 32, '0')) {
+        Node* c = sheet.cell(Size(330, 70), "labelatlasimg.png: 0123456789:;");
+        digits->setAnchorPoint(Vec2(0.5f, 0.5f));
+        digits->setPosition(165, c->getContentSize().height / 2);
+        c->addChild(digits);
+    }
+    sheet.heading("the player's fly with its eat count and eat bar, and the mood bubbles (ui/littleface.plist)");
+    if (Armature* fly = armature(sheet, "cy1cmstandby", "cy1cmeat2", 4)) {
+        Node* c = sheet.cell(Size(150, 130), "fly, eat count, eat bar");
+        fly->setScale(kHeroScale);
+        fly->setPosition(75, 45);
+        // The count and bar are the fly's children, so they shrink with it.
+        if (LabelAtlas* n = LabelAtlas::create("12", "labelatlasimg.png", 24, 32, '0')) {
+            n->setAnchorPoint(Vec2(0.5f, 0.5f));
+            n->setPositionY(20);
+            fly->addChild(n, 100);
+        }
+        Sprite* back = Sprite::create("scence/mainscene/taskjindutiaodiceng.png");
+        Sprite* bar = Sprite::create("scence/mainscene/taskjindutiao.png");
+        if (back && bar) {
+            for (Sprite* s : {back, bar}) {
+                s->setScale(0.5f);
+                s->setPositionY(40);
+            }
+            fly->addChild(back, 101);
+            fly->addChild(bar, 102);
+        }
+        c->addChild(fly);
+    }
+    if (SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/littleface.plist")) {
+        for (const char* f : {"face_bg.png", "face_npcbushi.png", "face_yunhou.png", "face_xwhou.png", "esile.png",
+                              "face_qingwa.png", "haoe.png"}) {
+            Sprite* s = Sprite::createWithSpriteFrameName(f);
+            if (!s) continue;
+            Node* c = sheet.cell(Size(std::max(110.0f, s->getContentSize().width + 24), s->getContentSize().height + 36),
+                                 f);
+            s->setPosition(c->getContentSize().width / 2, c->getContentSize().height / 2);
+            c->addChild(s);
+        }
+    }
+    sheet.heading("death panels");
+    for (const char* p : {"scence/mainscene/die_tilibuzu.png", "scence/mainscene/die_zhizhu1.png",
+                          "scence/mainscene/die_zhizhu2.png", "scence/mainscene/die_zhizhu3.png",
+                          "scence/mainscene/qingwa.png", "scence/mainscene/die_shuiguan.png",
+                          "scence/mainscene/die_penqi.png", "scence/mainscene/hupao.png"})
+        picture(p);
+
+    // Every UI file there is, at design size: the HUD and the dialogs.
+    std::vector<std::string> uiFiles;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(m_root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string rel = fs::relative(it->path(), m_root).string();
+        if (it->path().extension() == ".json" && rel.find('/') != std::string::npos) uiFiles.push_back(rel);
+    }
+    std::sort(uiFiles.begin(), uiFiles.end());
+    if (!uiFiles.empty()) sheet.heading("UI files at design size (800 x 480)");
+    for (const std::string& f : uiFiles) {
+        ui::Widget* w = ui::UIReader::widgetFromFile(f);
+        if (!w) {
+            std::fprintf(stderr, "contact_sheet: %s: %s\n", f.c_str(), ui::UIReader::lastError().c_str());
+            continue;
+        }
+        Node* c = sheet.cell(Size(800, 496), f);
+        c->addChild(w);
+    }
+    return finish(sheet, path);
+}
+
+bool AssetSheets::level(const std::string& map, const std::string& title, const std::string& path)
+{
+    SheetBuilder sheet(800, m_light, m_sky);
+    TMXTiledMap* tmx = TMXTiledMap::create(map);
+    if (!tmx) {
+        std::fprintf(stderr, "contact_sheet: cannot read %s\n", map.c_str());
+        return false;
+    }
+    bool turned = tmx->getTilesets().size() > 0 && tmx->getTilesets()[0].name.find("turned") != std::string::npos;
+
+    // The screen with the most things on it; pipes count as one thing each.
+    float mapWidth = tmx->getContentSize().width;
+    std::vector<float> xs;
+    for (TMXObjectGroup* g : tmx->getObjectGroups())
+        for (const ValueMap& o : g->getObjects()) xs.push_back(static_cast<float>(toInt(o, "x")));
+    float bestX = 0;
+    int best = -1;
+    for (float x0 = 0; x0 + 800 <= mapWidth; x0 += 40) {
+        int n = static_cast<int>(std::count_if(xs.begin(), xs.end(), [&](float x) { return x > x0 + 60 && x < x0 + 740; }));
+        if (n > best) best = n, bestX = x0;
+    }
+    sheet.heading(title + " - " + map + " at x " + std::to_string(static_cast<int>(bestX)) +
+                  (turned ? ", turned: the fly heads to -x" : ", the fly heads to +x"));
+    Node* screen = sheet.cell(Size(800, 480), "");
+    tmx->setPosition(-bestX, 0);
+    screen->addChild(tmx);
+
+    auto place = [&](const std::string& name, float x, float y, float scale, float rotation, int z,
+                     const std::string& movement) {
+        if (Armature* a = armature(sheet, name, movement, 7)) {
+            a->setScale(scale);
+            a->setRotation(rotation);
+            a->setPosition(x, y);
+            tmx->addChild(a, z);
+        }
+    };
+    for (TMXObjectGroup* g : tmx->getObjectGroups()) {
+        const std::string& kind = g->getGroupName();
+        // Spiders walk below the others at the order their group names by its property count.
+        int downOrder = std::atoi(g->propertyNamed(std::to_string(g->getProperties().size())).c_str());
+        for (const ValueMap& o : g->getObjects()) {
+            float x = static_cast<float>(toInt(o, "x")), y = static_cast<float>(toInt(o, "y"));
+            if (x < bestX - 400 || x > bestX + 1200) continue;
+            if (kind == "xw") place("xiangwei", x, y, 1, 0, 10000, "piaofu");
+            else if (kind == "qw") place("qingwa", x, y, kFrogScale, turned ? 180 : 0, 10000, "xiuxi");
+            else if (kind == "pqy") place("penqi", x, y, 1, -60, 10000, "penqi");
+            else if (kind == "pqz") place("penqi", x, y, 1, 60, 10000, "penqi");
+            else if (kind == "fish" || kind == "rou" || kind == "dangao" || kind == "shit")
+                place(g->propertyNamed("name"), x, y, 1, turned ? -90 : 0, 10000, "whole");
+            else if (kind == "zzw") place("cemianwangdou00", x, y, 1, turned ? 180 : 0, 10000, "jingzhi");
+            else if (kind == "ps") {
+                place("luoshui", x + 4, y + 330, 1, 0, 10000, "Animation1");
+                place("guankou", x + 4, y + 272, 1, 0, 0, "Animation1");
+                place("luoshui2", x, y - 650, 1, 0, 10000, "Animation1");
+            } else if (kind == "swz") place("sawangzhu", x, y, kSpiderScale, 0, downOrder ? downOrder : 10000, "xunluo");
+            else if (kind == "xlz") place("xunluozhu", x, y, kSpiderScale, 0, downOrder ? downOrder : 10000, "xunluo");
+            else if (kind == "bs") place("bianshenqiu", x, y, 1, turned ? -90 : 0, 10000, "piaofu");
+            else if (kind == "ys") place("yinshen", x, y, 1, turned ? -90 : 0, 10000, "piaofu");
+        }
+    }
+    // The player's fly and its two companions where a run keeps them: near the trailing edge.
+    float flyX = turned ? bestX + 600 : bestX + 200;
+    const char* hero = turned ? "cy1fs00" : "cy1cmstandby";
+    const char* buddy = turned ? "cyfshuang00" : "cycmhuangcang";
+    float turn = turned ? -90 : 0;
+    place(hero, flyX, 240, kHeroScale, turn, 20000, "cy1cmfly");
+    place(buddy, flyX + (turned ? 60 : -60), 320, kBuddyScale, turn, 20000, "cy1cmfly");
+    place(buddy, flyX + (turned ? 40 : -40), 150, kBuddyScale, turn, 20000, "cy1cmfly");
+    return finish(sheet, path);
+}
+
+bool AssetSheets::writeAll(const std::string& outDir)
+{
+    m_sky = skyOf("scence/normalmap1.tmx");
+    m_turnedSky = skyOf("scence/normalmap6.tmx");
+    bool ok = flies(outDir + "/flies.png");
+    ok = barriers(outDir + "/barriers.png") && ok;
+    ok = effects(outDir + "/effects.png") && ok;
+    ok = hud(outDir + "/hud.png") && ok;
+    const std::pair<const char*, const char*> levels[] = {
+        {"scence/map1.tmx", "easy level 1"},          {"scence/normalmap2.tmx", "normal level 2"},
+        {"scence/normalmap6.tmx", "turned normal level 6"}, {"scence/hardmap3.tmx", "hard level 3"},
+        {"scence/tiaozhan1.tmx", "challenge 1"},      {"scence/tiaozhan2.tmx", "challenge 2, turned"}};
+    for (const auto& [map, title] : levels) {
+        std::string name = fs::path(map).stem().string();
+        m_sky = skyOf(map);
+        ok = level(map, title, outDir + "/level-" + name + ".png") && ok;
+    }
+    return ok;
+}
