@@ -418,8 +418,9 @@ bool AssetSheets::level(const std::string& map, const std::string& title, const 
                 place("luoshui2", x, y - 650, 1, 0, 10000, "Animation1");
             } else if (kind == "swz") place("sawangzhu", x, y, kSpiderScale, 0, downOrder ? downOrder : 10000, "xunluo");
             else if (kind == "xlz") place("xunluozhu", x, y, kSpiderScale, 0, downOrder ? downOrder : 10000, "xunluo");
-            else if (kind == "bs") place("bianshenqiu", x, y, 1, turned ? -90 : 0, 10000, "piaofu");
-            else if (kind == "ys") place("yinshen", x, y, 1, turned ? -90 : 0, 10000, "piaofu");
+            // Bubbles draw their power-up at random; show each kind's first.
+            else if (kind == "bs") place("chihuozhengshu", x, y, 1, turned ? -90 : 0, 10000, "piaofu");
+            else if (kind == "ys") place("bianshenqiu", x, y, 1, turned ? -90 : 0, 10000, "piaofu");
         }
     }
     // The player's fly and its two companions where a run keeps them: near the trailing edge.

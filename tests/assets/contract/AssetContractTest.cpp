@@ -1,0 +1,345 @@
+// One table of every asset a run names, each loaded through the engine's own readers; a failure names what is missing.
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureAnimation.h"
+#include "engine/armature/ArmatureData.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/audio/MixerAudioBackend.h"
+#include "engine/base/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/testing/Harness.h"
+#include "engine/tilemap/TMXObjectGroup.h"
+#include "engine/tilemap/TMXTiledMap.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+using Problems = std::vector<std::string>;
+
+std::string joined(const Problems& p)
+{
+    std::string out;
+    for (const std::string& s : p) out += "\n  " + s;
+    return out;
+}
+
+// An animation the game registers by its three files and then plays: by name, by number, and
+// the names whose end it waits for (a looping movement would never report that end).
+struct AnimationNeed {
+    const char* name;
+    const char* folder;
+    std::vector<std::string> byName;
+    int byNumber;
+    std::vector<std::string> waitsForEnd;
+};
+
+const std::vector<std::string> kPlayerFlyNames = {
+    "cy1cmfly",   "cy1cmwudi",  "cy1cmeat2",   "cy1cmdeath1", "cy1cmyun",      "cy1cmchongci",  "cy1cmfly2",
+    "cy1cmdafly", "cy1cmeat3",  "cy1cmdaeat2", "cy1cmdeath2", "cy1cmdeath3",   "cy1cmdadeach1", "cy1cmbianshen"};
+const std::vector<std::string> kPlayerFlyEnds = {"cy1cmdeath1", "cy1cmdeath2", "cy1cmdeath3", "cy1cmdadeach1",
+                                                 "cy1cmbianshen"};
+
+// Numbers: flies 0 flight, 1 caught, 5 stuck in a web, the player's 7 stuck with a struggle; food 0-3
+// by what is left; spiders 0 patrol, 1 spit, 3 carrying; the frog 2 opening its mouth.
+const std::vector<AnimationNeed> kAnimations = {
+    {"cy1cmstandby", "roles/hero/", kPlayerFlyNames, 8, kPlayerFlyEnds},
+    {"cy1fs00", "roles/hero/", kPlayerFlyNames, 8, kPlayerFlyEnds},
+    {"cycmhuangcang", "roles/cycmhuangcang/", {"cy1cmfly", "cy1cmeat2", "cy1cmyun", "cy1cmdeath1", "cyfsdeath3"}, 6,
+     {"cy1cmdeath1", "cyfsdeath3"}},
+    {"cyfshuang00", "roles/cyfshuang00/", {"cy1cmfly", "cy1cmeat2", "cy1cmyun", "cy1cmdeath1", "cyfsdeath3"}, 6,
+     {"cy1cmdeath1", "cyfsdeath3"}},
+    {"fish", "roles/food/fish/", {}, 4, {}},
+    {"rou", "roles/food/rou/", {}, 4, {}},
+    {"dangao", "roles/food/dangao/", {}, 4, {}},
+    {"shit", "roles/food/shit/", {}, 4, {}},
+    {"chishidaojishi", "roles/chishidaojishi/", {"chishidaojishi1", "chishidaojishi2"}, 0, {"chishidaojishi2"}},
+    {"xiangwei", "roles/xiangwei/", {}, 2, {}},
+    {"xunluozhu", "roles/xunluozhu/", {"xunluozhuxuanyun"}, 4, {}},
+    {"sawangzhu", "roles/sawangzhu/", {"sangwangzhuxuanyun"}, 4, {}},
+    {"sawang", "roles/sawang/", {}, 1, {}},
+    {"cemianwangdou00", "roles/cemianwangdou00/", {}, 2, {}},
+    {"qingwa", "roles/qingwa/", {}, 3, {}},
+    {"luoshui", "roles/luoshui/", {"Animation1"}, 1, {}},
+    {"guankou", "roles/guankou/", {"Animation1"}, 1, {}},
+    {"luoshui2", "roles/luoshui2/", {"Animation1"}, 1, {}},
+    {"penqi", "roles/penqi/", {"penqi"}, 1, {}},
+    {"yudi", "roles/yudi/", {"Animation2"}, 2, {"Animation2"}},
+    {"songzhiqiu", "roles/songzhiqiu/", {"Animation2"}, 2, {"Animation2"}},
+    {"bianshenqiu", "roles/bubble/bianshenqiu/", {}, 1, {}},
+    {"yinshen", "roles/bubble/yinshen/", {}, 1, {}},
+    {"shouhumuou", "roles/bubble/shouhumuou/", {}, 1, {}},
+    {"wudijiasu", "roles/bubble/wudijiasu/", {}, 1, {}},
+    {"chihuozhengshu", "roles/bubble/chihuozhengshu/", {}, 1, {}},
+    {"kuaidaowanlilai", "roles/bubble/kuaidaowanlilai/", {}, 1, {}},
+    {"pengzhuangtexiao", "roles/pengzhuangtexiao/", {"Animation1"}, 1, {"Animation1"}},
+    {"muouxiaoguo", "roles/muouxiaoguo/", {"Animation1"}, 1, {"Animation1"}},
+    {"shgqgensui", "roles/shgqgensui/", {}, 1, {}},
+    {"guanqia", "scence/guanqia/", {"Animation1"}, 0, {"Animation1"}},
+    {"loading", "scence/loading/", {}, 1, {}},
+};
+
+// Pictures the run shows as plain sprites.
+const char* const kPictures[] = {
+    "labelatlasimg.png", "ui/kuang.png", "roles/sawang/tuwang.png", "roles/qingwa/shetou.png",
+    "scence/zhandou/ZUO.png", "scence/zhandou/YOU.png", "scence/fightUI_1/nengliang.png",
+    "scence/fightUI_1/huangse.png", "scence/fightUI_1/hong.png", "scence/mainscene/taskjindutiao.png",
+    "scence/mainscene/taskjindutiaodiceng.png", "scence/mainscene/star.png", "scence/mainscene/shouhumuou.png",
+    "scence/mainscene/qiannengyao.png", "scence/mainscene/shiwuzhuanhuanji.png", "scence/mainscene/jiangzhuang.png",
+    "scence/mainscene/nailaokuai.png", "scence/mainscene/wan.png", "scence/mainscene/qiaokeli.png",
+    "scence/mainscene/die_tilibuzu.png", "scence/mainscene/die_zhizhu1.png", "scence/mainscene/die_zhizhu2.png",
+    "scence/mainscene/die_zhizhu3.png", "scence/mainscene/qingwa.png", "scence/mainscene/die_shuiguan.png",
+    "scence/mainscene/die_penqi.png", "scence/mainscene/hupao.png",
+    // Owed by the UI files' generator: "loading.png" (the loading dialog), the sound switch pictures
+    // "scence/mainscene/yinxiao.png", "yinxiaoanxia.png", "yinyue.png", "yinyueanxia.png", "kai.png", "guan.png"
+    // and the help pages "scence/mainscene/%d.png".
+};
+
+// Sheets and the frames the run looks up by name.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kSheetFrames = {
+    {"ui/littleface.plist",
+     {"face_bg.png", "face_npcbushi.png", "face_yunhou.png", "face_xwhou.png", "esile.png", "face_qingwa.png",
+      "haoe.png"}},
+};
+
+// Effects and music of a run; both background tracks are also read as music.
+const char* const kSounds[] = {
+    "music/NPCcangying.ogg", "music/anniu.ogg", "music/begin_bj.ogg", "music/beiwang.ogg", "music/bianshen.ogg",
+    "music/daxiao.ogg", "music/drop.ogg", "music/eat.ogg", "music/eatsweet.ogg", "music/fail.ogg",
+    "music/findfood.ogg", "music/frog.ogg", "music/froggongji.ogg", "music/fuHuo.ogg", "music/guanQiaBJ.ogg",
+    "music/muou.ogg", "music/pengzhuang.ogg", "music/penqi.ogg", "music/penshui.ogg",
+    "music/sawangzhugongji.ogg", "music/xuanyun.ogg", "music/xunluogongji.ogg", "music/xunluozhu.ogg",
+    "music/yinshen.ogg"};
+const char* const kMusic[] = {"music/begin_bj.ogg", "music/guanQiaBJ.ogg"};
+
+// The run's UI files with the widgets the game looks up are owed by the UI generator and join this
+// table once they are committed: scence/fightUI_1/fightUI_1.json, fightUI_1_1.json,
+// pause_1/pause_1.json, scence/mainscene/account_1.json, fuhuo.json, helper.json, quitUI_1.json,
+// set.json and warn.json.
+
+// The object groups the game layer reads, in its reading order.
+const char* const kGroups[] = {"xw", "qw", "pqy", "pqz", "fish", "rou", "dangao", "shit",
+                               "zzw", "ps", "swz", "xlz", "bs", "ys", "g"};
+
+// The animations each object group's barriers are built from.
+const std::map<std::string, std::vector<std::string>> kGroupAnimations = {
+    {"xw", {"xiangwei"}},      {"qw", {"qingwa"}},
+    {"pqy", {"penqi"}},        {"pqz", {"penqi"}},
+    {"zzw", {"cemianwangdou00"}}, {"ps", {"luoshui", "guankou", "luoshui2"}},
+    {"swz", {"sawangzhu", "sawang"}}, {"xlz", {"xunluozhu"}},
+    // Bubbles draw their power-up when the level is built, so any of their kind may show.
+    {"bs", {"chihuozhengshu", "kuaidaowanlilai"}},
+    {"ys", {"bianshenqiu", "yinshen", "shouhumuou", "wudijiasu"}},
+};
+
+// A run's level: its map, its two resource lists, and what the game drops in by itself.
+struct Level {
+    std::string map, animations, images;
+    std::vector<std::string> dropped;
+};
+
+std::vector<Level> allLevels()
+{
+    std::vector<Level> out;
+    auto add = [&](const char* mapFmt, const char* listFmt, const char* jpgFmt, int n, bool challenge) {
+        char m[64], a[64], i[64];
+        std::snprintf(m, sizeof m, mapFmt, n);
+        std::snprintf(a, sizeof a, listFmt, n);
+        std::snprintf(i, sizeof i, jpgFmt, n);
+        Level l{m, a, i, {}};
+        if (!challenge && n == 6) l.dropped.push_back("songzhiqiu");
+        if ((!challenge && n >= 7) || (challenge && n == 2)) l.dropped.push_back("yudi");
+        out.push_back(l);
+    };
+    for (int n = 0; n <= 9; ++n) add("scence/map%d.tmx", "map%d.json", "mapjpg%d.json", n, false);
+    for (int n = 1; n <= 9; ++n) add("scence/normalmap%d.tmx", "normalmap%d.json", "normaljpg%d.json", n, false);
+    for (int n = 1; n <= 9; ++n) add("scence/hardmap%d.tmx", "hardmap%d.json", "hardjpg%d.json", n, false);
+    for (int n = 1; n <= 2; ++n) add("scence/tiaozhan%d.tmx", "tiaozhan%d.json", "tiaozhanjpg%d.json", n, true);
+    return out;
+}
+
+std::string assetPath(const std::string& rel)
+{
+    const char* env = std::getenv("FLYFEAST_ASSETS");
+    return (env && *env ? std::string(env) : std::string("assets")) + "/" + rel;
+}
+
+// Registers an animation from its three files and plays what the game plays.
+Problems checkAnimation(const AnimationNeed& need)
+{
+    Problems p;
+    std::string folder = need.folder, name = need.name;
+    std::string description = folder + name + ".ExportJson";
+    if (!ArmatureDataManager::getInstance()->addArmatureFileInfo(folder + name + "0.png", folder + name + "0.plist",
+                                                                  description))
+        return {description + ": does not register (with " + name + "0.png and " + name + "0.plist)"};
+    Armature* a = Armature::create(name);
+    if (!a) return {description + ": registers, but no armature named \"" + name + "\" comes of it"};
+    ArmatureAnimation* anim = a->getAnimation();
+    for (const std::string& m : need.byName)
+        if (!anim->play(m)) p.push_back(name + ": no movement \"" + m + "\"");
+    if (anim->getMovementCount() < need.byNumber)
+        p.push_back(name + ": the game plays movement number " + std::to_string(need.byNumber - 1) + " but it has " +
+                    std::to_string(anim->getMovementCount()));
+    auto data = ArmatureDataManager::getInstance()->getArmatureData(name);
+    for (const std::string& m : need.waitsForEnd) {
+        std::string ended;
+        anim->setMovementEventCallFunc([&](Armature*, MovementEventType type, const std::string& id) {
+            if (type == MovementEventType::Complete) ended = id;
+        });
+        if (!anim->play(m)) continue;
+        int i = data ? data->movementIndex(m) : -1;
+        float seconds = i >= 0 ? data->movements[i].duration / data->frameRate : 0;
+        for (float t = 0; t <= seconds + 0.5f && ended.empty(); t += Harness::kFrame) anim->update(Harness::kFrame);
+        if (ended != m) p.push_back(name + ": movement \"" + m + "\" never reports its end, and the game waits for it");
+    }
+    anim->setMovementEventCallFunc(nullptr);
+    return p;
+}
+
+// Reads a resource list the way the loading scene does: an array of objects of string members.
+bool readList(const std::string& rel, Json::Value& out, Problems& p)
+{
+    std::ifstream in(assetPath(rel));
+    if (!in) {
+        p.push_back(rel + ": missing");
+        return false;
+    }
+    Json::CharReaderBuilder b;
+    std::string errors;
+    if (!Json::parseFromStream(b, in, &out, &errors) || !out.isArray()) {
+        p.push_back(rel + ": not a JSON array" + (errors.empty() ? "" : ": " + errors));
+        return false;
+    }
+    return true;
+}
+
+Problems checkLevel(const Level& level)
+{
+    Problems p;
+    TMXTiledMap* map = TMXTiledMap::create(level.map);
+    if (!map) return {level.map + ": does not read"};
+    std::set<std::string> needed(level.dropped.begin(), level.dropped.end());
+    bool hasPipes = false;
+    for (const char* g : kGroups) {
+        TMXObjectGroup* group = map->objectGroupNamed(g);
+        if (!group) {
+            p.push_back(level.map + ": no object group \"" + g + "\"");
+            continue;
+        }
+        const std::string kind = g;
+        if (kind == "g") hasPipes = !group->getObjects().empty();
+        if (group->getObjects().empty()) continue;
+        if (kind == "fish" || kind == "rou" || kind == "dangao" || kind == "shit") {
+            if (std::atoi(group->propertyNamed("eng").c_str()) <= 0)
+                p.push_back(level.map + ": food group \"" + kind + "\" gives no energy (\"eng\")");
+            std::string anim = group->propertyNamed("name");
+            if (anim.empty()) p.push_back(level.map + ": food group \"" + kind + "\" names no animation (\"name\")");
+            else needed.insert(anim);
+            needed.insert("chishidaojishi");
+        }
+        auto it = kGroupAnimations.find(kind);
+        if (it != kGroupAnimations.end()) needed.insert(it->second.begin(), it->second.end());
+        for (const ValueMap& o : group->getObjects()) {
+            for (const char* key : kind == "g" ? std::vector<const char*>{"x", "y", "width", "height"}
+                                               : std::vector<const char*>{"x", "y"})
+                if (!o.count(key)) p.push_back(level.map + ": an object of \"" + kind + "\" has no \"" + key + "\"");
+        }
+    }
+    if (hasPipes && !map->layerNamed("sgw"))
+        p.push_back(level.map + ": has pipes but no layer \"sgw\" to hide while the fly is inside");
+
+    Json::Value anims, images;
+    std::set<std::string> listed;
+    if (readList(level.animations, anims, p)) {
+        for (const Json::Value& e : anims) {
+            std::string image = e.get("1", "").asString(), plist = e.get("2", "").asString(),
+                        description = e.get("3", "").asString();
+            if (!ArmatureDataManager::getInstance()->addArmatureFileInfo(image, plist, description)) {
+                p.push_back(level.animations + ": entry \"" + description + "\" does not register");
+                continue;
+            }
+            std::string stem = description.substr(description.rfind('/') + 1);
+            listed.insert(stem.substr(0, stem.rfind('.')));
+        }
+    }
+    if (readList(level.images, images, p))
+        for (const Json::Value& e : images)
+            if (!TextureCache::getInstance()->addImage(e.get("1", "").asString()))
+                p.push_back(level.images + ": image \"" + e.get("1", "").asString() + "\" does not load");
+    for (const std::string& n : needed)
+        if (!listed.count(n)) p.push_back(level.animations + ": does not load \"" + n + "\", which " + level.map + " needs");
+    return p;
+}
+
+class AssetContract : public ::testing::Test {
+protected:
+    Harness harness;
+};
+
+TEST_F(AssetContract, AnimationsRegisterFromTheirFilesAndPlayWhatTheGamePlays)
+{
+    for (const AnimationNeed& need : kAnimations) {
+        Problems p = checkAnimation(need);
+        EXPECT_TRUE(p.empty()) << joined(p);
+    }
+}
+
+TEST_F(AssetContract, CheckNamesWhatIsMissing)
+{
+    // The same check on names nothing provides must fail and say which.
+    Problems wrongMovement = checkAnimation({"fish", "roles/food/fish/", {"whole", "nosuchmove"}, 9, {"whole"}});
+    EXPECT_EQ(joined(wrongMovement), joined({"fish: no movement \"nosuchmove\"",
+                                             "fish: the game plays movement number 8 but it has 4",
+                                             "fish: movement \"whole\" never reports its end, and the game waits for it"}));
+    Problems noFile = checkAnimation({"nosuch", "roles/nosuch/", {}, 0, {}});
+    ASSERT_EQ(noFile.size(), 1u);
+    EXPECT_NE(noFile[0].find("roles/nosuch/nosuch.ExportJson"), std::string::npos) << noFile[0];
+}
+
+TEST_F(AssetContract, PicturesAndSheetFramesLoad)
+{
+    for (const char* file : kPictures) EXPECT_NE(Sprite::create(file), nullptr) << file << ": does not load";
+    for (const auto& [sheet, frames] : kSheetFrames) {
+        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet << ": does not load";
+        for (const std::string& f : frames)
+            EXPECT_NE(SpriteFrameCache::getInstance()->spriteFrameByName(f), nullptr) << sheet << " has no frame " << f;
+    }
+}
+
+TEST_F(AssetContract, SoundsDecode)
+{
+    // SDL's dummy device mixes without a sound card.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto mixer = MixerAudioBackend::open();
+    ASSERT_NE(mixer, nullptr) << "no audio device, not even the dummy driver";
+    std::vector<std::string> lines;
+    auto previous = setLogSink([&](const std::string& line) { lines.push_back(line); });
+    for (const char* s : kSounds) mixer->preloadEffect(s);
+    for (const char* s : kMusic) mixer->preloadMusic(s);
+    setLogSink(previous);
+    EXPECT_TRUE(lines.empty()) << joined(lines);
+}
+
+TEST_F(AssetContract, EveryLevelMapAndItsResourceListsHoldWhatTheRunReads)
+{
+    for (const Level& level : allLevels()) {
+        Problems p = checkLevel(level);
+        EXPECT_TRUE(p.empty()) << joined(p);
+    }
+}
+
+} // namespace
