@@ -294,7 +294,7 @@ void CHeroMain::die(const char* movement)
     CHero::die(movement);
     unschedule(schedule_selector(CHeroMain::changeStatusToFly));
     unschedule(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly));
-    unschedule("bianshen-end");
+    unschedule(schedule_selector(CHeroMain::changeStatusFromBianShenToFly));
     isOperate = false;
 }
 

@@ -167,6 +167,30 @@ public:
     void relive(int mode);
     /// Restores the scale from the profile's size.
     void restoreScale();
+    /// Start of a game: takes the profile, uses one of each prop held and pays one stamina point.
+    void initHeroProperty();
+    /// Makes `record` the fly's copy (empty stamina refilled) and writes the profile from it.
+    void saveHeroProperty(StructDef::SHERO record);
+    /// The per-level reset of the picked-up flags.
+    void dealWithEveryLevelData();
+    /// Applies or ends the transformation by flag 4.
+    void bianshenAction();
+    /// Ends a transformation.
+    void changeStatusFromBianShenToFly(float dt);
+    /// Applies the foodie-certificate names and re-plays the status.
+    void chihuozhengshuAction();
+    /// A certificate picked up in the level speeds eating when none came from the profile.
+    void dealWithDataWhenUpdate_lcf();
+    /// Blinks for the last 3 s of a power-up.
+    void blink(float dt);
+    /// Cancels a pending blink and ends a running one.
+    void removeBlinkSchedule();
+    /// Cancels the timer that would end the current power-up.
+    void removeSchedule();
+    /// The guardian puppet that follows the fly.
+    void addShouHuMuOuQian();
+    /// The puppet following the fly (owned by it), or null.
+    engine::Armature* getPuppet() const { return m_pPuppet; }
 
 private:
     CHeroMain() = default;

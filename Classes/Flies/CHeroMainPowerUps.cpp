@@ -1,11 +1,28 @@
 // The player's fly's timed power-ups, start-of-level dash, special-speed levels and revive.
+#include "Classes/Data/CDataTools.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameLayer.h"
+#include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/CUILayer.h"
 #include "Classes/Run/VisibleRect.h"
+#include "engine/actions/Actions.h"
 #include "engine/armature/ArmatureDataManager.h"
+
+namespace {
+
+constexpr int kBlinkTag = 1000;
+
+StructDef::SHERO readProfile()
+{
+    CPropertyItem* item = CPropertyItem::create();
+    CDataTools::getRoleData(item);
+    return *item->m_uProperty.pHero;
+}
+
+} // namespace
 
 void CHeroMain::restoreScale()
 {
@@ -102,6 +119,8 @@ void CHeroMain::relive(int mode)
         if (!gm->getIsChanllengeLevel()) {
             superAll("cy1cmchongci");
             scheduleOnce(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly), 10.0f);
+            removeBlinkSchedule();
+            scheduleOnce(schedule_selector(CHeroMain::blink), 7.0f);
         } else {
             superHidden(getActionName(ACTION_WUDI));
             scheduleOnce(schedule_selector(CHeroMain::changeStatusToFly), 3.0f);
@@ -140,4 +159,167 @@ void CHeroMain::relive(int mode)
     isOperate = true;
     restoreScale();
     dealWithSpecailLevel(true);
+}
+
+void CHeroMain::saveHeroProperty(StructDef::SHERO record)
+{
+    if (record.lefe == 0) record.lefe = static_cast<float>(record.maxLefe);
+    property = record;
+    CPropertyItem* item = CPropertyItem::create();
+    item->lendHero(&property);
+    CDataTools::saveRoleDatas(item);
+}
+
+void CHeroMain::initHeroProperty()
+{
+    CGameManager* gm = CGameManager::getInstance();
+    saveHeroProperty(readProfile());
+
+    StructDef::SHERO q = readProfile();
+    bool challenge = gm->getIsChanllengeLevel();
+    if (!challenge) {
+        if (q.wudidaojutwo >= 1) {
+            --q.wudidaojutwo;
+            propHeroMain.isWuDi = true;
+            wuDiNums = q.wudidaojutwoCount;
+        } else if (q.wudidaoju >= 1) {
+            --q.wudidaoju;
+            propHeroMain.isWuDi = true;
+            wuDiNums = 2;
+        }
+    }
+    if (q.shouhu >= 1) {
+        --q.shouhu;
+        propHeroMain.isShouHu = true;
+        addShouHuMuOuQian();
+    } else {
+        m_pPuppet = nullptr;
+    }
+    if (q.chihuozhengshu >= 1) {
+        --q.chihuozhengshu;
+        propHeroMain.isChiHuoZhengShu = true;
+    }
+    if (q.kuaidaowanli >= 1) {
+        --q.kuaidaowanli;
+        propHeroMain.isKuaiDaoWanLi = true;
+    }
+    if (!challenge) {
+        propHeroMain.isXingDongLiYao = CGameManager::sm_IsUseXingDongLiYao;
+        CGameManager::sm_IsUseXingDongLiYao = false;
+        if (UtilTools::getIntegerForKey("nl") != 0) {
+            --q.xingdongli;
+            CModalDialog::updateTask(0, 1);
+        }
+    }
+    dealWithEveryLevelData();
+    saveHeroProperty(q);
+
+    eatFootSpeed = property.fEatSpeed;
+    if (propHeroMain.isChiHuoZhengShu) eatFootSpeed *= 1.2f;
+    restoreScale();
+    m_pNPCHitEffect.reset();
+    m_pBarrierHitEffect.reset();
+    eatedSweetNums = allSweetNums = flyDistance = eatFootAllForExtraAdd = sweetIntegral = 0;
+    if (gm->getDiection() == -1) setRotation(-90);
+    CMainGameScene::sm_iUseFuHuoCiShu = 0;
+}
+
+void CHeroMain::dealWithEveryLevelData()
+{
+    propHeroMain.isShouHuTimely = false;
+    if (m_pPuppet && !propHeroMain.isShouHu) {
+        m_pPuppet->removeFromParentAndCleanup(true);
+        m_pPuppet = nullptr;
+    }
+    propHeroMain.isQianNengYaoTimely = false;
+    propHeroMain.isShiWuZhuanHuanJiTimely = false;
+    propHeroMain.isChiHuoZhengShuTimely = false;
+    propHeroMain.isBianShenTimely = false;
+    propHeroMain.isXingDongLiYaoTimely = false;
+    propHeroMain.isKuaiDaoWanLiTimely = false;
+    propHeroMain.isQiaoKeLiTimely = false;
+    m_pSmileFace = nullptr;
+    isCanChangeToFly = true;
+}
+
+void CHeroMain::addShouHuMuOuQian()
+{
+    if (m_pPuppet) return;
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
+        "roles/shgqgensui/shgqgensui0.png", "roles/shgqgensui/shgqgensui0.plist", "roles/shgqgensui/shgqgensui.ExportJson");
+    m_pPuppet = engine::Armature::create("shgqgensui");
+    if (!m_pPuppet) return;
+    m_pPuppet->getAnimation()->playByIndex(0);
+    addChild(m_pPuppet, 8888, 8888);
+}
+
+void CHeroMain::bianshenAction()
+{
+    if (propHeroMain.isBianShen) {
+        setActionName(ACTION_FLY, "cy1cmdafly");
+        setActionName(ACTION_EAT, "cy1cmdaeat2");
+        setActionName(ACTION_DEATH, "cy1cmdadeach1");
+        setActionName(ACTION_DIZZY, "cy1cmyun");
+        setActionName(ACTION_WUDI, "cy1cmwudi");
+        playMovement("cy1cmbianshen");
+        setEffect("music/bianshen.ogg", false);
+        return;
+    }
+    __chihuozhengshuChange();
+    setActionName(ACTION_DEATH, "cy1cmdeath1");
+    setActionName(ACTION_DIZZY, "cy1cmyun");
+    setActionName(ACTION_WUDI, "cy1cmwudi");
+    changeActionByStatus(status);
+}
+
+void CHeroMain::changeStatusFromBianShenToFly(float)
+{
+    propHeroMain.isBianShen = false;
+    propHeroMain.isBianShenTimely = false;
+    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+    __chihuozhengshuChange();
+    setActionName(ACTION_DEATH, "cy1cmdeath1");
+    setActionName(ACTION_DIZZY, "cy1cmyun");
+    setActionName(ACTION_WUDI, "cy1cmwudi");
+    if (status == STATUS_SUPER_ALL) {
+        if (!isCanChangeToFly) changeActionByStatus(STATUS_SUPER_ALL);
+        return;
+    }
+    fly(getActionName(ACTION_FLY));
+}
+
+void CHeroMain::chihuozhengshuAction()
+{
+    __chihuozhengshuChange();
+    changeActionByStatus(status);
+}
+
+void CHeroMain::dealWithDataWhenUpdate_lcf()
+{
+    if (propHeroMain.isChiHuoZhengShuTimely && property.chihuozhengshu == 0) eatFootSpeed *= 1.2f;
+}
+
+void CHeroMain::blink(float)
+{
+    engine::Action* action = engine::Sequence::create(
+        {engine::Blink::create(3.0f, 12), engine::CallFunc::create([this] { setVisible(true); })});
+    action->setTag(kBlinkTag);
+    runAction(action);
+}
+
+void CHeroMain::removeBlinkSchedule()
+{
+    unschedule(schedule_selector(CHeroMain::blink));
+    stopActionByTag(kBlinkTag);
+    setVisible(true);
+}
+
+void CHeroMain::removeSchedule()
+{
+    if (isBianShenNames())
+        unschedule(schedule_selector(CHeroMain::changeStatusFromBianShenToFly));
+    else if (status == STATUS_SUPER_HIDDEN)
+        unschedule(schedule_selector(CHeroMain::changeStatusToFly));
+    else if (status == STATUS_SUPER_ALL)
+        unschedule(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly));
 }
