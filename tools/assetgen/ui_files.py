@@ -1,0 +1,197 @@
+"""Expands the screen descriptions of art/ui/screens into UI files and checks them against the pictures."""
+import copy
+import glob
+import json
+import math
+import os
+
+from PIL import Image
+
+TYPES = {"panel", "button", "image", "label", "atlaslabel", "progressbar", "slider", "scrollview", "textfield",
+         "checkbox"}
+PICTURE_KEYS = ("normal", "pressed", "disabled", "picture", "backgroundImage", "bar", "progress", "thumb",
+                "thumbPressed", "box", "boxPressed", "boxDisabled", "tick", "tickDisabled")
+MAIN_PICTURE = {"button": "normal", "image": "picture", "progressbar": "picture", "slider": "bar", "checkbox": "box"}
+MIN_TOUCH = 64       # points: the smallest button a finger hits reliably
+MIN_FONT = 20        # points: the smallest text that reads on a phone
+
+
+class UiError(Exception):
+    """A broken screen description: the message names the file, the widget and the fault."""
+
+
+def text_width(text, font_size):
+    """Rough width of one line: CJK and full-width signs are square, the rest about half as wide."""
+    w = 0.0
+    for ch in text:
+        w += font_size if ord(ch) >= 0x2e80 else font_size * 0.58
+    return w
+
+
+def _merge(base, over):
+    out = copy.deepcopy(base)
+    for k, v in over.items():
+        if isinstance(v, dict) and isinstance(out.get(k), dict):
+            out[k] = _merge(out[k], v)
+        else:
+            out[k] = copy.deepcopy(v)
+    return out
+
+
+class _Checker:
+    def __init__(self, source, sizes, search):
+        self.source = source
+        self.sizes = sizes
+        self.search = search
+
+    def fail(self, where, what):
+        raise UiError(f"{self.source}: {where}: {what}")
+
+    def picture_size(self, pic, where):
+        if isinstance(pic, dict):
+            if "frame" in pic:
+                self.fail(where, "sheet frames are not used by these screens; name the file")
+            pic = pic.get("file", "")
+        if not pic:
+            return None
+        if pic in self.sizes:
+            return self.sizes[pic]
+        for d in self.search:
+            path = os.path.join(d, pic)
+            if os.path.isfile(path):
+                with Image.open(path) as im:
+                    self.sizes[pic] = im.size
+                return im.size
+        self.fail(where, f"picture '{pic}' is made by no generator")
+
+    def widget_size(self, w, where):
+        t = w["type"]
+        for key in PICTURE_KEYS:
+            if key in w:
+                self.picture_size(w[key], f"{where}.{key}")
+        if "size" in w:
+            return tuple(w["size"])
+        if t == "atlaslabel":
+            self.picture_size(w["atlas"], f"{where}.atlas")
+            return (len(w.get("string", "")) * w["cellWidth"], w["cellHeight"])
+        if t == "label":
+            if "area" in w:
+                return tuple(w["area"])
+            fs = w.get("fontSize", 20)
+            return (text_width(w.get("text", ""), fs), fs * 1.3)
+        if t in MAIN_PICTURE:
+            s = self.picture_size(w.get(MAIN_PICTURE[t], ""), where)
+            return s or (0, 0)
+        return (0, 0)
+
+    def check(self, w, where, matrix, safe, boxes):
+        t = w.get("type")
+        if t not in TYPES:
+            self.fail(where, f"unknown type '{t}'")
+        size = self.widget_size(w, where)
+        name = w.get("name", "")
+        sx, sy = w.get("scale", [1, 1])
+        if t == "button" and size[1] * sy < MIN_TOUCH:
+            self.fail(where, f"button '{name}' is {size[1] * sy:g} points tall, fingers need {MIN_TOUCH}")
+        for key, fs in (("fontSize", w.get("fontSize")), ("title.fontSize", w.get("title", {}).get("fontSize"))):
+            if fs is not None and fs < MIN_FONT:
+                self.fail(where, f"'{name}' {key} {fs} is below {MIN_FONT} points")
+        if t == "button" and "title" in w:
+            title = w["title"]
+            fs = title.get("fontSize", 20)
+            if text_width(title.get("text", ""), fs) > size[0] * 0.86:
+                self.fail(where, f"title of '{name}' does not fit its button")
+        room = w.get("_room")
+        if room is not None:
+            if t != "label" or "area" not in w:
+                self.fail(where, f"'{name}' names texts to make room for but is not a label with an area")
+            fs = w.get("fontSize", 20)
+            for text in ([room] if isinstance(room, str) else room):
+                if text_width(text, fs) > w["area"][0] or fs * 1.2 > w["area"][1]:
+                    self.fail(where, f"'{name}' has no room for '{text}' at {fs} points")
+        # This widget's content space to the root's.
+        ax, ay = w.get("anchor", [0, 0] if t in ("panel", "scrollview") else [0.5, 0.5])
+        px, py = w.get("position", [0, 0])
+        r = math.radians(w.get("rotation", 0))
+        c, s = math.cos(r), math.sin(r)
+        ox, oy = -ax * size[0], -ay * size[1]
+
+        def local(x, y):
+            x, y = (x + ox) * sx, (y + oy) * sy
+            return px + x * c + y * s, py - x * s + y * c
+
+        def world(x, y):
+            return matrix(*local(x, y))
+
+        corners = [world(0, 0), world(size[0], 0), world(0, size[1]), world(size[0], size[1])]
+        box = (min(p[0] for p in corners), min(p[1] for p in corners),
+               max(p[0] for p in corners), max(p[1] for p in corners))
+        if not w.get("_free") and size != (0, 0):
+            if box[0] < safe[0] - 0.5 or box[1] < safe[1] - 0.5 or box[2] > safe[2] + 0.5 or box[3] > safe[3] + 0.5:
+                self.fail(where, f"'{name}' spans ({box[0]:.0f}, {box[1]:.0f})-({box[2]:.0f}, {box[3]:.0f}), "
+                                 f"outside the safe area {safe}")
+        if t in ("button", "checkbox", "slider") and w.get("touchEnabled", True) and w.get("visible", True):
+            for other, obox in boxes:
+                if box[0] < obox[2] and obox[0] < box[2] and box[1] < obox[3] and obox[1] < box[3]:
+                    self.fail(where, f"'{name}' overlaps the touch area of '{other}'")
+            boxes.append((name, box))
+        if t != "scrollview":
+            for i, child in enumerate(w.get("children", [])):
+                self.check(child, f"{where}.children[{i}]", world, safe, boxes)
+
+
+class ScreenBuilder:
+    """Style expansion, checks and output for every description under art/ui/screens."""
+
+    def __init__(self, ui_root, sizes, search):
+        self.ui_root = ui_root
+        self.sizes = sizes
+        self.search = search
+        with open(os.path.join(ui_root, "styles.json"), encoding="utf-8") as f:
+            self.styles = {k: v for k, v in json.load(f).items() if not k.startswith("_")}
+
+    def expand(self, w, source, where):
+        if not isinstance(w, dict):
+            raise UiError(f"{source}: {where}: a widget must be an object")
+        if "style" in w:
+            style = self.styles.get(w["style"])
+            if style is None:
+                raise UiError(f"{source}: {where}: no style '{w['style']}'")
+            w = _merge(style, {k: v for k, v in w.items() if k != "style"})
+        w["children"] = [self.expand(c, source, f"{where}.children[{i}]") for i, c in enumerate(w.get("children", []))]
+        if not w["children"]:
+            del w["children"]
+        return w
+
+    @staticmethod
+    def strip(w):
+        """The widget without the description's own keys (checks' hints start with '_')."""
+        out = {k: v for k, v in w.items() if not k.startswith("_") and k != "children"}
+        if w.get("children"):
+            out["children"] = [ScreenBuilder.strip(c) for c in w["children"]]
+        return out
+
+    def build_one(self, path, out):
+        source = os.path.relpath(path, os.path.dirname(self.ui_root))
+        try:
+            with open(path, encoding="utf-8") as f:
+                desc = json.load(f)
+        except ValueError as e:
+            raise UiError(f"{source}: not JSON: {e}")
+        for key in ("file", "safe", "root"):
+            if key not in desc:
+                raise UiError(f"{source}: needs '{key}'")
+        root = self.expand(desc["root"], source, "root")
+        _Checker(source, self.sizes, self.search).check(root, "root", lambda x, y: (x, y), desc["safe"], [])
+        doc = {"version": 1, "designSize": [800, 480], "sheets": desc.get("sheets", []), "root": self.strip(root)}
+        target = os.path.join(out, desc["file"])
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w", encoding="utf-8", newline="\n") as f:
+            f.write(json.dumps(doc, ensure_ascii=False, indent=1) + "\n")
+        return desc["file"]
+
+
+def build_screens(ui_root, out, sizes, search):
+    """Writes every UI file; returns their asset names."""
+    builder = ScreenBuilder(ui_root, dict(sizes), search)
+    return [builder.build_one(p, out) for p in sorted(glob.glob(os.path.join(ui_root, "screens", "*.json")))]
