@@ -5,6 +5,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIReader.h"
 #include "engine/ui/Widget.h"
@@ -99,6 +101,26 @@ const Screen kScreens[] = {
     {kRevive, Placement::Dialog, -90, 0.7f, 0, "revive_turned"},
 };
 
+// The longest texts the game writes into these widgets, so the fit check and the pictures show the worst case.
+struct LongestText {
+    const char* name;
+    const char* text;
+};
+const LongestText kLongestTexts[] = {
+    {"Label_xinxi", "暂未开放，敬请期待！ "}, {"Label_82", "100%"}, {"Label_wanchengdu", "100%"},
+    {"LabelAtlas_49", "999999"}, {"LabelAtlas_68", "99999:;"}, {"LabelAtlas_77", ":;94"}, {"LabelAtlas_73", ":9999"},
+    {"LabelAtlas_zongpingfen", "999999"}, {"LabelAtlas_score", "999999"}, {"LabelAtlas_jinbi", "99999"},
+    {"LabelAtlas_xiangwei", "999"}, {"LabelAtlas_zuanshi", "53"},
+};
+
+void fillLongestTexts(Widget* root)
+{
+    for (const LongestText& t : kLongestTexts) {
+        if (auto* label = engine::ui::findWidget<engine::ui::Label>(root, t.name)) label->setText(t.text);
+        if (auto* atlas = engine::ui::findWidget<engine::ui::LabelAtlas>(root, t.name)) atlas->setStringValue(t.text);
+    }
+}
+
 struct Captured : ::testing::Test {
     std::vector<std::string> logLines;
     void SetUp() override
@@ -173,6 +195,7 @@ TEST_F(ShippedScreens, EveryScreenFitsNarrowAndWidePhonesAndIsPictured)
             ASSERT_NE(root, nullptr) << UIReader::lastError();
             if (screen.placement == Placement::Dialog) holder->setPosition((visible.width - 800) / 2, 0);
             if (screen.placement == Placement::RightAnchored) root->setPosition(visible.width - 400, visible.height / 2);
+            fillLongestTexts(root);
             root->setRotation(screen.rotation);
             root->setScale(screen.scale);
             root->setPositionY(root->getPositionY() + screen.raise);
