@@ -76,6 +76,7 @@ TEST_F(CBarrierTest, InATurnedLevelTheTrailingEdgeIsOnTheRight)
     // Right edge in map points: map width − map x + visible width = 8000 − 800 + 800.
     CBarrier* stays = place(engine::Vec2(8000 + 200, 240));
     CBarrier* goes = place(engine::Vec2(8000 + 201, 240));
+    engine::RefPtr<CBarrier> watch(goes);
     harness.step(1);
     EXPECT_EQ(stays->getParent(), map());
     EXPECT_EQ(goes->getParent(), nullptr);
