@@ -16,6 +16,7 @@
 #include "engine/text/Label.h"
 #include "engine/tilemap/TMXObjectGroup.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "engine/ui/Panel.h"
 #include "engine/ui/UIReader.h"
 #include "engine/ui/Widget.h"
 
@@ -215,8 +216,9 @@ bool AssetSheets::barriers(const std::string& path)
     for (const char* water : {"guankou", "luoshui", "luoshui2", "wushui"}) movements(sheet, water, 1, 0, 3);
     movements(sheet, "penqi", 1, 0, 4);
     sheet.heading("drip and rosin (barrier scale 0.5): fall, then impact");
-    movements(sheet, "yudi", kBarrierScale, 0, 3, 0.3f);
-    movements(sheet, "songzhiqiu", kBarrierScale, 0, 3, 0.3f);
+    // They fall from well above the impact area their bounds describe.
+    movements(sheet, "yudi", kBarrierScale, 0, 3, 0.2f, Size(100, 300));
+    movements(sheet, "songzhiqiu", kBarrierScale, 0, 3, 0.2f, Size(100, 300));
     sheet.heading("the six bubbles (scale 1)");
     for (const char* b : {"bianshenqiu", "yinshen", "shouhumuou", "wudijiasu", "chihuozhengshu", "kuaidaowanlilai"})
         movements(sheet, b, 1, 0, 2);
@@ -349,15 +351,24 @@ bool AssetSheets::hud(const std::string& path)
         if (it->path().extension() == ".json" && rel.find('/') != std::string::npos) uiFiles.push_back(rel);
     }
     std::sort(uiFiles.begin(), uiFiles.end());
-    if (!uiFiles.empty()) sheet.heading("UI files at design size (800 x 480)");
+    if (!uiFiles.empty()) sheet.heading("UI files at design size (800 x 480), on a screen 1200 wide");
     for (const std::string& f : uiFiles) {
         ui::Widget* w = ui::UIReader::widgetFromFile(f);
         if (!w) {
             std::fprintf(stderr, "contact_sheet: %s: %s\n", f.c_str(), ui::UIReader::lastError().c_str());
             continue;
         }
-        Node* c = sheet.cell(Size(800, 496), f);
-        c->addChild(w);
+        // A full-width cell: what spills past 800 is what a wider phone shows.
+        Node* c = sheet.cell(Size(kWidth, 496), f + " (the design width ends at the line)");
+        // Dialogs dim more than the screen; clipped so the dim stays in its own cell.
+        ui::Panel* frame = ui::Panel::create();
+        frame->setSize(c->getContentSize());
+        frame->setClippingEnabled(true);
+        frame->addChild(w);
+        c->addChild(frame);
+        LayerColor* edge = LayerColor::create(Color4B(200, 40, 40, 255), 2, c->getContentSize().height);
+        edge->setPosition(800, 0);
+        c->addChild(edge, 1000);
     }
     return finish(sheet, path);
 }

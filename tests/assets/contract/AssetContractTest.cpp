@@ -11,12 +11,15 @@
 #include "engine/testing/Harness.h"
 #include "engine/tilemap/TMXObjectGroup.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "engine/ui/UIReader.h"
+#include "engine/ui/Widget.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -102,11 +105,12 @@ const char* const kPictures[] = {
     "scence/mainscene/nailaokuai.png", "scence/mainscene/wan.png", "scence/mainscene/qiaokeli.png",
     "scence/mainscene/die_tilibuzu.png", "scence/mainscene/die_zhizhu1.png", "scence/mainscene/die_zhizhu2.png",
     "scence/mainscene/die_zhizhu3.png", "scence/mainscene/qingwa.png", "scence/mainscene/die_shuiguan.png",
-    "scence/mainscene/die_penqi.png", "scence/mainscene/hupao.png",
-    // Owed by the UI files' generator: "loading.png" (the loading dialog), the sound switch pictures
-    // "scence/mainscene/yinxiao.png", "yinxiaoanxia.png", "yinyue.png", "yinyueanxia.png", "kai.png", "guan.png"
-    // and the help pages "scence/mainscene/%d.png".
-};
+    "scence/mainscene/die_penqi.png", "scence/mainscene/hupao.png", "loading.png", "scence/mainscene/yinyue.png",
+    "scence/mainscene/yinyueanxia.png", "scence/mainscene/yinxiao.png", "scence/mainscene/yinxiaoanxia.png",
+    "scence/mainscene/kai.png", "scence/mainscene/guan.png",
+    // The help dialog's pages 1 to 6 come after the one its UI file holds.
+    "scence/mainscene/1.png", "scence/mainscene/2.png", "scence/mainscene/3.png", "scence/mainscene/4.png",
+    "scence/mainscene/5.png", "scence/mainscene/6.png", "scence/mainscene/7.png"};
 
 // Sheets and the frames the run looks up by name.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kSheetFrames = {
@@ -125,10 +129,55 @@ const char* const kSounds[] = {
     "music/yinshen.ogg"};
 const char* const kMusic[] = {"music/begin_bj.ogg", "music/guanQiaBJ.ogg"};
 
-// The run's UI files with the widgets the game looks up are owed by the UI generator and join this
-// table once they are committed: scence/fightUI_1/fightUI_1.json, fightUI_1_1.json,
-// pause_1/pause_1.json, scence/mainscene/account_1.json, fuhuo.json, helper.json, quitUI_1.json,
-// set.json and warn.json.
+// The HUD and the run's dialogs, with the widgets the game looks up by name; a widget's kind is
+// its name's prefix, since the game treats it as that kind.
+const std::vector<std::string> kHudWidgets = {
+    "Button_51",    "LabelAtlas_49", "ImageView_61", "LabelAtlas_64", "LabelAtlas_65", "LabelAtlas_85",
+    "LoadingBar_48", "LoadingBar_80", "LabelAtlas_68", "LabelAtlas_73", "ImageView_71", "Slider_74",
+    "Label_82",     "LabelAtlas_77"};
+const std::vector<std::pair<std::string, std::vector<std::string>>> kUiFiles = {
+    {"scence/fightUI_1/fightUI_1.json", kHudWidgets},
+    {"scence/fightUI_1/fightUI_1_1.json", kHudWidgets},
+    {"scence/mainscene/account_1.json",
+     {"Button_back", "Button_share", "LabelAtlas_zongpingfen", "LabelAtlas_jinbi", "LabelAtlas_score",
+      "LabelAtlas_xiangwei", "LoadingBar_jindutiao", "Label_wanchengdu", "ImageView_star_0", "ImageView_star_1",
+      "ImageView_star_2", "ImageView_star_3", "ImageView_star_4"}},
+    {"scence/fightUI_1/pause_1/pause_1.json", {"Button_73", "Button_74", "ImageView_76"}},
+    {"scence/mainscene/quitUI_1.json", {"Button_23", "Button_24", "ImageView_22"}},
+    {"scence/mainscene/warn.json", {"Label_xinxi"}},
+    {"scence/mainscene/set.json",
+     {"Panel_207", "Button_yinyue", "Button_yinxiao", "ImageView_yinyue_kai", "ImageView_yinxiao_kai", "Button_exit"}},
+    {"scence/mainscene/helper.json", {"Button_help_jixu", "Button_help_houtui", "Button_exit", "ImageView_help_exp"}},
+    {"scence/mainscene/fuhuo.json",
+     {"ImageView_tishi", "Button_fuhuo_ok", "Button_fuhuo_cancle", "ImageView_fuhuo_free", "ImageView_fuhuo_buy",
+      "LabelAtlas_zuanshi", "LabelAtlas_freeCiShu"}},
+};
+
+// The widget kind a name's prefix promises.
+std::string kindOf(const std::string& widget)
+{
+    static const std::pair<const char*, const char*> prefixes[] = {
+        {"Button_", "button"},    {"ImageView_", "image"},       {"LabelAtlas_", "atlaslabel"},
+        {"Label_", "label"},      {"LoadingBar_", "progressbar"}, {"Slider_", "slider"},
+        {"Panel_", "panel"}};
+    for (const auto& [prefix, kind] : prefixes)
+        if (widget.compare(0, std::strlen(prefix), prefix) == 0) return kind;
+    return "";
+}
+
+Problems checkUiFile(const std::string& file, const std::vector<std::string>& widgets)
+{
+    ui::Widget* root = ui::UIReader::widgetFromFile(file);
+    if (!root) return {file + ": does not read: " + ui::UIReader::lastError()};
+    Problems p;
+    for (const std::string& name : widgets) {
+        ui::Widget* w = root->getName() == name ? root : root->findByName(name);
+        if (!w) p.push_back(file + ": no widget \"" + name + "\"");
+        else if (kindOf(name) != w->getTypeName())
+            p.push_back(file + ": \"" + name + "\" is a " + w->getTypeName() + ", the game takes it for a " + kindOf(name));
+    }
+    return p;
+}
 
 // The object groups the game layer reads, in its reading order.
 const char* const kGroups[] = {"xw", "qw", "pqy", "pqz", "fish", "rou", "dangao", "shit",
@@ -318,6 +367,21 @@ TEST_F(AssetContract, PicturesAndSheetFramesLoad)
         for (const std::string& f : frames)
             EXPECT_NE(SpriteFrameCache::getInstance()->spriteFrameByName(f), nullptr) << sheet << " has no frame " << f;
     }
+}
+
+TEST_F(AssetContract, UiFilesHoldTheWidgetsTheGameLooksUp)
+{
+    for (const auto& [file, widgets] : kUiFiles) {
+        Problems p = checkUiFile(file, widgets);
+        EXPECT_TRUE(p.empty()) << joined(p);
+    }
+    // A button where the game expects a label, and a name nothing has.
+    std::string fixture = harness.writableDir() + "wrong.json";
+    std::ofstream(fixture) << R"({"designSize": [800, 480], "root": {"type": "panel", "name": "Panel_root",
+        "size": [800, 480], "children": [{"type": "button", "name": "Label_xinxi"}]}})";
+    Problems wrong = checkUiFile(fixture, {"Panel_root", "Label_xinxi", "Label_nosuch"});
+    EXPECT_EQ(joined(wrong), joined({fixture + ": \"Label_xinxi\" is a button, the game takes it for a label",
+                                     fixture + ": no widget \"Label_nosuch\""}));
 }
 
 TEST_F(AssetContract, SoundsDecode)
