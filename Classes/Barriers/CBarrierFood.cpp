@@ -29,7 +29,8 @@ void hideTutorialHint(bool hide)
 
 } // namespace
 
-CBarrierFood::CBarrierFood(int size) : remaining(size), total(size) {}
+// A negative size from a broken map would pay negative points; such food is empty instead.
+CBarrierFood::CBarrierFood(int size) : remaining(size > 0 ? size : 0), total(size > 0 ? size : 0) {}
 
 CBarrierFood* CBarrierFood::create(int size, const char* animationName)
 {

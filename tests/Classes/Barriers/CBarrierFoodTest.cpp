@@ -2,6 +2,7 @@
 #include "tests/Classes/Flies/FlyWorld.h"
 
 #include "Classes/Barriers/CBarrierFood.h"
+#include "Classes/Flies/CHeroAround.h"
 #include "engine/render/ProgressTimer.h"
 #include "engine/text/Label.h"
 
@@ -190,6 +191,38 @@ TEST_F(CBarrierFoodTest, ADashingFlySwallowsTheFoodWhole)
     for (engine::Node* n : map()->getChildren())
         if (auto* l = dynamic_cast<engine::LabelAtlas*>(n)) award = award || l->getString() == "500";
     EXPECT_TRUE(award) << "the floating award shows five times the size";
+}
+
+TEST_F(CBarrierFoodTest, CompanionsNibbleTwoUnitsATickAndAFinishPaysTheEatingPlayer)
+{
+    startOnFood(5, 100);
+    ASSERT_FALSE(layer()->getHeroAroundInScreen().empty());
+    CHeroAround* companion = layer()->getHeroAroundInScreen()[0].get();
+    ASSERT_TRUE(companion->getIsCanCalUpdateSelf());
+    // The player's fly eats elsewhere, out of this food's reach.
+    hero->eat("cy1cmeat2");
+    companion->setPosition(food->getPosition());
+    harness.step(1);
+    EXPECT_EQ(companion->getStatus(), STATUS_EAT);
+    harness.stepSeconds(1.0f);
+    EXPECT_EQ(food->getRemaining() % 2, 0);
+    EXPECT_LE(food->getRemaining(), 100 - 2 * 9);
+    EXPECT_GE(food->getRemaining(), 100 - 2 * 11);
+    harness.stepSeconds(5.0f);
+    EXPECT_EQ(food->getParent(), nullptr);
+    EXPECT_EQ(companion->getStatus(), STATUS_FLY) << "released when the food is gone";
+    EXPECT_EQ(hud()->getScoreTotal(), 200);
+    EXPECT_EQ(hero->getStatus(), STATUS_FLY) << "back to this food's saved status";
+}
+
+TEST_F(CBarrierFoodTest, ABrokenNegativeSizeGivesEmptyFood)
+{
+    startLevel(flytest::kEmptyMap);
+    engine::RefPtr<CBarrierFood> bad(CBarrierFood::create(-40, "fish"));
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->getTotal(), 0);
+    EXPECT_EQ(bad->getRemaining(), 0);
+    EXPECT_EQ(CBarrierFood::create(10, "no-such-food"), nullptr);
 }
 
 } // namespace

@@ -221,6 +221,21 @@ TEST_F(CHeroMainTest, ReactionsSetSpeedSoundsAndSteering)
     EXPECT_EQ(hero->getStatus(), STATUS_CATCHED) << "a caught fly does not fly on";
 }
 
+TEST_F(CHeroMainTest, KnockingAHazardDizzyScoresOnceWhileItsEffectPlays)
+{
+    startRun(flytest::kEmptyMap);
+    int before = hud()->getScoreTotal();
+    hero->hitBarrierDiziness("300");
+    hero->hitBarrierDiziness("300");
+    EXPECT_EQ(hud()->getScoreTotal(), before + 300);
+    EXPECT_EQ(hero->getLastLittleFace(), "face_yunhou.png");
+    hero->hitNPCDiziness();
+    EXPECT_EQ(hud()->getScoreTotal(), before + 400) << "the companion hit has its own effect";
+    harness.stepSeconds(0.7f); // the 16-frame effect has played out
+    hero->hitBarrierDiziness("300");
+    EXPECT_EQ(hud()->getScoreTotal(), before + 700);
+}
+
 TEST_F(CHeroMainTest, SoundsObeyTheEffectsSetting)
 {
     startRun();

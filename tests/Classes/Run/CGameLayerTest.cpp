@@ -162,6 +162,15 @@ TEST_F(CGameLayerTest, RunPercentFollowsTheScroll)
     }
 }
 
+TEST_F(CGameLayerTest, AMapNoWiderThanTheScreenIsDoneAtOnce)
+{
+    startLevel(kData + "narrow.tmx");
+    EXPECT_FLOAT_EQ(layer()->getRunPercent(), 1.0f);
+    harness.stepSeconds(5.0f);
+    EXPECT_FALSE(layer()->getIsGameStart()) << "the run ended on its first step";
+    EXPECT_EQ(gameScene()->getOverSuccessCount(), 1);
+}
+
 TEST_F(CGameLayerTest, InsideAPipeItsBarriersHideAndComeBack)
 {
     startRun(kData + "pipe.tmx");
