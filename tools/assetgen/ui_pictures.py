@@ -5,6 +5,8 @@ import operator
 import os
 import re
 
+from PIL import ImageChops
+
 from fflib.raster import ArtError, render_svg, save_png
 
 _TOKEN = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
@@ -161,6 +163,10 @@ class PictureMaker:
                 img = pic.copy()
             else:
                 img.alpha_composite(pic, (int(layer.get("x", 0)), int(layer.get("y", 0))))
+        if spec.get("clip") and len(layers) > 1:
+            # Keep the scene inside the first layer's shape (a help card), whatever the actors' reach.
+            base = self._svg_layer(layers[0], where).getchannel("A")
+            img.putalpha(ImageChops.multiply(img.getchannel("A"), base))
         return img
 
     def build(self, out):

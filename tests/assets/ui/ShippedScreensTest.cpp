@@ -7,6 +7,8 @@
 #include "engine/testing/Harness.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelAtlas.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIReader.h"
 #include "engine/ui/Widget.h"
@@ -115,6 +117,11 @@ const LongestText kLongestTexts[] = {
 
 void fillLongestTexts(Widget* root)
 {
+    // Bars part-filled, so the pictures show fill and track together.
+    for (const char* bar : {"LoadingBar_80", "LoadingBar_jindutiao"}) {
+        if (auto* b = engine::ui::findWidget<engine::ui::LoadingBar>(root, bar)) b->setPercent(60);
+    }
+    if (auto* s = engine::ui::findWidget<engine::ui::Slider>(root, "Slider_74")) s->setPercent(45);
     for (const LongestText& t : kLongestTexts) {
         if (auto* label = engine::ui::findWidget<engine::ui::Label>(root, t.name)) label->setText(t.text);
         if (auto* atlas = engine::ui::findWidget<engine::ui::LabelAtlas>(root, t.name)) atlas->setStringValue(t.text);
