@@ -22,6 +22,8 @@ void CHeroAround::_initParams()
 {
     CHero::_initParams();
     fly("cy1cmfly");
+    angle = 0;
+    wanderCount = 0;
     wanderStep = engine::Vec2(0, 0);
     moveStep = 0.01f;
 }

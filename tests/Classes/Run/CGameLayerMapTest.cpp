@@ -75,8 +75,10 @@ TEST_F(CGameLayerMapTest, GroupsAreReadInTheirFixedOrderWhateverTheFileOrder)
         &typeid(CBarrierWater),        &typeid(CBarrierWater),        &typeid(CBarrierSaWangSpider),
         &typeid(CBarrierXunLuoSpider), &typeid(CBarrierShapeshift),   &typeid(CBarrierStealth)};
     ASSERT_EQ(all.size(), std::size(expected));
-    for (std::size_t i = 0; i < all.size(); ++i)
-        EXPECT_EQ(typeid(*all[i].get()), *expected[i]) << "entry " << i;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const CBarrier& barrier = *all[i];
+        EXPECT_EQ(typeid(barrier), *expected[i]) << "entry " << i;
+    }
     EXPECT_TRUE(world->getBarriersInScreen().empty());
     EXPECT_EQ(hero->getAllSweetNums(), sweetsBefore + 1);
 
