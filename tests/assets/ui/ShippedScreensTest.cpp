@@ -86,6 +86,8 @@ struct Screen {
     float scale;
     float raise;
     const char* shot;
+    const char* hide = nullptr;  // the game's other state of the screen: this widget hidden, `show` shown
+    const char* show = nullptr;
 };
 
 const Screen kScreens[] = {
@@ -101,6 +103,7 @@ const Screen kScreens[] = {
     {kHelp, Placement::Dialog, 0, 1, 0, "help"},
     {kRevive, Placement::Dialog, 0, 1, 0, "revive"},
     {kRevive, Placement::Dialog, -90, 0.7f, 0, "revive_turned"},
+    {kRevive, Placement::Dialog, 0, 1, 0, "revive_paid", "ImageView_fuhuo_free", "ImageView_fuhuo_buy"},
 };
 
 // The longest texts the game writes into these widgets, so the fit check and the pictures show the worst case.
@@ -203,6 +206,13 @@ TEST_F(ShippedScreens, EveryScreenFitsNarrowAndWidePhonesAndIsPictured)
             if (screen.placement == Placement::Dialog) holder->setPosition((visible.width - 800) / 2, 0);
             if (screen.placement == Placement::RightAnchored) root->setPosition(visible.width - 400, visible.height / 2);
             fillLongestTexts(root);
+            if (screen.hide) {
+                Widget* hidden = engine::ui::findWidgetByName(root, screen.hide);
+                Widget* shown = engine::ui::findWidgetByName(root, screen.show);
+                ASSERT_TRUE(hidden && shown);
+                hidden->setVisible(false);
+                shown->setVisible(true);
+            }
             root->setRotation(screen.rotation);
             root->setScale(screen.scale);
             root->setPositionY(root->getPositionY() + screen.raise);
