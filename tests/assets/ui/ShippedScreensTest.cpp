@@ -164,6 +164,28 @@ TEST_F(ShippedScreens, EveryWidgetTheGameLooksUpIsThereWithItsType)
     }
 }
 
+void collectTouchable(const Widget* w, std::vector<std::string>& out)
+{
+    if (w->isTouchEnabled()) out.push_back(w->getName());
+    for (const engine::Node* child : w->getChildren()) {
+        if (auto* cw = dynamic_cast<const Widget*>(child)) collectTouchable(cw, out);
+    }
+}
+
+// The player steers the fly with a finger anywhere on the run; a HUD widget that took touches would eat the drag.
+TEST_F(ShippedScreens, HudTakesTouchesOnlyOnItsPauseButton)
+{
+    engine::Harness harness;
+    for (const char* file : {kHud, kHudTurned}) {
+        Widget* root = UIReader::widgetFromFile(file);
+        ASSERT_NE(root, nullptr) << UIReader::lastError();
+        std::vector<std::string> touchable;
+        collectTouchable(root, touchable);
+        EXPECT_EQ(touchable, std::vector<std::string>{"Button_51"}) << file;
+        harness.step();
+    }
+}
+
 // Every drawn widget below `w`, skipping see-through panels (the root, the dimmer), which cover the screen on purpose.
 void collectDrawn(Widget* w, std::vector<Widget*>& out)
 {
