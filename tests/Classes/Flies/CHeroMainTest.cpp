@@ -236,6 +236,26 @@ TEST_F(CHeroMainTest, KnockingAHazardDizzyScoresOnceWhileItsEffectPlays)
     EXPECT_EQ(hud()->getScoreTotal(), before + 700);
 }
 
+TEST_F(CHeroMainTest, ADisplayOnlyFlyFliesOnStageAndNeverTakesTouches)
+{
+    CHeroMain::setActionName(CHeroMain::ACTION_FLY, "cy1cmfly2");
+    CHeroMain* shown = CHeroMain::show("cy1cmstandby");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(CHeroMain::getActionName(CHeroMain::ACTION_FLY), "cy1cmfly");
+    engine::Scene* s = engine::Scene::create();
+    shown->setPosition(400, 240);
+    s->addChild(shown);
+    harness.runScene(s);
+    EXPECT_TRUE(shown->getIsShow());
+    EXPECT_FLOAT_EQ(shown->getScale(), 0.51f);
+    EXPECT_EQ(shown->getAnimation()->getCurrentMovementID(), "cy1cmfly");
+    EXPECT_EQ(shown->getEatNumberLabel(), nullptr) << "no set-up for play";
+    harness.touchDown(engine::Vec2(400, 240));
+    harness.touchMove(engine::Vec2(400, 280));
+    harness.touchUp(engine::Vec2(400, 280));
+    EXPECT_EQ(shown->getPosition(), engine::Vec2(400, 240));
+}
+
 TEST_F(CHeroMainTest, SoundsObeyTheEffectsSetting)
 {
     startRun();

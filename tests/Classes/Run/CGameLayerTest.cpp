@@ -139,6 +139,21 @@ TEST_F(CGameLayerTest, ReachingTheEndAwardsTheLevelAndLetsTheFlyLeave)
     EXPECT_EQ(hud()->getScoreTotal(), scoreBefore + 6000) << "the easy end award";
 }
 
+TEST_F(CGameLayerTest, ATurnedLevelEndsWithTheFlyLeavingByTheLeft)
+{
+    CGameManager::getInstance()->setDiection(-1);
+    CGameManager::getInstance()->setDifficulty(EDIFFICULTY_HARD);
+    startRun(kData + "turned.tmx");
+    setLefe(1000000);
+    int frames = playUntil([&] { return !layer()->getIsGameStart(); }, 60 * 30);
+    ASSERT_LT(frames, 60 * 30);
+    EXPECT_GE(layer()->getRunPercent(), 1.0f);
+    harness.stepSeconds(4.0f);
+    EXPECT_EQ(gameScene()->getOverSuccessCount(), 1);
+    EXPECT_LT(onScreen().x, 0) << "gone past the left edge";
+    EXPECT_EQ(hud()->getScoreTotal(), 15000) << "the hard end award";
+}
+
 TEST_F(CGameLayerTest, AFlyAlreadyPastTheExitSucceedsAtOnce)
 {
     startRun(kData + "pair.tmx");
