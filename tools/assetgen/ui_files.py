@@ -84,7 +84,7 @@ class _Checker:
             return s or (0, 0)
         return (0, 0)
 
-    def check(self, w, where, matrix, safe, boxes):
+    def check(self, w, where, matrix, safe, boxes, parent_size=None):
         t = w.get("type")
         if t not in TYPES:
             self.fail(where, f"unknown type '{t}'")
@@ -102,7 +102,18 @@ class _Checker:
             if text_width(title.get("text", ""), fs) > size[0] * 0.86:
                 self.fail(where, f"title of '{name}' does not fit its button")
         room = w.get("_room")
-        if room is not None:
+        if room is not None and t == "atlaslabel":
+            # A digit label must keep its longest number on its plate and on the screen.
+            longest = max(([room] if isinstance(room, str) else room), key=len)
+            w = dict(w, string=longest)
+            size = self.widget_size(w, where)
+            if parent_size:
+                ax, ay = w.get("anchor", [0.5, 0.5])
+                px, py = w.get("position", [0, 0])
+                x0, y0 = px - ax * size[0], py - ay * size[1]
+                if x0 < -0.5 or y0 < -0.5 or x0 + size[0] > parent_size[0] + 0.5 or y0 + size[1] > parent_size[1] + 0.5:
+                    self.fail(where, f"'{name}' showing '{longest}' runs off its parent")
+        elif room is not None:
             if t != "label" or "area" not in w:
                 self.fail(where, f"'{name}' names texts to make room for but is not a label with an area")
             fs = w.get("fontSize", 20)
@@ -137,7 +148,8 @@ class _Checker:
             boxes.append((name, box))
         if t != "scrollview":
             for i, child in enumerate(w.get("children", [])):
-                self.check(child, f"{where}.children[{i}]", world, safe, boxes)
+                bounds = size if t != "panel" or "size" in w else None
+                self.check(child, f"{where}.children[{i}]", world, safe, boxes, bounds)
 
 
 class ScreenBuilder:

@@ -71,6 +71,12 @@ class Screens(unittest.TestCase):
                                    "position": [200, 150], "_room": "金币"}), "no room for '金币'"),
             ("room without area", card({"type": "label", "name": "Label_a", "text": "", "position": [200, 150],
                                         "_room": "x"}), "not a label with an area"),
+            ("number off its plate", card({"type": "image", "name": "ImageView_p", "picture": "small.png",
+                                           "position": [200, 150], "children": [
+                                               {"type": "atlaslabel", "name": "LabelAtlas_n", "atlas": "icon.png",
+                                                "cellWidth": 24, "cellHeight": 32, "string": "0", "_room": "9999999",
+                                                "anchor": [0, 0.5], "position": [40, 20]}]}),
+             "'LabelAtlas_n' showing '9999999' runs off its parent"),
             ("off the narrow screen", card({"type": "image", "name": "ImageView_o", "picture": "icon.png",
                                             "position": [-150, 150]}), "ImageView_o' spans (30, 220)-(70, 260)"),
             ("turned off screen", card({"type": "panel", "name": "Panel_t", "size": [300, 20], "position": [200, 20],
