@@ -7,6 +7,7 @@
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureData.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/RefPtr.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -79,12 +80,13 @@ Armature* AssetSheets::armature(SheetBuilder& sheet, const std::string& name, co
     if (!a) return nullptr;
     auto data = ArmatureDataManager::getInstance()->getArmatureData(name);
     float fps = data && data->frameRate > 0 ? data->frameRate : 30;
-    // Posed only once on stage: entering the stage would restart the clock.
-    sheet.whenOnStage([a, movement, frame, fps] {
-        if (!a->getAnimation()->play(movement))
-            std::fprintf(stderr, "contact_sheet: %s has no movement \"%s\"\n", a->getArmatureName().c_str(),
+    // Posed only once on stage: entering the stage would restart the clock. Held, in case the
+    // caller drops it.
+    sheet.whenOnStage([held = RefPtr<Armature>(a), movement, frame, fps] {
+        if (!held->getAnimation()->play(movement))
+            std::fprintf(stderr, "contact_sheet: %s has no movement \"%s\"\n", held->getArmatureName().c_str(),
                          movement.c_str());
-        if (frame > 0) a->getAnimation()->update(frame / fps);
+        if (frame > 0) held->getAnimation()->update(frame / fps);
     });
     return a;
 }

@@ -78,6 +78,8 @@ SheetBuilder::SheetBuilder(float width, const Color4B& light, const Color4B& sky
 
 SheetBuilder::~SheetBuilder()
 {
+    // What the callbacks hold goes while the director still stands.
+    m_onStage.clear();
     m_root->release();
     m_harness.reset();
 }
