@@ -101,6 +101,40 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out,
                 error = "--challenge wants a level number, not \"" + v + "\"";
                 return false;
             }
+        } else if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--map" || arg == "--input" || arg == "--shots" || arg == "--summary") {
+            if (!next(v)) return false;
+            if (v.empty()) {
+                error = arg + " needs a file name";
+                return false;
+            }
+            std::string& field = arg == "--map" ? out.map : arg == "--input" ? out.input : arg == "--shots" ? out.shots
+                                                                                                  : out.summary;
+            field = v;
+        } else if (arg == "--frames") {
+            if (!next(v)) return false;
+            if (!parseInt(v, 1, 100000000, out.frames)) {
+                error = "--frames wants a positive number of frames, not \"" + v + "\"";
+                return false;
+            }
+        } else if (arg == "--shot-every") {
+            if (!next(v)) return false;
+            if (!parseInt(v, 1, 100000000, out.shotEvery)) {
+                error = "--shot-every wants a positive number of frames, not \"" + v + "\"";
+                return false;
+            }
+        } else if (arg == "--seed") {
+            if (!next(v)) return false;
+            char* end = nullptr;
+            errno = 0;
+            long seed = v.empty() ? 0 : std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || errno != 0 || *end != 0) {
+                error = "--seed wants a whole number, not \"" + v + "\"";
+                return false;
+            }
+            out.seed = seed;
+            out.hasSeed = true;
         } else {
             error = "unknown option \"" + std::string(argv[i]) + "\"";
             return false;
@@ -108,6 +142,22 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out,
     }
     if (out.level >= 0 && out.challenge >= 0) {
         error = "--level and --challenge cannot be combined";
+        return false;
+    }
+    if (!out.headless) {
+        for (const char* only : {"--map", "--input", "--frames", "--seed", "--shots", "--shot-every", "--summary"}) {
+            for (int i = 1; i < argc; ++i) {
+                std::string a = argv[i];
+                if (a == only || a.rfind(std::string(only) + "=", 0) == 0) {
+                    error = std::string(only) + " belongs to a --headless run";
+                    return false;
+                }
+            }
+        }
+    }
+    if (!out.shots.empty() && out.shotEvery == 0) out.shotEvery = 60;
+    if (out.shotEvery > 0 && out.shots.empty()) {
+        error = "--shot-every needs --shots DIR";
         return false;
     }
     return true;
@@ -118,12 +168,22 @@ void printDesktopUsage(std::ostream& out, const char* program)
     out << "usage: " << program
         << " [--data-dir D] [--size WxH] [--screenshot FILE] [--server URL]\n"
            "       [--level N --difficulty easy|normal|hard | --challenge N]\n"
+           "       " << program << " --headless [--level N --difficulty D | --challenge N] [--map FILE]\n"
+           "       [--input FILE] [--frames N] [--seed S] [--shots DIR --shot-every K] [--summary FILE] [--data-dir D]\n"
+           "With no --level or --challenge the game starts easy level 1.\n"
            "  --data-dir D       writable folder (default $XDG_DATA_HOME/flyfeast)\n"
            "  --size WxH         window size in pixels (default 1280x768)\n"
            "  --screenshot FILE  render the first frames offscreen, save FILE (.png or .jpg), exit\n"
            "  --server URL       game server base URL\n"
-           "  --level N          start at level N with --difficulty\n"
-           "  --challenge N      start at challenge level N\n";
+           "  --level N          start at level N (0 to 9) with --difficulty (default easy)\n"
+           "  --challenge N      start at challenge level N\n"
+           "  --headless         play with no window or sound at a fixed 1/60 s step, at full speed\n"
+           "  --map FILE         play this map file instead of the level's own\n"
+           "  --input FILE       recorded input: lines \"FRAME down|move|up X Y\", \"FRAME back|menu\", # comments\n"
+           "  --frames N         stop after N frames (default: the end of the run, at most 200 s of play)\n"
+           "  --seed S           seed of the random draws\n"
+           "  --shots DIR        save an offscreen PNG every --shot-every K frames (default 60) into DIR\n"
+           "  --summary FILE     write the JSON summary here (default standard output)\n";
 }
 
 } // namespace engine

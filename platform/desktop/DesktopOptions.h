@@ -17,11 +17,27 @@ struct DesktopOptions {
     std::string screenshot;
     /// The game server's base URL; empty for the built-in default.
     std::string server;
-    /// A level to start at once (-1: none) and its difficulty (0 easy, 1 normal, 2 hard).
+    /// A level to start at once (-1: none, which starts easy level 1) and its difficulty (0 easy, 1 normal, 2 hard).
     int level = -1;
-    int difficulty = 1;
+    int difficulty = 0;
     /// A challenge level to start at once (-1: none).
     int challenge = -1;
+    /// Play with no window and no sound, at full speed, from a recorded input file.
+    bool headless = false;
+    /// A map file played instead of the one the mode selects; empty for the mode's map.
+    std::string map;
+    /// The recorded input of a headless run; empty for no input.
+    std::string input;
+    /// Frames a headless run plays at most (-1: until the run ends, or 3 minutes and a margin).
+    int frames = -1;
+    /// Seed of the random draws, when one is given.
+    bool hasSeed = false;
+    long seed = 0;
+    /// Folder for offscreen PNGs every `shotEvery` frames; empty for none.
+    std::string shots;
+    int shotEvery = 0;
+    /// Where the headless run's JSON summary goes; empty for standard output.
+    std::string summary;
     /// --help was given.
     bool help = false;
 };

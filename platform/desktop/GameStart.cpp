@@ -1,11 +1,80 @@
-// The desktop's first scene: the game's start-up flow is still being built, so the host's own
-// welcome scene stands in until a level can be started from here.
+// Starting a game from the command line, until the hub starts them.
 #include "platform/desktop/GameStart.h"
 
-#include "platform/desktop/PlaceholderScene.h"
+#include "Classes/Data/CDataTools.h"
+#include "Classes/Data/UtilTools.h"
+#include "Classes/Flies/CHeroMain.h"
+#include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CLevelLoadingScene.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/platform/SettingsStore.h"
 
 namespace flyfeast {
 
-engine::Scene* desktopFirstScene(const engine::DesktopOptions&) { return engine::createPlaceholderScene(); }
+namespace {
+// Whether the manager's fly carries the reference prepareGame took.
+bool s_holdsFly = false;
+} // namespace
+
+void releaseGameFly()
+{
+    CGameManager* gm = CGameManager::getInstance();
+    // The level loading scene may have swapped the fly; the reference went with it.
+    if (s_holdsFly && gm->getHeroMain()) gm->getHeroMain()->release();
+    if (s_holdsFly) gm->setHeroMain(nullptr);
+    s_holdsFly = false;
+}
+
+bool prepareGame(const engine::DesktopOptions& options, std::string& error)
+{
+    CGameManager* gm = CGameManager::getInstance();
+    releaseGameFly();
+    // The first start writes the last level's number; a fresh data folder has not seen it.
+    if (!engine::SettingsStore::getInstance().hasKey("ln")) UtilTools::setIntegerForKey("ln", 9);
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
+        "roles/hero/cy1cmstandby0.png", "roles/hero/cy1cmstandby0.plist", "roles/hero/cy1cmstandby.ExportJson");
+    CHeroMain* hero = CHeroMain::create("cy1cmstandby");
+    if (!hero) {
+        error = "the player's fly \"cy1cmstandby\" cannot be built";
+        return false;
+    }
+    // As the hub: the manager's fly lives on through the loading scene into the level.
+    hero->retain();
+    gm->setHeroMain(hero);
+    s_holdsFly = true;
+    gm->setDiection(1);
+    gm->setDifficulty(static_cast<EDIFFICULTY>(options.difficulty));
+    CDataTools::AlterHeroPropertyLefe();
+    UtilTools::setIntegerForKey("xls", 0);
+    UtilTools::setIntegerForKey("xlc", 0);
+    if (options.challenge >= 0) {
+        gm->setIsChanllengeLevel(true);
+        UtilTools::setIntegerForKey("nl", 0);
+        hero->initHeroProperty();
+        gm->setNowChanllengeLevel(options.challenge);
+    } else {
+        gm->setIsChanllengeLevel(false);
+        UtilTools::setIntegerForKey("nl", options.level >= 0 ? options.level : 1);
+        hero->initHeroProperty();
+    }
+    return true;
+}
+
+engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options)
+{
+    return CLevelLoadingScene::scene(options.challenge >= 0 ? options.challenge : 1);
+}
+
+engine::Scene* desktopFirstScene(const engine::DesktopOptions& options)
+{
+    std::string error;
+    if (!prepareGame(options, error)) {
+        engine::log("desktop: %s", error.c_str());
+        return nullptr;
+    }
+    CLevelLoadingScene::setMapFileOverride(options.map);
+    return levelLoadingSceneFor(options);
+}
 
 } // namespace flyfeast

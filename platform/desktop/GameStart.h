@@ -1,7 +1,9 @@
-// Which scene the desktop game starts with, from its command line.
+// How the desktop starts a game from its command line, the way the level and challenge dialogs will.
 #pragma once
 
 #include "platform/desktop/DesktopOptions.h"
+
+#include <string>
 
 namespace engine {
 class Scene;
@@ -9,7 +11,15 @@ class Scene;
 
 namespace flyfeast {
 
-/// The first scene for these options.
+/// Prepares the game data of the options' level (easy level 1 when none is given) or challenge:
+/// the settings "nl", "xls", "xlc", the manager's mode, and a fresh player's fly stored and retained
+/// as the hub stores it. False with a message when the fly cannot be built.
+bool prepareGame(const engine::DesktopOptions& options, std::string& error);
+/// Lets go of the fly prepareGame stored (the manager's fly then is null).
+void releaseGameFly();
+/// The level loading scene for the prepared game, autoreleased.
+engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options);
+/// The first scene for these options: the game prepared and its level loading scene; null on failure.
 engine::Scene* desktopFirstScene(const engine::DesktopOptions& options);
 
 } // namespace flyfeast

@@ -1,7 +1,8 @@
-// flyfeast: the game in an SDL2 window, or a headless screenshot.
+// flyfeast: the game in an SDL2 window, a headless screenshot, or a headless run from recorded input.
 #include "Classes/Run/AppDelegate.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/GameStart.h"
+#include "platform/desktop/HeadlessRun.h"
 
 #include <iostream>
 
@@ -18,9 +19,12 @@ int main(int argc, char** argv)
         engine::printDesktopUsage(std::cout, argv[0]);
         return 0;
     }
+    if (options.headless) return flyfeast::runHeadless(options, std::cout, std::cerr);
     engine::DesktopHost host(options);
     // The host calls the application at launch and when the window loses or regains focus.
     AppDelegate app;
     AppDelegate::setFirstSceneFactory([&options] { return flyfeast::desktopFirstScene(options); });
-    return options.screenshot.empty() ? host.run() : host.runScreenshot();
+    int code = options.screenshot.empty() ? host.run() : host.runScreenshot();
+    flyfeast::releaseGameFly();
+    return code;
 }

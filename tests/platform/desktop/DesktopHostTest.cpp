@@ -94,20 +94,15 @@ TEST(DesktopBinaryTest, ScreenshotRendersWithNoDisplay)
         SDL_FreeSurface(raw);
         EXPECT_EQ(s->w, 640);
         EXPECT_EQ(s->h, 360);
-        // The placeholder's sky in a corner, and something else (the title) in the upper middle.
-        Uint8 r, g, b, a;
-        SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[2 * s->pitch / 4 + 2], s->format, &r, &g, &b, &a);
-        EXPECT_NEAR(r, 120, 6);
-        EXPECT_NEAR(g, 190, 6);
-        EXPECT_NEAR(b, 235, 6);
-        int other = 0;
-        for (int y = 80; y < 120; ++y) {
-            for (int x = 200; x < 440; ++x) {
-                SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b, &a);
-                if (r < 90) ++other;
-            }
-        }
-        EXPECT_GT(other, 200) << name << ": no title drawn";
+        // The game starts at the level loading scene: its panels have just begun to close over a dark middle.
+        auto pixel = [&](int x, int y) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b, &a);
+            return r + g + b;
+        };
+        EXPECT_GT(pixel(2, 180), 200) << name << ": no left panel at the edge";
+        EXPECT_GT(pixel(637, 180), 200) << name << ": no right panel at the edge";
+        EXPECT_LT(pixel(320, 180), 30) << name << ": the middle should still be open";
         SDL_FreeSurface(s);
     }
 }

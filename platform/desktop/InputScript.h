@@ -1,0 +1,27 @@
+// Recorded input for headless runs: one touch or key event per line, keyed by frame number.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// One recorded event.
+struct InputEvent {
+    /// What happened: a finger down, moved or up at (x, y) in design points, or a phone key.
+    enum class Kind { Down, Move, Up, Back, Menu };
+    /// The frame before whose step the event is delivered (0 is the first frame).
+    int frame = 0;
+    Kind kind = Kind::Down;
+    float x = 0;
+    float y = 0;
+};
+
+/// Reads "FRAME down|move|up X Y" and "FRAME back|menu" lines, with '#' comments and blank lines.
+/// Frames must not go backwards. False with "line N: why" in `error` at the first bad line.
+bool readInputScript(std::istream& in, std::vector<InputEvent>& out, std::string& error);
+/// The same from a file; a file that cannot be opened is an error too.
+bool readInputScriptFile(const std::string& path, std::vector<InputEvent>& out, std::string& error);
+
+} // namespace engine
