@@ -1,0 +1,162 @@
+// Headless runs through the real binary: a scripted level, the summary, screenshots, the run mode and bad input.
+#include "engine/testing/Harness.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct HeadlessRunTest : ::testing::Test {
+    engine::Harness harness;  // for its private folder
+    std::string err;
+
+    std::string path(const std::string& name) const { return harness.writableDir() + name; }
+
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+
+    // Runs the binary with no display; its exit code, with stderr in `err`.
+    int run(const std::string& args)
+    {
+        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " FLYFEAST_BINARY " --headless " + args + " 2>" +
+                          path("err.txt");
+        int status = std::system(cmd.c_str());
+        std::ifstream in(path("err.txt"));
+        std::stringstream ss;
+        ss << in.rdbuf();
+        err = ss.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    Json::Value summary(const std::string& name) const
+    {
+        std::ifstream in(path(name));
+        Json::Value root;
+        Json::CharReaderBuilder builder;
+        std::string errors;
+        EXPECT_TRUE(Json::parseFromStream(builder, in, &root, &errors)) << name << ": " << errors;
+        return root;
+    }
+};
+
+// A drag up to the top, down through the food band and a release, then back and menu keys.
+const char kScript[] = "# the fly waits for the HUD, then the player takes it\n"
+                       "190 down 400 240\n"
+                       "200 move 400 330\n"
+                       "230 move 430 380\n"
+                       "260 move 430 200\n"
+                       "300 move 420 120\n"
+                       "330 up 420 120\n";
+
+TEST_F(HeadlessRunTest, PlaysEasyLevelOneFromAScriptAndSummarisesIt)
+{
+    write("input.txt", kScript);
+    ASSERT_EQ(run("--level 1 --difficulty easy --input " + path("input.txt") + " --frames 420 --seed 11 --shots " +
+                  path("shots") + " --shot-every 140 --summary " + path("a.json") + " --data-dir " + path("data")),
+              0)
+        << err;
+    Json::Value s = summary("a.json");
+    EXPECT_EQ(s["frames"].asInt(), 420);
+    EXPECT_EQ(s["scene"].asString(), "CMainGameScene");
+    EXPECT_EQ(s["endReason"].asString(), "frames");
+    EXPECT_EQ(s["map"].asString(), "scence/map1.tmx");
+    EXPECT_EQ(s["direction"].asInt(), 1);
+    EXPECT_FALSE(s["specialLevel"].asBool());
+    EXPECT_EQ(s["loads"]["failed"].asInt(), 0);
+    EXPECT_GT(s["loads"]["total"].asInt(), 0);
+    EXPECT_GT(s["distance"].asInt(), 0) << "the level scrolled";
+    EXPECT_GT(s["runPercent"].asDouble(), 0);
+    EXPECT_LT(s["runPercent"].asDouble(), 100);
+    EXPECT_GE(s["score"].asInt(), 0);
+    // What the start of the game wrote: level and counters in the settings, one stamina point paid.
+    EXPECT_EQ(s["settings"]["nl"].asInt(), 1);
+    EXPECT_EQ(s["settings"]["xlc"].asInt(), 0);
+    EXPECT_EQ(s["settings"]["ln"].asInt(), 9);
+    ASSERT_TRUE(s["profile"].isArray()) << s["profile"];
+    const Json::Value& hero = s["profile"][0];
+    EXPECT_EQ(hero["xingdongli"].asInt(), 4);
+    EXPECT_EQ(hero["lefe"].asDouble(), hero["maxLefe"].asDouble());
+    EXPECT_EQ(s["coins"].asInt(), hero["coinmoney"].asInt());
+    EXPECT_EQ(s["screenshots"].asInt(), 3);
+
+    // The last shot shows the level: sky above, ground below, not the loading panels' black middle.
+    SDL_Surface* raw = IMG_Load(path("shots/frame-000420.png").c_str());
+    ASSERT_TRUE(raw) << IMG_GetError();
+    SDL_Surface* png = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    EXPECT_EQ(png->w, 1280);
+    EXPECT_EQ(png->h, 768);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(static_cast<Uint32*>(png->pixels)[300 * png->pitch / 4 + 640], png->format, &r, &g, &b, &a);
+    EXPECT_GT(r + g + b, 300) << "the middle of the screen is dark";
+    SDL_FreeSurface(png);
+
+    // The same command plays the same run.
+    ASSERT_EQ(run("--level 1 --difficulty easy --input " + path("input.txt") + " --frames 420 --seed 11 --summary " +
+                  path("b.json")),
+              0)
+        << err;
+    Json::Value again = summary("b.json");
+    for (const char* field : {"frames", "score", "distance", "runPercent", "profile", "settings"}) {
+        EXPECT_EQ(again[field], s[field]) << field;
+    }
+}
+
+TEST_F(HeadlessRunTest, TheLoadingSceneSetsTheRunMode)
+{
+    const struct {
+        const char* args;
+        int direction;
+        bool special;
+        const char* map;
+    } cases[] = {
+        {"--level 5 --difficulty easy", -1, false, "scence/map5.tmx"},
+        {"--level 4 --difficulty normal", 1, true, "scence/normalmap4.tmx"},
+        {"--level 9 --difficulty hard", -1, true, "scence/hardmap9.tmx"},
+        {"--challenge 2", -1, false, "scence/tiaozhan2.tmx"},
+        {"", 1, false, "scence/map1.tmx"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(std::string(c.args) + " --frames 90 --summary " + path("mode.json")), 0) << c.args << err;
+        Json::Value s = summary("mode.json");
+        EXPECT_EQ(s["direction"].asInt(), c.direction) << c.args;
+        EXPECT_EQ(s["specialLevel"].asBool(), c.special) << c.args;
+        EXPECT_EQ(s["map"].asString(), c.map) << c.args;
+        EXPECT_EQ(s["scene"].asString(), "CMainGameScene") << c.args;
+    }
+}
+
+TEST_F(HeadlessRunTest, AGivenMapIsPlayedAndBadInputIsRefusedClearly)
+{
+    ASSERT_EQ(run(std::string("--map ") + TEST_MAP + " --frames 80 --summary " + path("m.json")), 0) << err;
+    EXPECT_EQ(summary("m.json")["map"].asString(), TEST_MAP);
+    EXPECT_EQ(summary("m.json")["scene"].asString(), "CMainGameScene");
+
+    write("broken.tmx", "<?xml version=\"1.0\"?><map version=\"1.0\" width=");
+    write("bad-input.txt", "0 down 1 2\n7 wiggle\n");
+    const struct {
+        std::string args;
+        int code;
+        const char* says;
+    } bad[] = {
+        {"--map " + path("none.tmx"), 1, "none.tmx"},
+        {"--map " + path("broken.tmx"), 1, "broken.tmx"},
+        {"--level 12", 1, "scence/map12.tmx"},
+        {"--input " + path("bad-input.txt"), 1, "line 2"},
+        {"--input " + path("missing.txt"), 1, "missing.txt"},
+        {"--frames 0", 2, "--frames"},
+        {"--shot-every 5", 2, "--shots"},
+        {"--seed 1.5", 2, "--seed"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_EQ(run(c.args + " --frames 200"), c.code) << c.args;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args << " said: " << err;
+    }
+}
+
+} // namespace
