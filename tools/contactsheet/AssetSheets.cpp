@@ -22,6 +22,7 @@
 #include "engine/ui/Widget.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,20 @@ Size cellFor(const ArmatureData& data, float scale, float rotation)
     return Size(std::clamp(w * 1.2f + 16, 100.0f, kWidth), std::clamp(h * 1.2f + 30, 84.0f, 400.0f));
 }
 
+// Every asset that cannot be drawn is printed and counted, so the run can fail at the end.
+int g_failures = 0;
+
+void complain(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void complain(const char* format, ...)
+{
+    std::fputs("contact_sheet: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    ++g_failures;
+}
+
 } // namespace
 
 AssetSheets::AssetSheets(const std::string& assetRoot) : m_root(assetRoot)
@@ -72,19 +87,21 @@ Armature* AssetSheets::armature(SheetBuilder& sheet, const std::string& name, co
 {
     auto it = m_descriptions.find(name);
     if (it == m_descriptions.end()) {
-        std::fprintf(stderr, "contact_sheet: no animation file for \"%s\"\n", name.c_str());
+        complain("no animation file for \"%s\"\n", name.c_str());
         return nullptr;
     }
-    if (!ArmatureDataManager::getInstance()->addArmatureFileInfo(it->second)) return nullptr;
-    Armature* a = Armature::create(name);
-    if (!a) return nullptr;
+    Armature* a = ArmatureDataManager::getInstance()->addArmatureFileInfo(it->second) ? Armature::create(name) : nullptr;
+    if (!a) {
+        complain("%s does not give an armature \"%s\"\n", it->second.c_str(), name.c_str());
+        return nullptr;
+    }
     auto data = ArmatureDataManager::getInstance()->getArmatureData(name);
     float fps = data && data->frameRate > 0 ? data->frameRate : 30;
     // Posed only once on stage: entering the stage would restart the clock. Held, in case the
     // caller drops it.
     sheet.whenOnStage([held = RefPtr<Armature>(a), movement, frame, fps] {
         if (!held->getAnimation()->play(movement))
-            std::fprintf(stderr, "contact_sheet: %s has no movement \"%s\"\n", held->getArmatureName().c_str(),
+            complain("%s has no movement \"%s\"\n", held->getArmatureName().c_str(),
                          movement.c_str());
         if (frame > 0) held->getAnimation()->update(frame / fps);
     });
@@ -96,7 +113,7 @@ void AssetSheets::movements(SheetBuilder& sheet, const std::string& name, float 
 {
     auto it = m_descriptions.find(name);
     if (it == m_descriptions.end() || !ArmatureDataManager::getInstance()->addArmatureFileInfo(it->second)) {
-        std::fprintf(stderr, "contact_sheet: cannot load \"%s\"\n", name.c_str());
+        complain("cannot load \"%s\"\n", name.c_str());
         return;
     }
     auto data = ArmatureDataManager::getInstance()->getArmatureData(name);
@@ -148,7 +165,7 @@ bool AssetSheets::finish(SheetBuilder& sheet, const std::string& path)
 {
     std::string error;
     if (!sheet.save(path, error)) {
-        std::fprintf(stderr, "contact_sheet: %s\n", error.c_str());
+        complain("%s\n", error.c_str());
         return false;
     }
     std::printf("wrote %s\n", path.c_str());
@@ -202,7 +219,7 @@ bool AssetSheets::barriers(const std::string& path)
                                {"roles/qingwa/shetou.png", 1.0f}}) {
         Sprite* s = Sprite::create(file);
         if (!s) {
-            std::fprintf(stderr, "contact_sheet: cannot load %s\n", file);
+            complain("cannot load %s\n", file);
             continue;
         }
         Size sz = s->getContentSize();
@@ -267,6 +284,8 @@ bool AssetSheets::effects(const std::string& path)
         right->setPosition(area.width - right->getContentSize().width / 2, area.height / 2);
         screen->addChild(left);
         screen->addChild(right);
+    } else {
+        complain("cannot load the loading doors\n");
     }
     if (Armature* a = armature(sheet, "loading", "Animation1", 10)) {
         a->setPosition(screen->getContentSize().width / 2, screen->getContentSize().height / 2);
@@ -288,7 +307,7 @@ bool AssetSheets::hud(const std::string& path)
     auto picture = [&](const std::string& file) {
         Sprite* s = Sprite::create(file);
         if (!s) {
-            std::fprintf(stderr, "contact_sheet: cannot load %s\n", file.c_str());
+            complain("cannot load %s\n", file.c_str());
             return;
         }
         Size sz = s->getContentSize();
@@ -327,11 +346,16 @@ bool AssetSheets::hud(const std::string& path)
         }
         c->addChild(fly);
     }
-    if (SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/littleface.plist")) {
+    if (!SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/littleface.plist")) {
+        complain("cannot load ui/littleface.plist\n");
+    } else {
         for (const char* f : {"face_bg.png", "face_npcbushi.png", "face_yunhou.png", "face_xwhou.png", "esile.png",
                               "face_qingwa.png", "haoe.png"}) {
             Sprite* s = Sprite::createWithSpriteFrameName(f);
-            if (!s) continue;
+            if (!s) {
+                complain("ui/littleface.plist has no frame %s\n", f);
+                continue;
+            }
             Node* c = sheet.cell(Size(std::max(110.0f, s->getContentSize().width + 24), s->getContentSize().height + 36),
                                  f);
             s->setPosition(c->getContentSize().width / 2, c->getContentSize().height / 2);
@@ -357,7 +381,7 @@ bool AssetSheets::hud(const std::string& path)
     for (const std::string& f : uiFiles) {
         ui::Widget* w = ui::UIReader::widgetFromFile(f);
         if (!w) {
-            std::fprintf(stderr, "contact_sheet: %s: %s\n", f.c_str(), ui::UIReader::lastError().c_str());
+            complain("%s: %s\n", f.c_str(), ui::UIReader::lastError().c_str());
             continue;
         }
         // A full-width cell: what spills past 800 is what a wider phone shows.
@@ -380,7 +404,7 @@ bool AssetSheets::level(const std::string& map, const std::string& title, const 
     SheetBuilder sheet(800, m_light, m_sky);
     TMXTiledMap* tmx = TMXTiledMap::create(map);
     if (!tmx) {
-        std::fprintf(stderr, "contact_sheet: cannot read %s\n", map.c_str());
+        complain("cannot read %s\n", map.c_str());
         return false;
     }
     bool turned = tmx->getTilesets().size() > 0 && tmx->getTilesets()[0].name.find("turned") != std::string::npos;
@@ -464,5 +488,6 @@ bool AssetSheets::writeAll(const std::string& outDir)
         m_sky = skyOf(map);
         ok = level(map, title, outDir + "/level-" + name + ".png") && ok;
     }
-    return ok;
+    if (g_failures > 0) std::fprintf(stderr, "contact_sheet: %d assets could not be drawn\n", g_failures);
+    return ok && g_failures == 0;
 }
