@@ -72,11 +72,20 @@ CLevelLoadingScene* CLevelLoadingScene::create(int challengeNumber)
 
 CLevelLoadingScene::CLevelLoadingScene(int challengeNumber) : m_iChanllengeNumber(challengeNumber) {}
 
-CLevelLoadingScene::~CLevelLoadingScene() { *m_alive = false; }
+CLevelLoadingScene::~CLevelLoadingScene()
+{
+    *m_alive = false;
+}
 
-void CLevelLoadingScene::setMapFileOverride(const std::string& mapFile) { mapOverride() = mapFile; }
+void CLevelLoadingScene::setMapFileOverride(const std::string& mapFile)
+{
+    mapOverride() = mapFile;
+}
 
-const std::string& CLevelLoadingScene::getMapFileOverride() { return mapOverride(); }
+const std::string& CLevelLoadingScene::getMapFileOverride()
+{
+    return mapOverride();
+}
 
 std::string CLevelLoadingScene::animationListFor(bool challenge, int challengeNumber, int difficulty, int level)
 {

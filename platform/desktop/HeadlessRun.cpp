@@ -50,7 +50,10 @@ const int kDefaultFrames = (180 + 20) * 60;
 // The date every headless run sees, so timed rewards and stamina come out the same.
 const std::time_t kRunDate = 1767225600;
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path);
+}
 
 std::string demangled(const std::type_info& type)
 {
@@ -79,11 +82,21 @@ void deliver(const engine::InputEvent& e)
     engine::Director* d = engine::Director::getInstance();
     engine::Vec2 p(e.x, e.y);
     switch (e.kind) {
-    case engine::InputEvent::Kind::Down: d->dispatchTouch(engine::TouchPhase::Began, 0, p); break;
-    case engine::InputEvent::Kind::Move: d->dispatchTouch(engine::TouchPhase::Moved, 0, p); break;
-    case engine::InputEvent::Kind::Up: d->dispatchTouch(engine::TouchPhase::Ended, 0, p); break;
-    case engine::InputEvent::Kind::Back: d->dispatchKey(engine::KeypadKey::Back); break;
-    case engine::InputEvent::Kind::Menu: d->dispatchKey(engine::KeypadKey::Menu); break;
+    case engine::InputEvent::Kind::Down:
+        d->dispatchTouch(engine::TouchPhase::Began, 0, p);
+        break;
+    case engine::InputEvent::Kind::Move:
+        d->dispatchTouch(engine::TouchPhase::Moved, 0, p);
+        break;
+    case engine::InputEvent::Kind::Up:
+        d->dispatchTouch(engine::TouchPhase::Ended, 0, p);
+        break;
+    case engine::InputEvent::Kind::Back:
+        d->dispatchKey(engine::KeypadKey::Back);
+        break;
+    case engine::InputEvent::Kind::Menu:
+        d->dispatchKey(engine::KeypadKey::Menu);
+        break;
     }
 }
 
@@ -125,8 +138,10 @@ Json::Value decodedSettings(const std::string& path)
         std::string value = UtilTools::getStringForKey(key);
         char* end = nullptr;
         long n = std::strtol(value.c_str(), &end, 10);
-        if (!value.empty() && *end == 0) out[key] = static_cast<Json::Int64>(n);
-        else out[key] = value;
+        if (!value.empty() && *end == 0)
+            out[key] = static_cast<Json::Int64>(n);
+        else
+            out[key] = value;
     }
     return out;
 }
@@ -144,7 +159,10 @@ bool makeFolder(const std::string& dir)
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-const char* difficultyName(int d) { return d == 2 ? "hard" : d == 1 ? "normal" : "easy"; }
+const char* difficultyName(int d)
+{
+    return d == 2 ? "hard" : d == 1 ? "normal" : "easy";
+}
 
 } // namespace
 

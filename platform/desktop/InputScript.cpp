@@ -56,8 +56,9 @@ bool readInputScript(std::istream& in, std::vector<InputEvent>& out, std::string
         e.frame = static_cast<int>(frame);
         const std::string& kind = w[1];
         if (kind == "down" || kind == "move" || kind == "up") {
-            e.kind = kind == "down" ? InputEvent::Kind::Down : kind == "move" ? InputEvent::Kind::Move
-                                                                              : InputEvent::Kind::Up;
+            e.kind = kind == "down"   ? InputEvent::Kind::Down
+                     : kind == "move" ? InputEvent::Kind::Move
+                                      : InputEvent::Kind::Up;
             if (w.size() != 4) return fail(kind + " wants X and Y");
             if (!toFloat(w[2], e.x) || !toFloat(w[3], e.y)) return fail("X and Y must be numbers");
         } else if (kind == "back" || kind == "menu") {

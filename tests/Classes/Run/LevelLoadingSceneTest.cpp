@@ -133,7 +133,7 @@ TEST_F(LevelLoadingTest, TheTurnedDressKeepsTheFlysStateAndItsPuppet)
     original->setWuDiNums(3);
     CHeroMain::SPROPHEROMAIN flags = original->getPropHeroMain();
     flags.isShouHu = true;
-    flags.isChiHuoZhengShuTimely = true;  // a picked-up flag: the per-level reset clears it
+    flags.isChiHuoZhengShuTimely = true; // a picked-up flag: the per-level reset clears it
     original->setPropHeroMain(flags);
     original->addShouHuMuOuQian();
     ASSERT_NE(original->getPuppet(), nullptr);
@@ -200,7 +200,7 @@ TEST_F(LevelLoadingTest, MissingFilesAndBrokenListsCountAsLoadedAndTheRunStarts)
 {
     struct Case {
         const char* name;
-        const char* animations;  // null: no list at all
+        const char* animations; // null: no list at all
         const char* images;
         int total;
         int failed;
@@ -211,7 +211,8 @@ TEST_F(LevelLoadingTest, MissingFilesAndBrokenListsCountAsLoadedAndTheRunStarts)
              {"1": "nowhere/x0.png", "2": "nowhere/x0.plist", "3": "nowhere/x.ExportJson"}])",
          R"([{"1": "scence/no-such-picture.png"}, {"1": "scence/tiles_side.png"}])", 4, 2},
         {"a broken image list", R"([{"1": "roles/wushui/wushui0.png", "2": "roles/wushui/wushui0.plist",
-             "3": "roles/wushui/wushui.ExportJson"}])", "[{\"1\": ", 1, 0},
+             "3": "roles/wushui/wushui.ExportJson"}])",
+         "[{\"1\": ", 1, 0},
         {"an entry without its members", R"([{"9": "x"}])", "[{}]", 2, 2},
         {"no lists at all", nullptr, nullptr, 0, 0},
     };

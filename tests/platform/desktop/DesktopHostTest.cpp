@@ -49,12 +49,30 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
     EXPECT_EQ(d.width, 1280);
     EXPECT_EQ(d.height, 768);
     EXPECT_EQ(d.level, -1);
+    EXPECT_EQ(d.difficulty, 0) << "easy unless told";
+
+    DesktopOptions hl;
+    ASSERT_TRUE(parse({"--headless", "--map", "a.tmx", "--input=in.txt", "--frames", "600", "--seed", "-42",
+                       "--shots", "out", "--summary", "s.json"},
+                      hl, error))
+        << error;
+    EXPECT_TRUE(hl.headless);
+    EXPECT_EQ(hl.map, "a.tmx");
+    EXPECT_EQ(hl.input, "in.txt");
+    EXPECT_EQ(hl.frames, 600);
+    EXPECT_TRUE(hl.hasSeed);
+    EXPECT_EQ(hl.seed, -42);
+    EXPECT_EQ(hl.shots, "out");
+    EXPECT_EQ(hl.shotEvery, 60) << "a shot a second unless told";
+    EXPECT_EQ(hl.summary, "s.json");
 
     const std::vector<std::vector<const char*>> bad = {
         {"--bogus"},           {"extra"},           {"--size"},         {"--size", "1280"},
         {"--size", "0x768"},   {"--size", "axb"},   {"--size", "99999x10"}, {"--level", "-2"},
         {"--level", "3x"},     {"--difficulty", "nightmare"}, {"--data-dir", ""}, {"--screenshot"},
         {"--level", "1", "--challenge", "2"},
+        {"--map", "a.tmx"},    {"--frames=10"},     {"--headless", "--frames", "0"},
+        {"--headless", "--seed", "x"}, {"--headless", "--shot-every", "5"}, {"--headless", "--map", ""},
     };
     for (const auto& args : bad) {
         DesktopOptions x;

@@ -13,7 +13,7 @@
 namespace {
 
 struct HeadlessRunTest : ::testing::Test {
-    engine::Harness harness;  // for its private folder
+    engine::Harness harness; // for its private folder
     std::string err;
 
     std::string path(const std::string& name) const { return harness.writableDir() + name; }
@@ -23,8 +23,8 @@ struct HeadlessRunTest : ::testing::Test {
     // Runs the binary with no display; its exit code, with stderr in `err`.
     int run(const std::string& args)
     {
-        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " FLYFEAST_BINARY " --headless " + args + " 2>" +
-                          path("err.txt");
+        std::string cmd =
+            "env -u DISPLAY -u WAYLAND_DISPLAY " FLYFEAST_BINARY " --headless " + args + " 2>" + path("err.txt");
         int status = std::system(cmd.c_str());
         std::ifstream in(path("err.txt"));
         std::stringstream ss;

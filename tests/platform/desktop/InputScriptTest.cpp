@@ -27,8 +27,11 @@ TEST(InputScriptTest, ReadsEveryEventAndSkipsCommentsAndBlankLines)
         int frame;
         Kind kind;
         float x, y;
-    } want[] = {{0, Kind::Down, 400, 240}, {3, Kind::Move, 410.5f, -12}, {3, Kind::Up, 410.5f, -12},
-                {120, Kind::Back, 0, 0}, {120, Kind::Menu, 0, 0}};
+    } want[] = {{0, Kind::Down, 400, 240},
+                {3, Kind::Move, 410.5f, -12},
+                {3, Kind::Up, 410.5f, -12},
+                {120, Kind::Back, 0, 0},
+                {120, Kind::Menu, 0, 0}};
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].frame, want[i].frame) << i;
         EXPECT_EQ(events[i].kind, want[i].kind) << i;
