@@ -80,6 +80,7 @@ const std::vector<AnimationNeed> kAnimations = {
     {"guankou", "roles/guankou/", {"Animation1"}, 1, {}},
     {"luoshui2", "roles/luoshui2/", {"Animation1"}, 1, {}},
     {"penqi", "roles/penqi/", {"penqi"}, 1, {}},
+    {"wushui", "roles/wushui/", {}, 1, {}},
     {"yudi", "roles/yudi/", {"Animation2"}, 2, {"Animation2"}},
     {"songzhiqiu", "roles/songzhiqiu/", {"Animation2"}, 2, {"Animation2"}},
     {"bianshenqiu", "roles/bubble/bianshenqiu/", {}, 1, {}},
@@ -194,10 +195,11 @@ const std::map<std::string, std::vector<std::string>> kGroupAnimations = {
     {"ys", {"bianshenqiu", "yinshen", "shouhumuou", "wudijiasu"}},
 };
 
-// A run's level: its map, its two resource lists, and what the game drops in by itself.
+// A run's level: its map, its two resource lists, and the animations the game layer adds by
+// itself (companions, the old water of left-scrolling levels, timed drips and rosin).
 struct Level {
     std::string map, animations, images;
-    std::vector<std::string> dropped;
+    std::vector<std::string> added;
 };
 
 std::vector<Level> allLevels()
@@ -209,8 +211,13 @@ std::vector<Level> allLevels()
         std::snprintf(a, sizeof a, listFmt, n);
         std::snprintf(i, sizeof i, jpgFmt, n);
         Level l{m, a, i, {}};
-        if (!challenge && n == 6) l.dropped.push_back("songzhiqiu");
-        if ((!challenge && n >= 7) || (challenge && n == 2)) l.dropped.push_back("yudi");
+        bool turned = challenge ? n % 2 == 0 : n >= 5;
+        // The fast levels run without companions.
+        bool fast = !challenge && (n == 4 || n == 9);
+        if (!fast) l.added.push_back(turned ? "cyfshuang00" : "cycmhuangcang");
+        if (!turned) l.added.push_back("wushui");
+        if (!challenge && n == 6) l.added.push_back("songzhiqiu");
+        if ((!challenge && n >= 7) || (challenge && n == 2)) l.added.push_back("yudi");
         out.push_back(l);
     };
     for (int n = 0; n <= 9; ++n) add("scence/map%d.tmx", "map%d.json", "mapjpg%d.json", n, false);
@@ -262,7 +269,7 @@ Problems checkAnimation(const AnimationNeed& need)
 // Reads a resource list the way the loading scene does: an array of objects of string members.
 bool readList(const std::string& rel, Json::Value& out, Problems& p)
 {
-    std::ifstream in(assetPath(rel));
+    std::ifstream in(rel.compare(0, 1, "/") == 0 ? rel : assetPath(rel));
     if (!in) {
         p.push_back(rel + ": missing");
         return false;
@@ -281,7 +288,7 @@ Problems checkLevel(const Level& level)
     Problems p;
     TMXTiledMap* map = TMXTiledMap::create(level.map);
     if (!map) return {level.map + ": does not read"};
-    std::set<std::string> needed(level.dropped.begin(), level.dropped.end());
+    std::set<std::string> needed(level.added.begin(), level.added.end());
     bool hasPipes = false;
     for (const char* g : kGroups) {
         TMXObjectGroup* group = map->objectGroupNamed(g);
@@ -404,6 +411,23 @@ TEST_F(AssetContract, EveryLevelMapAndItsResourceListsHoldWhatTheRunReads)
         Problems p = checkLevel(level);
         EXPECT_TRUE(p.empty()) << joined(p);
     }
+}
+
+TEST_F(AssetContract, LevelCheckNamesTheAnimationAListForgets)
+{
+    // Level 1's list without the sweet, and a timed hazard nothing loads.
+    Json::Value list;
+    Problems none;
+    ASSERT_TRUE(readList("map1.json", list, none));
+    Json::Value without(Json::arrayValue);
+    for (const Json::Value& e : list)
+        if (e.get("3", "").asString().find("xiangwei") == std::string::npos) without.append(e);
+    ASSERT_EQ(without.size() + 1, list.size());
+    std::string fixture = harness.writableDir() + "map1.json";
+    std::ofstream(fixture) << without;
+    Problems p = checkLevel({"scence/map1.tmx", fixture, "mapjpg1.json", {"yudi"}});
+    EXPECT_EQ(joined(p), joined({fixture + ": does not load \"xiangwei\", which scence/map1.tmx needs",
+                                 fixture + ": does not load \"yudi\", which scence/map1.tmx needs"}));
 }
 
 } // namespace
