@@ -465,9 +465,9 @@ bool AssetSheets::level(const std::string& map, const std::string& title, const 
     const char* hero = turned ? "cy1fs00" : "cy1cmstandby";
     const char* buddy = turned ? "cyfshuang00" : "cycmhuangcang";
     float turn = turned ? -90 : 0;
-    place(hero, flyX, 240, kHeroScale, turn, 20000, "cy1cmfly");
-    place(buddy, flyX + (turned ? 60 : -60), 320, kBuddyScale, turn, 20000, "cy1cmfly");
-    place(buddy, flyX + (turned ? 40 : -40), 150, kBuddyScale, turn, 20000, "cy1cmfly");
+    place(hero, flyX, 240, kHeroScale, turn, 10002, "cy1cmfly");
+    place(buddy, flyX + (turned ? 60 : -60), 320, kBuddyScale, turn, 10001, "cy1cmfly");
+    place(buddy, flyX + (turned ? 40 : -40), 150, kBuddyScale, turn, 10001, "cy1cmfly");
     return finish(sheet, path);
 }
 
