@@ -7,8 +7,10 @@
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/scene/Director.h"
 
 namespace flyfeast {
 
@@ -24,6 +26,17 @@ void releaseGameFly()
     if (s_holdsFly && gm->getHeroMain()) gm->getHeroMain()->release();
     if (s_holdsFly) gm->setHeroMain(nullptr);
     s_holdsFly = false;
+}
+
+void shutDownGame()
+{
+    releaseGameFly();
+    CLevelLoadingScene::setMapFileOverride("");
+    engine::Director* d = engine::Director::getInstance();
+    d->reset();
+    engine::AutoreleasePool::current().drain();
+    d->purgeCachedData();
+    engine::AutoreleasePool::current().drain();
 }
 
 bool prepareGame(const engine::DesktopOptions& options, std::string& error)

@@ -17,6 +17,8 @@ namespace flyfeast {
 bool prepareGame(const engine::DesktopOptions& options, std::string& error);
 /// Lets go of the fly prepareGame stored (the manager's fly then is null).
 void releaseGameFly();
+/// At exit: lets go of the fly, tears the scenes down and empties the caches, so nothing is left held.
+void shutDownGame();
 /// The level loading scene for the prepared game, autoreleased.
 engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options);
 /// The first scene for these options: the game prepared and its level loading scene; null on failure.

@@ -209,12 +209,7 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
     int code = 0;
     Json::Value summary(Json::objectValue);
     auto finish = [&]() {
-        releaseGameFly();
-        CLevelLoadingScene::setMapFileOverride("");
-        d->reset();
-        engine::AutoreleasePool::current().drain();
-        d->purgeCachedData();
-        engine::AutoreleasePool::current().drain();
+        shutDownGame();
         engine::AudioEngine::getInstance()->setBackend(nullptr);
         engine::Clock::useReal();
         if (ownDir && std::getenv("FLYFEAST_KEEP_TEST_DIRS") == nullptr) {

@@ -20,11 +20,14 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.headless) return flyfeast::runHeadless(options, std::cout, std::cerr);
-    engine::DesktopHost host(options);
-    // The host calls the application at launch and when the window loses or regains focus.
-    AppDelegate app;
-    AppDelegate::setFirstSceneFactory([&options] { return flyfeast::desktopFirstScene(options); });
-    int code = options.screenshot.empty() ? host.run() : host.runScreenshot();
-    flyfeast::releaseGameFly();
+    int code = 0;
+    {
+        engine::DesktopHost host(options);
+        // The host calls the application at launch and when the window loses or regains focus.
+        AppDelegate app;
+        AppDelegate::setFirstSceneFactory([&options] { return flyfeast::desktopFirstScene(options); });
+        code = options.screenshot.empty() ? host.run() : host.runScreenshot();
+    }
+    flyfeast::shutDownGame();
     return code;
 }

@@ -69,7 +69,7 @@ struct LevelLoadingTest : FlyWorld {
         for (int i = 0; i < frames; ++i) {
             engine::Scene* s = engine::Director::getInstance()->getRunningScene();
             if (s && !s->getChildren().empty() && dynamic_cast<CMainGameScene*>(s->getChildren().front())) return i;
-            CLevelLoadingScene* l = loading();
+            engine::RefPtr<CLevelLoadingScene> l(loading());
             EXPECT_TRUE(!l || l->getIsDone() || gameScene() == nullptr) << "the game scene came before the last load";
             harness.step(1);
             if (l && l->getIsLoading() && !l->getIsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
