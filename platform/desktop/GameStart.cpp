@@ -12,6 +12,9 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Director.h"
 
+#include <climits>
+#include <cstdlib>
+
 namespace flyfeast {
 
 namespace {
@@ -26,6 +29,15 @@ void releaseGameFly()
     if (s_holdsFly && gm->getHeroMain()) gm->getHeroMain()->release();
     if (s_holdsFly) gm->setHeroMain(nullptr);
     s_holdsFly = false;
+}
+
+std::string resolveMapFile(const std::string& map)
+{
+    if (map.empty() || map[0] == '/') return map;
+    char full[PATH_MAX];
+    // The asset folder's own names (scence/...) resolve there when no such file is here.
+    if (::realpath(map.c_str(), full)) return full;
+    return map;
 }
 
 void shutDownGame()
@@ -86,7 +98,7 @@ engine::Scene* desktopFirstScene(const engine::DesktopOptions& options)
         engine::log("desktop: %s", error.c_str());
         return nullptr;
     }
-    CLevelLoadingScene::setMapFileOverride(options.map);
+    CLevelLoadingScene::setMapFileOverride(resolveMapFile(options.map));
     return levelLoadingSceneFor(options);
 }
 

@@ -17,6 +17,9 @@ namespace flyfeast {
 bool prepareGame(const engine::DesktopOptions& options, std::string& error);
 /// Lets go of the fly prepareGame stored (the manager's fly then is null).
 void releaseGameFly();
+/// A --map argument as the game opens it: a file under the current folder by its absolute path,
+/// anything else unchanged (an asset name, or an absolute path).
+std::string resolveMapFile(const std::string& map);
 /// At exit: lets go of the fly, tears the scenes down and empties the caches, so nothing is left held.
 void shutDownGame();
 /// The level loading scene for the prepared game, autoreleased.

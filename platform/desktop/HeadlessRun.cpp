@@ -218,13 +218,14 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
         return code;
     };
 
-    if (!options.map.empty()) {
-        if (!engine::FileUtils::getInstance().getFileData(options.map)) {
+    const std::string map = resolveMapFile(options.map);
+    if (!map.empty()) {
+        if (!engine::FileUtils::getInstance().getFileData(map)) {
             err << "headless: cannot read the map \"" << options.map << "\"\n";
             code = 1;
             return finish();
         }
-        bool readable = engine::TMXTiledMap::create(options.map) != nullptr;
+        bool readable = engine::TMXTiledMap::create(map) != nullptr;
         engine::AutoreleasePool::current().drain();
         if (!readable) {
             err << "headless: \"" << options.map << "\" is not a map the game can read\n";
@@ -237,7 +238,7 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
         code = 1;
         return finish();
     }
-    CLevelLoadingScene::setMapFileOverride(options.map);
+    CLevelLoadingScene::setMapFileOverride(map);
     engine::Scene* first = levelLoadingSceneFor(options);
     if (!first) {
         err << "headless: the level loading scene cannot be built\n";
@@ -322,7 +323,7 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
     summary["difficulty"] = difficultyName(options.difficulty);
     summary["challenge"] = gm->getIsChanllengeLevel() ? Json::Value(gm->getNowChanllengeLevel()) : Json::Value();
     summary["level"] = UtilTools::getIntegerForKey("nl");
-    summary["map"] = options.map.empty() ? CGameLayer::mapFileForMode() : options.map;
+    summary["map"] = map.empty() ? CGameLayer::mapFileForMode() : map;
     summary["direction"] = gm->getDiection();
     summary["specialLevel"] = gm->getIsSpecailLevel();
     summary["score"] = hero ? hero->getScore() : 0;

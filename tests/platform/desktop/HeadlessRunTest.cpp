@@ -21,10 +21,10 @@ struct HeadlessRunTest : ::testing::Test {
     void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
 
     // Runs the binary with no display; its exit code, with stderr in `err`.
-    int run(const std::string& args)
+    int run(const std::string& args, const std::string& folder = ".")
     {
-        std::string cmd =
-            "env -u DISPLAY -u WAYLAND_DISPLAY " FLYFEAST_BINARY " --headless " + args + " 2>" + path("err.txt");
+        std::string cmd = "cd " + folder + " && env -u DISPLAY -u WAYLAND_DISPLAY " FLYFEAST_BINARY " --headless " +
+                          args + " 2>" + path("err.txt");
         int status = std::system(cmd.c_str());
         std::ifstream in(path("err.txt"));
         std::stringstream ss;
@@ -136,6 +136,13 @@ TEST_F(HeadlessRunTest, AGivenMapIsPlayedAndBadInputIsRefusedClearly)
     ASSERT_EQ(run(std::string("--map ") + TEST_MAP + " --frames 80 --summary " + path("m.json")), 0) << err;
     EXPECT_EQ(summary("m.json")["map"].asString(), TEST_MAP);
     EXPECT_EQ(summary("m.json")["scene"].asString(), "CMainGameScene");
+    // A map beside the level designer, named relative to where the game was started.
+    std::ifstream source(TEST_MAP);
+    std::stringstream map;
+    map << source.rdbuf();
+    write("mine.tmx", map.str());
+    ASSERT_EQ(run("--map mine.tmx --frames 80 --summary " + path("r.json"), harness.writableDir()), 0) << err;
+    EXPECT_EQ(summary("r.json")["map"].asString(), path("mine.tmx"));
 
     write("broken.tmx", "<?xml version=\"1.0\"?><map version=\"1.0\" width=");
     write("bad-input.txt", "0 down 1 2\n7 wiggle\n");
