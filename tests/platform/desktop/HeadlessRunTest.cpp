@@ -131,13 +131,31 @@ TEST_F(HeadlessRunTest, TheLoadingSceneSetsTheRunMode)
     }
 }
 
+const std::string kEmptyMap = std::string(TEST_MAPS) + "empty.tmx";
+
+TEST_F(HeadlessRunTest, WithoutAFrameLimitTheRunPlaysToItsEnd)
+{
+    // A short level the fly leaves at once, and a long one where its stamina runs out untouched.
+    ASSERT_EQ(run(std::string("--map ") + TEST_MAPS + "narrow.tmx --summary " + path("end.json")), 0) << err;
+    Json::Value done = summary("end.json");
+    EXPECT_EQ(done["endReason"].asString(), "level completed");
+    EXPECT_DOUBLE_EQ(done["runPercent"].asDouble(), 100);
+    EXPECT_GT(done["score"].asInt(), 0) << "the end award";
+    EXPECT_LT(done["frames"].asInt(), 1200);
+    ASSERT_EQ(run("--map " + kEmptyMap + " --summary " + path("over.json")), 0) << err;
+    Json::Value over = summary("over.json");
+    EXPECT_EQ(over["endReason"].asString(), "run over");
+    EXPECT_EQ(over["overReason"].asInt(), 4) << "stamina";
+    EXPECT_LT(over["frames"].asInt(), 12000);
+}
+
 TEST_F(HeadlessRunTest, AGivenMapIsPlayedAndBadInputIsRefusedClearly)
 {
-    ASSERT_EQ(run(std::string("--map ") + TEST_MAP + " --frames 80 --summary " + path("m.json")), 0) << err;
-    EXPECT_EQ(summary("m.json")["map"].asString(), TEST_MAP);
+    ASSERT_EQ(run("--map " + kEmptyMap + " --frames 80 --summary " + path("m.json")), 0) << err;
+    EXPECT_EQ(summary("m.json")["map"].asString(), kEmptyMap);
     EXPECT_EQ(summary("m.json")["scene"].asString(), "CMainGameScene");
     // A map beside the level designer, named relative to where the game was started.
-    std::ifstream source(TEST_MAP);
+    std::ifstream source(kEmptyMap);
     std::stringstream map;
     map << source.rdbuf();
     write("mine.tmx", map.str());
