@@ -1,5 +1,41 @@
-// A spider that casts threads and nets at flies: creation and set-up.
+// A spider that casts threads and nets at flies: patrol, spitting, the net, the drag, rams and the guardian rescue.
 #include "Classes/Barriers/CBarrierSaWangSpider.h"
+
+#include "Classes/Data/UtilTools.h"
+#include "Classes/Flies/CHeroAround.h"
+#include "Classes/Flies/CHeroMain.h"
+#include "Classes/Menus/CModalDialog.h"
+#include "Classes/Menus/MusicManager.h"
+#include "Classes/Run/CGameLayer.h"
+#include "Classes/Run/CGameManager.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/tilemap/TMXTiledMap.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const char* const kStunned = "sangwangzhuxuanyun";
+
+CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
+
+// A companion a hazard may take: alive, free and running its own update.
+bool isTakeable(CHeroAround* hero)
+{
+    return hero && hero->getParent() && hero->getStatus() != STATUS_DIE && hero->getStatus() != STATUS_CATCHED &&
+           hero->getIsCanCalUpdateSelf();
+}
+
+float facing(float angle) { return 360 - angle * 57.29578f + 90; }
+
+void takeOffMap(engine::Node* node)
+{
+    if (node && node->getParent()) node->removeFromParentAndCleanup(true);
+}
+
+} // namespace
 
 CBarrierSaWangSpider* CBarrierSaWangSpider::create(const char* animationName)
 {
@@ -14,4 +50,292 @@ CBarrierSaWangSpider* CBarrierSaWangSpider::create(const char* animationName)
     return barrier;
 }
 
-void CBarrierSaWangSpider::__initParams() { _initParams(); }
+CBarrierSaWangSpider::~CBarrierSaWangSpider()
+{
+    if (CGameManager::m_pIsESC) return;
+    takeOffMap(netArmature.get());
+    takeOffMap(threadSprite.get());
+}
+
+void CBarrierSaWangSpider::__initParams()
+{
+    _initParams();
+    setScale(0.4f);
+    // Before the new player's tutorial is done the spider keeps close to home.
+    sportScope.radius = UtilTools::getIntegerForKey("test") == 0 ? 45 : 180;
+}
+
+void CBarrierSaWangSpider::updateSelf(float dt)
+{
+    if (isDying) return;
+    if (isBeiZhuang) {
+        if (getAnimation()->getCurrentMovementID() != kStunned)
+            setPosition(getPositionX() + slideFactor * bumpSlide.x * static_cast<float>(directionX),
+                        getPositionY() + slideFactor * bumpSlide.y * static_cast<float>(directionY));
+        return;
+    }
+    __checkIsCrashedWithHeroMain(dt);
+    if (isBeiZhuang) return;
+    __countDown(dt);
+    __SportToEat();
+    __castNet();
+    if (isDying) return;
+    __catchFeedSucess(dt);
+    if (!getParent()) return;
+    __bullet(dt);
+    if (isOperate) __SportInrect(dt);
+}
+
+void CBarrierSaWangSpider::__checkIsCrashedWithHeroMain(float)
+{
+    if (isBeiZhuang) return;
+    CGameLayer* layer = gameLayer();
+    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    if (!hero) return;
+    // Full quality is the attribute's last step.
+    bool strong = hero->getAnimation()->getCurrentMovementID() == "cy1cmdafly" || hero->getProperty().quality >= 75.5f;
+    if (!strong || !isContanitRect(hero->getAtlasRect())) return;
+    isBeiZhuang = true;
+    directionX = static_cast<int>(getPositionX() - hero->getPositionX());
+    directionY = static_cast<int>(getPositionY() - hero->getPositionY());
+    __dealWithDistance();
+    scheduleOnce(schedule_selector(CBarrierSaWangSpider::updateStatusToDizinessOnce), 0.3f);
+    MusicManager::playEffect("music/pengzhuang.ogg");
+}
+
+void CBarrierSaWangSpider::__dealWithDistance()
+{
+    CGameLayer* layer = gameLayer();
+    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    if (!hero) return;
+    float k = 70 * getScale();
+    float m = hero->getProperty().quality;
+    engine::Vec2 d = hero->getDeltaPos();
+    bumpSlide = engine::Vec2(m * std::fabs(std::trunc(d.x)), m * std::fabs(std::trunc(d.y)));
+    if (d.length() > 30 && m >= k) {
+        hero->hitNPCDiziness();
+        hero->hitBarrierDiziness("200");
+        isYun = true;
+    }
+    // The fly's push back (k times the patrol step) needs a setter on the fly that it does not have yet.
+}
+
+void CBarrierSaWangSpider::updateStatusToDizinessOnce(float)
+{
+    initPosition = getPosition();
+    if (isYun) {
+        getAnimation()->play(kStunned);
+        isYun = false;
+        scheduleOnce(schedule_selector(CBarrierSaWangSpider::updateOperateStatusOnce), 1.5f);
+    } else {
+        isBeiZhuang = false;
+    }
+}
+
+void CBarrierSaWangSpider::updateOperateStatusOnce(float)
+{
+    isBeiZhuang = false;
+    getAnimation()->playByIndex(0);
+}
+
+void CBarrierSaWangSpider::__countDown(float dt)
+{
+    if (!threadLanded || isOperate || eatedBarrier || !netArmature) return;
+    if (netTimer >= 0.8f) {
+        __closeNet();
+        isOperate = true;
+        getAnimation()->playByIndex(0);
+        patrolCountdown = -1;
+    } else {
+        netTimer += dt;
+    }
+}
+
+void CBarrierSaWangSpider::__closeNet()
+{
+    takeOffMap(netArmature.get());
+    netArmature.reset();
+    netTimer = 0;
+    threadLanded = false;
+}
+
+void CBarrierSaWangSpider::__SportToEat()
+{
+    if (!isOperate) return;
+    CGameLayer* layer = gameLayer();
+    if (!layer) return;
+    CHero* target = nullptr;
+    CHeroMain* hero = layer->getHeroMain();
+    if (hero && hero->IsNotCatch() && isPointInCircleScope(hero->getPosition())) {
+        target = hero;
+    } else {
+        for (auto& companion : layer->getHeroAroundInScreen()) {
+            if (isTakeable(companion.get()) && isPointInCircleScope(companion->getPosition())) {
+                target = companion.get();
+                break;
+            }
+        }
+    }
+    if (!target) return;
+    aimPoint = target->getPosition();
+    isOperate = false;
+    angle = std::atan2(getPositionY() - aimPoint.y, getPositionX() - aimPoint.x);
+    setRotation(facing(angle));
+    getAnimation()->playByIndex(1);
+}
+
+void CBarrierSaWangSpider::__bullet(float dt)
+{
+    if (threadLanded || eatedBarrier || isOperate || !getAnimation()->isComplete() || netArmature) return;
+    CGameLayer* layer = gameLayer();
+    engine::Node* map = layer ? layer->getTmxMap() : nullptr;
+    if (!map) return;
+    if (!threadSprite) {
+        engine::Sprite* thread = engine::Sprite::create("roles/sawang/tuwang.png");
+        if (!thread) {
+            // Without the thread picture the net opens at once, as if the thread had landed.
+            engine::log("CBarrierSaWangSpider: cannot load roles/sawang/tuwang.png");
+            threadLanded = true;
+            return;
+        }
+        threadSprite.reset(thread);
+        thread->setRotation(getRotation());
+        thread->setPosition(getPosition());
+        thread->setScale(getScale());
+        map->addChild(thread, getZOrder() - 1);
+        MusicManager::playEffect("music/sawangzhugongji.ogg");
+        return;
+    }
+    engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt * 3);
+    engine::Vec2 at = threadSprite->getPosition();
+    if ((at.x - aimPoint.x) * step.x <= 0 && (at.y - aimPoint.y) * step.y <= 0) {
+        threadLanded = true;
+        takeOffMap(threadSprite.get());
+        threadSprite.reset();
+    } else {
+        threadSprite->setPosition(at - step);
+    }
+}
+
+void CBarrierSaWangSpider::__castNet()
+{
+    if (!threadLanded || eatedBarrier || isOperate || !getAnimation()->isComplete() || netArmature) return;
+    CGameLayer* layer = gameLayer();
+    engine::Node* map = layer ? layer->getTmxMap() : nullptr;
+    if (!map) return;
+    engine::Armature* net = engine::Armature::create("sawang");
+    if (!net && engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("roles/sawang/sawang.ExportJson"))
+        net = engine::Armature::create("sawang");
+    if (!net) {
+        // No net to open: give up this cast and patrol on.
+        engine::log("CBarrierSaWangSpider: cannot build the net animation \"sawang\"");
+        threadLanded = false;
+        isOperate = true;
+        getAnimation()->playByIndex(0);
+        return;
+    }
+    netArmature.reset(net);
+    net->getAnimation()->playByIndex(0);
+    map->addChild(net, 88888);
+    net->setPosition(aimPoint);
+    net->setScale(getScale());
+
+    // Only what is inside at the moment it opens is caught.
+    engine::Rect area = net->boundingBox();
+    CHeroMain* hero = layer->getHeroMain();
+    if (hero && hero->IsNotCatch() && area.containsPoint(hero->getPosition())) {
+        hero->setEffect("music/beiwang.ogg", false);
+        CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
+        if (flags.isShouHu || flags.isShouHuTimely) {
+            flags.isShouHu = false;
+            hero->setPropHeroMain(flags);
+            hero->relive(0);
+            isOperate = true;
+            isDying = true;
+            dieWithShouHu();
+            return;
+        }
+        eatedBarrier = hero;
+        hero->setEnemy(this);
+        hero->setPosition(net->getPosition());
+        hero->setStatus(STATUS_CATCHED);
+        hero->setIsOperate(false);
+        hero->getAnimation()->playByIndex(1);
+        getAnimation()->playByIndex(3);
+        return;
+    }
+    for (auto& companion : layer->getHeroAroundInScreen()) {
+        if (!isTakeable(companion.get()) || !area.containsPoint(companion->getPosition())) continue;
+        eatedBarrier = companion.get();
+        companion->setEnemy(this);
+        companion->setPosition(net->getPosition());
+        companion->catched("");
+        companion->getAnimation()->playByIndex(1);
+        getAnimation()->playByIndex(3);
+        return;
+    }
+}
+
+void CBarrierSaWangSpider::__catchFeedSucess(float dt)
+{
+    if (!threadLanded || isOperate || !eatedBarrier) return;
+    engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt);
+    setPosition(getPosition() + step);
+    if (netArmature) netArmature->setPosition(netArmature->getPosition() + step);
+    CHero* prey = eatedBarrier;
+    prey->setPosition(prey->getPosition() + step);
+    if (!prey->isOutScreen()) return;
+    CGameLayer* layer = gameLayer();
+    if (layer && prey == layer->getHeroMain()) {
+        static_cast<CHeroMain*>(prey)->catched("", 3);
+        CModalDialog::updateTask(5, 1);
+    } else {
+        engine::RefPtr<CHero> keep(prey);
+        if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
+        prey->removeSelf();
+    }
+    if (eatedBarrier) eatedBarrier->setEnemy(nullptr);
+    eatedBarrier = nullptr;
+    takeOffMap(netArmature.get());
+    netArmature.reset();
+    removeSelf();
+}
+
+void CBarrierSaWangSpider::__SportInrect(float dt)
+{
+    if (!isPointInSportScope(getPosition())) {
+        setPosition(getPosition() - patrolStep);
+        patrolCountdown = 0;
+        __chooseHeading(dt);
+    } else if (patrolCountdown > 0) {
+        patrolCountdown -= 1;
+        setPosition(getPosition() + patrolStep);
+        if (CGameLayer* layer = gameLayer()) layer->hideGuanZi(patrolStep.x, patrolStep.y, this);
+    } else {
+        patrolCountdown = 50;
+        __chooseHeading(dt);
+    }
+}
+
+void CBarrierSaWangSpider::__chooseHeading(float dt)
+{
+    float heading = static_cast<float>(lrand48() * (1.0 / 2147483648.0) * 360 * 0.017453292);
+    setRotation(360 - heading * 57.29578f + 90 - 180);
+    CGameLayer* layer = gameLayer();
+    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    float drift = hero ? hero->getSpeed() : 0;
+    patrolStep = engine::Vec2(std::cos(heading) * speed * dt + drift * dt, std::sin(heading) * speed * dt);
+}
+
+int CBarrierSaWangSpider::getDirectionX() { return directionX; }
+void CBarrierSaWangSpider::setDirectionX(int value) { directionX = value; }
+int CBarrierSaWangSpider::getDirectionY() { return directionY; }
+void CBarrierSaWangSpider::setDirectionY(int value) { directionY = value; }
+engine::Vec2 CBarrierSaWangSpider::getAimPoint() { return aimPoint; }
+void CBarrierSaWangSpider::setAimPoint(engine::Vec2 point) { aimPoint = point; }
+float CBarrierSaWangSpider::getAngle() { return angle; }
+void CBarrierSaWangSpider::setAngle(float value) { angle = value; }
+bool CBarrierSaWangSpider::getIsBeiZhuang() { return isBeiZhuang; }
+void CBarrierSaWangSpider::setIsBeiZhuang(bool value) { isBeiZhuang = value; }
+bool CBarrierSaWangSpider::getIsYun() { return isYun; }
+void CBarrierSaWangSpider::setIsYun(bool value) { isYun = value; }

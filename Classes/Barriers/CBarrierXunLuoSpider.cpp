@@ -1,5 +1,33 @@
-// A spider that patrols its range and charges flies: creation and set-up.
+// A spider that patrols its range and charges flies: patrol, sensing, charge, carry, rams and the guardian rescue.
 #include "Classes/Barriers/CBarrierXunLuoSpider.h"
+
+#include "Classes/Flies/CHeroAround.h"
+#include "Classes/Flies/CHeroMain.h"
+#include "Classes/Menus/CModalDialog.h"
+#include "Classes/Menus/MusicManager.h"
+#include "Classes/Run/CGameLayer.h"
+#include "Classes/Run/CGameManager.h"
+#include "engine/base/RefPtr.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const char* const kStunned = "xunluozhuxuanyun";
+
+CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
+
+// A companion a hazard may take: alive, free and running its own update.
+bool isTakeable(CHeroAround* hero)
+{
+    return hero && hero->getParent() && hero->getStatus() != STATUS_DIE && hero->getStatus() != STATUS_CATCHED &&
+           hero->getIsCanCalUpdateSelf();
+}
+
+float chargeRotation(float angle) { return 360 - angle * 57.29578f + 90; }
+
+} // namespace
 
 CBarrierXunLuoSpider* CBarrierXunLuoSpider::create(const char* animationName)
 {
@@ -14,4 +42,221 @@ CBarrierXunLuoSpider* CBarrierXunLuoSpider::create(const char* animationName)
     return barrier;
 }
 
-void CBarrierXunLuoSpider::__initParams() { _initParams(); }
+void CBarrierXunLuoSpider::__initParams()
+{
+    _initParams();
+    setScale(0.4f);
+    sportScope.radius = 100;
+}
+
+void CBarrierXunLuoSpider::updateSelf(float dt)
+{
+    if (musicID == -1 && IsInScreen()) musicID = MusicManager::playEffect("music/xunluozhu.ogg", true);
+    if (isDying) return;
+    if (isBeiZhuang) {
+        if (getAnimation()->getCurrentMovementID() != kStunned)
+            setPosition(getPositionX() + slideFactor * bumpSlide.x * static_cast<float>(directionX),
+                        getPositionY() + slideFactor * bumpSlide.y * static_cast<float>(directionY));
+        return;
+    }
+    __checkIsCrashedWithHeroMain(dt);
+    // Nothing else runs once rammed.
+    if (isBeiZhuang) return;
+    __SportToEat();
+    __chasePrey(dt);
+    if (isDying || !getParent()) return;
+    __catchFeedSucess(dt);
+    if (!getParent()) return;
+    if (isOperate) __SportInrect(dt);
+}
+
+void CBarrierXunLuoSpider::__checkIsCrashedWithHeroMain(float)
+{
+    if (isBeiZhuang) return;
+    CGameLayer* layer = gameLayer();
+    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    if (!hero || hero->getAnimation()->getCurrentMovementID() != "cy1cmdafly") return;
+    if (!isContanitRect(hero->getAtlasRect())) return;
+    isBeiZhuang = true;
+    directionX = static_cast<int>(getPositionX() - hero->getPositionX());
+    directionY = static_cast<int>(getPositionY() - hero->getPositionY());
+    __dealWithDistance();
+    scheduleOnce(schedule_selector(CBarrierXunLuoSpider::updateStatusToDizinessOnce), 0.3f);
+    MusicManager::playEffect("music/pengzhuang.ogg");
+}
+
+void CBarrierXunLuoSpider::__dealWithDistance()
+{
+    CGameLayer* layer = gameLayer();
+    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    if (!hero) return;
+    float k = 70 * getScale();
+    float m = hero->getProperty().quality;
+    engine::Vec2 d = hero->getDeltaPos();
+    bumpSlide = engine::Vec2(m * std::fabs(std::trunc(d.x)), m * std::fabs(std::trunc(d.y)));
+    if (d.length() > 30 && m >= k) {
+        hero->hitNPCDiziness();
+        hero->hitBarrierDiziness("200");
+        isYun = true;
+    }
+    // The fly's push back (k times the patrol step) needs a setter on the fly that it does not have yet.
+}
+
+void CBarrierXunLuoSpider::updateStatusToDizinessOnce(float)
+{
+    initPosition = getPosition();
+    if (isYun) {
+        getAnimation()->play(kStunned);
+        isYun = false;
+        scheduleOnce(schedule_selector(CBarrierXunLuoSpider::updateOperateStatusOnce), 1.5f);
+    } else {
+        isBeiZhuang = false;
+    }
+}
+
+void CBarrierXunLuoSpider::updateOperateStatusOnce(float)
+{
+    isBeiZhuang = false;
+    getAnimation()->playByIndex(0);
+}
+
+void CBarrierXunLuoSpider::__SportToEat()
+{
+    if (!isOperate) return;
+    CGameLayer* layer = gameLayer();
+    if (!layer) return;
+    CHero* target = nullptr;
+    CHeroMain* hero = layer->getHeroMain();
+    if (hero && hero->IsNotCatch() && isPointInCircleScope(hero->getPosition())) {
+        target = hero;
+    } else {
+        for (auto& companion : layer->getHeroAroundInScreen()) {
+            if (isTakeable(companion.get()) && isPointInCircleScope(companion->getPosition())) {
+                target = companion.get();
+                break;
+            }
+        }
+    }
+    if (!target) return;
+    MusicManager::stopEffect(musicID);
+    musicID = MusicManager::playEffect("music/xunluogongji.ogg");
+    aimPoint = target->getPosition();
+    isOperate = false;
+    angle = std::atan2(getPositionY() - aimPoint.y, getPositionX() - aimPoint.x);
+    setZOrder(upOrder);
+}
+
+void CBarrierXunLuoSpider::__chasePrey(float dt)
+{
+    if (isOperate || eatedBarrier) return;
+    CGameLayer* layer = gameLayer();
+    if (!layer) return;
+    engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt * 3);
+    setRotation(chargeRotation(angle));
+    setPosition(getPosition() - step);
+
+    if (getPosition().distance(aimPoint) <= boundingBox().size.height / 2 * getScale()) {
+        CHeroMain* hero = layer->getHeroMain();
+        if (hero && hero->IsNotCatch() && isContanitRect(hero->getAtlasRect())) {
+            CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
+            if (flags.isShouHu || flags.isShouHuTimely) {
+                flags.isShouHu = false;
+                hero->setPropHeroMain(flags);
+                hero->relive(0);
+                isOperate = true;
+                isDying = true;
+                dieWithShouHu();
+                return;
+            }
+            eatedBarrier = hero;
+            // Linked both ways so whichever leaves first tells the other.
+            hero->setEnemy(this);
+            hero->setStatus(STATUS_CATCHED);
+            hero->setIsOperate(false);
+            hero->getAnimation()->playByIndex(1);
+            getAnimation()->playByIndex(3);
+            return;
+        }
+        for (auto& companion : layer->getHeroAroundInScreen()) {
+            if (!isTakeable(companion.get()) || !isContanitRect(companion->getAtlasRect())) continue;
+            eatedBarrier = companion.get();
+            companion->setEnemy(this);
+            companion->catched("");
+            getAnimation()->playByIndex(3);
+            return;
+        }
+    }
+    // The miss test also runs away from the aim point so a spider too small to come near enough still stops.
+    if ((getPositionX() - aimPoint.x) * step.x <= 0 && (getPositionY() - aimPoint.y) * step.y <= 0) __backToPatrol();
+}
+
+void CBarrierXunLuoSpider::__backToPatrol()
+{
+    MusicManager::stopEffect(musicID);
+    musicID = MusicManager::playEffect("music/xunluozhu.ogg", true);
+    setZOrder(downOrder);
+    getAnimation()->playByIndex(0);
+    isOperate = true;
+}
+
+void CBarrierXunLuoSpider::__catchFeedSucess(float dt)
+{
+    if (isOperate || !eatedBarrier) return;
+    engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt);
+    setRotation(chargeRotation(angle));
+    setPosition(getPosition() + step);
+    CHero* prey = eatedBarrier;
+    prey->setPosition(prey->getPosition() + step);
+    if (!prey->isOutScreen()) return;
+    CGameLayer* layer = gameLayer();
+    if (layer && prey == layer->getHeroMain()) {
+        static_cast<CHeroMain*>(prey)->catched("", 2);
+        CModalDialog::updateTask(3, 1);
+    } else {
+        engine::RefPtr<CHero> keep(prey);
+        if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
+        prey->removeSelf();
+    }
+    if (eatedBarrier) eatedBarrier->setEnemy(nullptr);
+    eatedBarrier = nullptr;
+    removeSelf();
+}
+
+void CBarrierXunLuoSpider::__SportInrect(float dt)
+{
+    if (!isPointInSportScope(getPosition())) {
+        setPosition(getPosition() - patrolStep);
+        patrolCountdown = 0;
+        __chooseHeading(dt);
+    } else if (patrolCountdown > 0) {
+        patrolCountdown -= 1;
+        setPosition(getPosition() + patrolStep);
+        if (CGameLayer* layer = gameLayer()) layer->hideGuanZi(patrolStep.x, patrolStep.y, this);
+    } else {
+        patrolCountdown = 50;
+        __chooseHeading(dt);
+    }
+}
+
+void CBarrierXunLuoSpider::__chooseHeading(float dt)
+{
+    float heading = static_cast<float>(lrand48() * (1.0 / 2147483648.0) * 360 * 0.017453292);
+    setRotation(360 - heading * 57.29578f + 90 - 180);
+    CGameLayer* layer = gameLayer();
+    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    float drift = hero ? hero->getSpeed() : 0;
+    patrolStep = engine::Vec2(std::cos(heading) * speed * dt + drift * dt, std::sin(heading) * speed * dt);
+}
+
+int CBarrierXunLuoSpider::getDirectionX() { return directionX; }
+void CBarrierXunLuoSpider::setDirectionX(int value) { directionX = value; }
+int CBarrierXunLuoSpider::getDirectionY() { return directionY; }
+void CBarrierXunLuoSpider::setDirectionY(int value) { directionY = value; }
+engine::Vec2 CBarrierXunLuoSpider::getAimPoint() { return aimPoint; }
+void CBarrierXunLuoSpider::setAimPoint(engine::Vec2 point) { aimPoint = point; }
+float CBarrierXunLuoSpider::getAngle() { return angle; }
+void CBarrierXunLuoSpider::setAngle(float value) { angle = value; }
+bool CBarrierXunLuoSpider::getIsBeiZhuang() { return isBeiZhuang; }
+void CBarrierXunLuoSpider::setIsBeiZhuang(bool value) { isBeiZhuang = value; }
+bool CBarrierXunLuoSpider::getIsYun() { return isYun; }
+void CBarrierXunLuoSpider::setIsYun(bool value) { isYun = value; }
