@@ -2,7 +2,9 @@
 #include "Classes/Barriers/CBarrierShapeshift.h"
 
 #include "Classes/Data/UtilTools.h"
+#include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CUILayer.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Random.h"
 
@@ -36,4 +38,48 @@ void CBarrierShapeshift::__initParams()
     _initParams();
     setScale(1.0f);
     widthScale = heightScale = 0.5f;
+}
+
+void CBarrierShapeshift::updateSelf(float dt)
+{
+    if (!isOperateOwn || !getParent()) return;
+    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    if (!hero) return;
+    EStatus s = hero->getStatus();
+    if (s == STATUS_DIE || s == STATUS_CATCHED) return;
+    if (!isContanitRect(hero->getAtlasRect())) {
+        CBarrier::updateSelf(dt);
+        return;
+    }
+    __applyPowerUp();
+    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+    hero->dealWithDataWhenUpdate_lcf();
+    removeSelf();
+    isOperateOwn = false;
+}
+
+float CBarrierShapeshift::getSpeed() { return speedOwn; }
+void CBarrierShapeshift::setSpeed(float value) { speedOwn = value; }
+CHero* CBarrierShapeshift::getEatedBarrier() { return eatedBarrierOwn; }
+void CBarrierShapeshift::setEatedBarrier(CHero* hero) { eatedBarrierOwn = hero; }
+bool CBarrierShapeshift::getIsOperate() { return isOperateOwn; }
+void CBarrierShapeshift::setIsOperate(bool operate) { isOperateOwn = operate; }
+engine::Vec2 CBarrierShapeshift::getAimPoint() { return aimPoint; }
+void CBarrierShapeshift::setAimPoint(engine::Vec2 point) { aimPoint = point; }
+float CBarrierShapeshift::getAngle() { return angle; }
+void CBarrierShapeshift::setAngle(float value) { angle = value; }
+
+void CBarrierShapeshift::__applyPowerUp()
+{
+    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    const std::string& name = getArmatureName();
+    CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
+    if (name == "chihuozhengshu") {
+        flags.isChiHuoZhengShuTimely = true;
+        hero->setPropHeroMain(flags);
+        hero->chihuozhengshuAction();
+    } else if (name == "kuaidaowanlilai") {
+        flags.isKuaiDaoWanLiTimely = true;
+        hero->setPropHeroMain(flags);
+    }
 }

@@ -2,7 +2,9 @@
 #include "Classes/Barriers/CBarrierStealth.h"
 
 #include "Classes/Data/UtilTools.h"
+#include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CUILayer.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Random.h"
 
@@ -34,4 +36,72 @@ void CBarrierStealth::__initParams()
 {
     _initParams();
     setScale(1.0f);
+}
+
+void CBarrierStealth::updateSelf(float dt)
+{
+    if (!isOperateOwn || !getParent()) return;
+    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    if (!hero) return;
+    EStatus s = hero->getStatus();
+    if (s == STATUS_DIE || s == STATUS_CATCHED) return;
+    if (!isContanitRect(hero->getAtlasRect())) {
+        CBarrier::updateSelf(dt);
+        return;
+    }
+    __applyPowerUp();
+    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+    removeSelf();
+    isOperateOwn = false;
+}
+
+float CBarrierStealth::getSpeed() { return speedOwn; }
+void CBarrierStealth::setSpeed(float value) { speedOwn = value; }
+CHero* CBarrierStealth::getEatedBarrier() { return eatedBarrierOwn; }
+void CBarrierStealth::setEatedBarrier(CHero* hero) { eatedBarrierOwn = hero; }
+bool CBarrierStealth::getIsOperate() { return isOperateOwn; }
+void CBarrierStealth::setIsOperate(bool operate) { isOperateOwn = operate; }
+engine::Vec2 CBarrierStealth::getAimPoint() { return aimPoint; }
+void CBarrierStealth::setAimPoint(engine::Vec2 point) { aimPoint = point; }
+float CBarrierStealth::getAngle() { return angle; }
+void CBarrierStealth::setAngle(float value) { angle = value; }
+
+void CBarrierStealth::__applyPowerUp()
+{
+    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    const std::string& name = getArmatureName();
+    // Transformation, invisibility and dash cannot interrupt a dash; the bubble is wasted.
+    bool dashing = hero->getStatus() == STATUS_SUPER_ALL;
+    if (name == "bianshenqiu" && !dashing) {
+        CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
+        flags.isBianShen = true;
+        hero->removeSchedule();
+        hero->setPropHeroMain(flags);
+        hero->bianshenAction();
+        hero->unschedule(schedule_selector(CHeroMain::changeStatusFromBianShenToFly));
+        hero->scheduleOnce(schedule_selector(CHeroMain::changeStatusFromBianShenToFly), 10.0f);
+        hero->removeBlinkSchedule();
+        hero->scheduleOnce(schedule_selector(CHeroMain::blink), 7.0f);
+    } else if (name == "yinshen" && !dashing) {
+        hero->superHidden("cy1cmwudi");
+        // A second invisibility starts the 10 s over.
+        if (hero->getStatus() == STATUS_SUPER_HIDDEN) hero->unschedule(schedule_selector(CHeroMain::changeStatusToFly));
+        hero->removeSchedule();
+        hero->scheduleOnce(schedule_selector(CHeroMain::changeStatusToFly), 10.0f);
+        hero->removeBlinkSchedule();
+        hero->scheduleOnce(schedule_selector(CHeroMain::blink), 7.0f);
+    } else if (name == "shouhumuou") {
+        CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
+        flags.isShouHuTimely = true;
+        hero->setPropHeroMain(flags);
+        hero->addShouHuMuOuQian();
+    } else if (name == "wudijiasu" && !dashing) {
+        hero->removeSchedule();
+        hero->superAll("cy1cmchongci");
+        hero->setIsCanChangeToFly(false);
+        hero->unschedule(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly));
+        hero->scheduleOnce(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly), 10.0f);
+        hero->removeBlinkSchedule();
+        hero->scheduleOnce(schedule_selector(CHeroMain::blink), 7.0f);
+    }
 }

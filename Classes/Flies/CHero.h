@@ -67,6 +67,9 @@ public:
     /// Id of the effect the fly plays, -1 when none.
     virtual int getMusicID();
     virtual void setMusicID(int id);
+    /// The push applied each frame while the fly has no steering (times `moveStep`).
+    engine::Vec2 getMoveVector() const { return moveVector; }
+    void setMoveVector(engine::Vec2 push) { moveVector = push; }
 
     void onEnter() override;
     void onExit() override;

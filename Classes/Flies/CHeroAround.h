@@ -5,19 +5,12 @@
 
 class CBarrierFood;
 
-/// A computer-driven fly. This version enters, flies along and leaves; wandering, diving for food and
-/// colliding with the player's fly are still to come.
+/// A computer-driven fly: it wanders inside the screen, dives for the first food it sees, eats it, and
+/// is pushed apart from the player's fly when rammed; whichever fly is smaller and was rammed hard gets dizzy.
 class CHeroAround : public CHero {
 public:
     /// A companion showing `animationName`, autoreleased; null for an unknown armature.
     static CHeroAround* create(const char* animationName);
-
-    /// Whether the game layer may run this companion's per-frame update.
-    virtual bool getIsCanCalUpdateSelf();
-    virtual void setIsCanCalUpdateSelf(bool value);
-    /// The food it is heading for (not owned), or null.
-    virtual CBarrierFood* getMyFoot();
-    virtual void setMyFoot(CBarrierFood* food);
 
     void removeSelf() override;
     void die(const char* movement) override;
@@ -26,18 +19,50 @@ public:
     void catched(const char* movement) override;
     void diziness(const char* movement) override;
     void updateOperateStatusOnce(float dt) override;
+    void updateStatusToDizinessOnce(float dt) override;
     void onEnter() override;
     void onExit() override;
+
+    /// Whether the game layer may run this companion's per-frame update.
+    virtual bool getIsCanCalUpdateSelf();
+    virtual void setIsCanCalUpdateSelf(bool value);
+    /// The food it is heading for (not owned), or null.
+    virtual CBarrierFood* getMyFoot();
+    virtual void setMyFoot(CBarrierFood* food);
 
     /// Base defaults, flying, no push.
     void _initParams();
     /// Lets the companion update itself once its entrance move is over.
     void offsetUpdateSelf();
-    /// Per-frame step: leaves the level once outside the widened screen.
+    /// Per-frame step: wandering, diving, collisions, leaving the level.
     void updateSelf(float dt);
+    /// Dives towards its food at 400 points per second.
+    void spurt();
+
+    /// Direction of the last dive, in radians.
+    float getAngle() const { return angle; }
+    /// Frames left before a new wandering direction.
+    float getWanderCount() const { return wanderCount; }
+    /// Displacement per wandering frame.
+    engine::Vec2 getWanderStep() const { return wanderStep; }
+
+    /// Whether the barrier's x lies inside the visible screen by half its width.
+    bool __isBarrierInScreen(CBarrier* barrier);
+    /// Collision with the player's fly.
+    void __checkIsCrashedWithHeroMain(float dt);
+    /// Pushes both flies apart after a collision.
+    void __dealWithDistance();
+    /// The player's dizziness check after a collision.
+    void __heroDizinessCall();
+    /// The companion's dizziness check after a collision.
+    void __npcDizinessCall();
+    /// An emote bubble over the companion.
+    void __showLittleFace(const char* frameName);
 
 private:
     CHeroAround() = default;
+    void __drawWanderStep(float dt);
+    void __lookForFood();
 
     bool isCanCalUpdateSelf = false;
     CBarrierFood* myFoot = nullptr;

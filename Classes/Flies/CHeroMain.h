@@ -65,6 +65,7 @@ public:
     virtual void setScore(int score);
     /// Sweets eaten in the run.
     virtual int getEatedSweetNums();
+    void setEatedSweetNums(int count) { eatedSweetNums = count; }
     /// Sweets placed in the level.
     virtual int getAllSweetNums();
     virtual void setAllSweetNums(int count);

@@ -15,9 +15,12 @@ struct CBarrierFoodTest : FlyWorld {
     CBarrierFood* food = nullptr;
     engine::RefPtr<CBarrierFood> keep;
 
-    void startOnFood(float eatSpeed, float stamina)
+    // Companions dive for food in view; most cases keep them out of the player's bout.
+    void startOnFood(float eatSpeed, float stamina, bool companions = false)
     {
         startRun(kData + "food.tmx");
+        if (!companions)
+            for (auto& companion : layer()->getHeroAroundInScreen()) companion->setIsCanCalUpdateSelf(false);
         ASSERT_EQ(layer()->getBarriersInScreen().size(), 1u);
         food = static_cast<CBarrierFood*>(layer()->getBarriersInScreen()[0].get());
         keep.reset(food);
@@ -195,7 +198,7 @@ TEST_F(CBarrierFoodTest, ADashingFlySwallowsTheFoodWhole)
 
 TEST_F(CBarrierFoodTest, CompanionsNibbleTwoUnitsATickAndAFinishPaysTheEatingPlayer)
 {
-    startOnFood(5, 100);
+    startOnFood(5, 100, true);
     ASSERT_FALSE(layer()->getHeroAroundInScreen().empty());
     CHeroAround* companion = layer()->getHeroAroundInScreen()[0].get();
     ASSERT_TRUE(companion->getIsCanCalUpdateSelf());
