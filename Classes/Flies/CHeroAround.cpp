@@ -28,6 +28,9 @@ float dragLength(CHeroMain* hero)
     return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
+// Sizes are whole numbers; a float scale such as 0.45 must still compare equal to a quality of 45.
+float companionSize(const CHeroAround* hero) { return std::round(hero->getScaleX() * 100.0f); }
+
 } // namespace
 
 CHeroAround* CHeroAround::create(const char* animationName)
@@ -226,7 +229,7 @@ void CHeroAround::__dealWithDistance()
     CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
     if (!hero) return;
     float q = hero->getProperty().quality;
-    float c = getScaleX() * 100.0f;
+    float c = companionSize(this);
     engine::Vec2 drag = hero->getDeltaPos();
     isOperate = false;
     moveVector = engine::Vec2(q * std::fabs(static_cast<float>(static_cast<int>(drag.x))),
@@ -245,7 +248,7 @@ void CHeroAround::updateStatusToDizinessOnce(float)
         return;
     }
     float q = hero->getProperty().quality;
-    float c = getScaleX() * 100.0f;
+    float c = companionSize(this);
     if (q > c) {
         __npcDizinessCall();
         hero->updateOperateStatusOnce(0);
