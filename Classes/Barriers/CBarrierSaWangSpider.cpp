@@ -117,7 +117,8 @@ void CBarrierSaWangSpider::__dealWithDistance()
         hero->hitBarrierDiziness("200");
         isYun = true;
     }
-    // The fly's push back (k times the patrol step) needs a setter on the fly that it does not have yet.
+    // The fly is pushed back along the spider's heading, whole points per axis.
+    hero->setMoveVector(engine::Vec2(std::fabs(std::trunc(k * patrolStep.x)), std::fabs(std::trunc(k * patrolStep.y))));
 }
 
 void CBarrierSaWangSpider::updateStatusToDizinessOnce(float)

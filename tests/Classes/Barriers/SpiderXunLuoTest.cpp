@@ -268,6 +268,11 @@ TEST_F(SpiderXunLuoTest, RamsByTheBigFormKnockBackAndStunOnlyWhenFast)
         } else {
             EXPECT_EQ(effectsPlayed("music/pengzhuang.ogg"), 1);
             EXPECT_EQ(hero->getScore() - score, c.stunned ? 300 : 0);
+            // The fly is pushed back along the spider's heading: k = 70 × scale times its step, whole points.
+            const engine::Vec2 step = spider->getPatrolStep();
+            const float k = 70 * spider->getScale();
+            EXPECT_EQ(hero->getMoveVector(),
+                      engine::Vec2(std::fabs(std::trunc(k * step.x)), std::fabs(std::trunc(k * step.y))));
             // Away from the spider so nothing rams or charges again.
             harness.touchUp(onScreen());
             hero->getAnimation()->play("cy1cmfly");
