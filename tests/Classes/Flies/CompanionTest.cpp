@@ -311,8 +311,10 @@ TEST_P(RamTest, DragLengthAndSizeDecideWhoGetsDizzyAndForHowLong)
     EXPECT_EQ(hero->getStatus() == STATUS_DIZINESS, c.heroDizzy);
     EXPECT_EQ(hero->getIsOperate(), !c.heroDizzy);
     EXPECT_EQ(effectsPlayed("music/daxiao.ogg"), c.laugh ? 1 : 0);
-    CDataTools::GetTaskData(tasks);
-    EXPECT_EQ(tasks->m_uProperty.pTask->firstJewel, c.npcDizzy ? 1 : 0);
+    // The first record went with the frames' autorelease pool.
+    CPropertyItem* counted = CPropertyItem::create();
+    CDataTools::GetTaskData(counted);
+    EXPECT_EQ(counted->m_uProperty.pTask->firstJewel, c.npcDizzy ? 1 : 0);
     harness.touchUp(finger);
 
     harness.stepSeconds(0.8f); // 1.1 s after the ram
