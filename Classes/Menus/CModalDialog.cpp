@@ -1,18 +1,215 @@
-// Counting game events into the daily tasks.
+// The dialog framework: creation, opening, stacking, touch claiming, the shared click dispatch and sharing.
 #include "Classes/Menus/CModalDialog.h"
 
-#include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Menus/CWidgetHelper.h"
+#include "Classes/Menus/MusicManager.h"
+#include "Classes/Run/CGameManager.h"
+#include "engine/base/Log.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Widget.h"
 
-void CModalDialog::updateTask(int event, int amount)
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+using engine::ui::TouchEventType;
+using engine::ui::Widget;
+
+int CModalDialog::sm_iWuPin = -1;
+int CModalDialog::sm_iNum = 1;
+
+namespace {
+
+// Open dialogs in the order they entered the stage; the last is the one the back key closes.
+std::vector<CModalDialog*>& openDialogs()
 {
-    CPropertyItem* item = CPropertyItem::create();
-    CDataTools::GetTaskData(item);
-    StructDef::STASK& task = *item->m_uProperty.pTask;
-    if (StructDef::STASK::kindOf(task.firstFlag) == event) task.firstJewel += amount;
-    if (StructDef::STASK::kindOf(task.twoFlag) == event) task.twoJewel += amount;
-    // The third slot's kind 5 is the frog, whose deaths come as event 10.
-    int third = StructDef::STASK::kindOf(task.threeFlag);
-    if ((third == event && event != 5) || (third == 5 && event == 10)) task.threeJewel += amount;
-    CDataTools::SaveTask(item);
+    static std::vector<CModalDialog*> dialogs;
+    return dialogs;
+}
+
+} // namespace
+
+CModalDialog* CModalDialog::create(EModalType type, const char* text)
+{
+    CModalDialog* dialog = new CModalDialog();
+    dialog->modelType = type;
+    // Copied: callers pass temporaries as often as literals.
+    dialog->text = text ? text : "";
+    if (!dialog->init()) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->autorelease();
+    return dialog;
+}
+
+CModalDialog* CModalDialog::addModalDialog(EModalType type, engine::Node* parent, int value, const char* text)
+{
+    if (!parent) {
+        engine::log("CModalDialog: dialog %d has no parent", static_cast<int>(type));
+        return nullptr;
+    }
+    CModalDialog* dialog = create(type, text);
+    if (!dialog) return nullptr;
+    float width = engine::Director::getInstance()->getWinSize().width;
+    dialog->setPosition((width - 800) / 2, 0);
+    parent->addChild(dialog, 10);
+    if (type == EMODAL_FUHUO) {
+        dialog->__showFuHuoCause(value);
+        return dialog;
+    }
+    // The hub keeps its own pointer to the topmost dialog once it exists; until then the stack of
+    // open dialogs decides what the back key closes.
+    return dialog;
+}
+
+CModalDialog::~CModalDialog()
+{
+    auto& open = openDialogs();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+bool CModalDialog::init()
+{
+    if (!engine::Layer::init()) return false;
+    sm_iNum = 1;
+    wuPinLabels.clear();
+    shuXingWidgets.clear();
+    setKeypadEnabled(true);
+    srand48(static_cast<long>(std::time(nullptr)));
+    return true;
+}
+
+void CModalDialog::onEnter()
+{
+    setTouchPriority(0);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    engine::Layer::onEnter();
+    openDialogs().push_back(this);
+    // Built once: a stopped and restarted parent must not load the content twice.
+    if (!m_bBuilt) {
+        m_bBuilt = true;
+        __buildContent();
+    }
+}
+
+void CModalDialog::onExit()
+{
+    auto& open = openDialogs();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    engine::Layer::onExit();
+}
+
+void CModalDialog::registerWithTouchDispatcher() { engine::Layer::registerWithTouchDispatcher(); }
+
+bool CModalDialog::ccTouchBegan(engine::Touch*) { return true; }
+
+void CModalDialog::keyBackClicked()
+{
+    // Over a run the game scene owns the back key; in the hub the hub closes from its pointer.
+    if (modelType == EMODAL_PAUSE || modelType == EMODAL_FUHUO || modelType == EMODAL_LOADING ||
+        modelType == EMODAL_TIAOZHAN_RESULT)
+        return;
+    if (CGameManager::getInstance()->getMainMenuScene()) return;
+    auto& open = openDialogs();
+    if (open.empty() || open.back() != this) return;
+    close();
+}
+
+EModalType CModalDialog::getModelType() { return modelType; }
+void CModalDialog::setModelType(EModalType type) { modelType = type; }
+Widget* CModalDialog::getSelectTwo() { return selectTwo; }
+void CModalDialog::setSelectTwo(Widget* button) { selectTwo = button; }
+
+void CModalDialog::close()
+{
+    if (getParent()) removeFromParentAndCleanup(true);
+}
+
+bool CModalDialog::__loadContent(const char* file)
+{
+    engine::ui::UILayer* group = CWidgetHelper::LoadUIFromJson(file);
+    if (!group) return false;
+    m_pContent.reset(group);
+    if (!group->getRootWidget() || group->getRootWidget()->getChildren().empty()) {
+        engine::log("CModalDialog: %s has no widgets", file);
+        return false;
+    }
+    return true;
+}
+
+void CModalDialog::__buildContent()
+{
+    switch (modelType) {
+    case EMODAL_LOADING: __initLoading(); break;
+    case EMODAL_SET: __initSet(); break;
+    case EMODAL_PAUSE: __Pause(); break;
+    case EMODAL_WARN: __initWarnUI(); break;
+    case EMODAL_FUHUO: __initFuHuoUI(); break;
+    case EMODAL_QUIT: __initQuit(); break;
+    case EMODAL_HELP: __helpUI(); break;
+    // The hub's larger kinds bring their content with the hub.
+    default: break;
+    }
+}
+
+void CModalDialog::__initLoading()
+{
+    engine::Sprite* sprite = engine::Sprite::create("loading.png");
+    if (!sprite) {
+        engine::log("CModalDialog: loading.png is missing");
+        return;
+    }
+    engine::Size view = engine::Director::getInstance()->getVisibleSize();
+    engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
+    sprite->setPosition(origin.x + view.width / 2, origin.y + view.height / 2);
+    addChild(sprite, -1);
+    setContentSize(sprite->getContentSize());
+}
+
+void CModalDialog::onClick(Widget* sender, TouchEventType type)
+{
+    if (!sender) return;
+    // Keeps the dialog and the button alive while a handler removes them.
+    engine::RefPtr<CModalDialog> self(this);
+    engine::RefPtr<Widget> button(sender);
+    // No second press while the first is handled.
+    sender->setTouchEnabled(false);
+    if (type == TouchEventType::Ended) {
+        MusicManager::playEffect("music/anniu.ogg");
+        const std::string& name = sender->getName();
+        if (name == "Button_exit") {
+            close();
+        } else if (name == "Button_yinyue") {
+            __onSwitchMusic();
+        } else if (name == "Button_yinxiao") {
+            __onSwitchEffects();
+        } else if (name == "Button_help_jixu") {
+            __onHelpNext();
+        } else if (name == "Button_help_houtui") {
+            __onHelpBack();
+        } else if (name == "Button_fuhuo_ok") {
+            __fuHuoOK(sender);
+        } else if (name == "Button_fuhuo_cancle") {
+            __fuhuoCancle();
+        }
+    }
+    sender->setTouchEnabled(true);
+}
+
+bool CModalDialog::share()
+{
+    // A relative name lands in the writable folder, where the app's sharing looks.
+    if (!engine::RenderTexture::saveScene("screenshot.jpg")) {
+        engine::log("Share: ScreenShots Failed!");
+        return false;
+    }
+    return engine::JavaBridge::callVoidMethodOnInstance("com/qv/flb/Flitterbug", "getInstance",
+                                                        "()Ljava/lang/Object;", "cppDialog", "(I)V",
+                                                        {engine::JavaBridge::intArg(1)});
 }

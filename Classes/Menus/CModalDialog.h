@@ -1,12 +1,141 @@
-// Modal dialogs over the running screen; for now only the counting of game events for the daily tasks.
+// Modal dialogs over the hub and the run: the kinds, opening, stacking, touch claiming, the shared click
+// dispatch, the small dialogs, the revive offer and the counting of game events for the daily tasks.
 #pragma once
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
+#include "engine/ui/UILayer.h"
 
-/// A dialog layer. This version only counts game events into the daily tasks; the dialog kinds,
-/// opening, stacking and touch claiming are still to come.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Scene;
+namespace ui {
+class ImageView;
+}
+}
+class CPropertyItem;
+
+/// The kind of a dialog; it chooses the content built when the dialog enters the stage.
+enum EModalType {
+    EMODAL_LOADING = 0,
+    EMODAL_SHOP = 1,
+    EMODAL_SHOP_BUY = 2,
+    EMODAL_SHUXING = 3,
+    EMODAL_SET = 4,
+    EMODAL_EXCHANGE = 5,
+    EMODAL_PAUSE = 7,
+    EMODAL_WARN = 8,
+    EMODAL_FUHUO = 9,
+    EMODAL_QUIT = 10,
+    EMODAL_SELECT_GUANQIA = 12,
+    EMODAL_TASK = 13,
+    EMODAL_TASK_LINGQU = 14,
+    EMODAL_JIESUO = 15,
+    EMODAL_TIAOZHAN = 16,
+    EMODAL_TIAOZHAN_RESULT = 17,
+    EMODAL_HELP = 18,
+    EMODAL_NANDU = 19,
+};
+
+/// A dialog layer. While on the stage it claims every touch that begins, so nothing beneath it sees
+/// touches; its own widgets still get theirs. Kinds without content yet build nothing.
 class CModalDialog : public engine::Layer {
 public:
+    /// A dialog of `type` showing `text` (copied), autoreleased.
+    static CModalDialog* create(EModalType type, const char* text);
+    /// Creates a dialog, places it at ((window width - 800) / 2, 0) and adds it to `parent` at depth 10.
+    /// For the revive offer `value` is the cause of death whose picture it shows. Null without a parent.
+    static CModalDialog* addModalDialog(EModalType type, engine::Node* parent, int value, const char* text);
     /// Counts `amount` of game event `event` into the day's tasks that track it and saves them.
     static void updateTask(int event, int amount);
+    /// Saves a screenshot of the running scene and hands it to the app's sharing; false when it fails.
+    static bool share();
+    /// Gems a paid revive costs after `paidUsed` paid revives in this game.
+    static int fuHuoPrice(int paidUsed);
+    /// Builds the scene the pause dialog's hub button goes to; without one the run is left for an empty scene.
+    static void setHubSceneFactory(std::function<engine::Scene*()> factory);
+
+    ~CModalDialog() override;
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void registerWithTouchDispatcher() override;
+    /// Claims every touch: nothing beneath a dialog reacts.
+    bool ccTouchBegan(engine::Touch* touch) override;
+    /// Closes the topmost dialog of a stack opened outside a run.
+    void keyBackClicked() override;
+
+    virtual EModalType getModelType();
+    virtual void setModelType(EModalType type);
+    /// "Button_two" of the level selection.
+    virtual engine::ui::Widget* getSelectTwo();
+    virtual void setSelectTwo(engine::ui::Widget* button);
+
+    /// Handler of every dialog widget but those of pause and quit.
+    void onClick(engine::ui::Widget* sender, engine::ui::TouchEventType type);
+    /// Handler of the pause and quit buttons.
+    void ButtentouchEvent(engine::ui::Widget* sender, engine::ui::TouchEventType type);
+    /// Removes the dialog (and any dialog stacked on it) from its parent.
+    void close();
+
+    /// The text given at creation.
+    const std::string& getText() const { return text; }
+    /// The widget group the content loaded, or null.
+    engine::ui::UILayer* getContent() const { return m_pContent.get(); }
+    /// The help page shown.
+    int getHelpPage() const { return helpPage; }
+    /// The cause-of-death picture of the revive offer, or null.
+    engine::ui::ImageView* getTishiImage() const { return tishiImage; }
+
+    /// The shop item a quantity purchase is for, -1 when none.
+    static int sm_iWuPin;
+    /// The quantity of a purchase; 1 whenever a dialog is initialised.
+    static int sm_iNum;
+
+private:
+    CModalDialog() = default;
+
+    // Content by kind.
+    void __buildContent();
+    void __initLoading();
+    void __initSet();
+    void __updateSetPictures();
+    void __initWarnUI();
+    void __closeWarn(float dt);
+    void __Pause();
+    void __initQuit();
+    void __helpUI();
+    void __showHelpPage();
+    void __initFuHuoUI();
+    void __showFuHuoCause(int reason);
+    void __fuHuoOK(engine::ui::Widget* button);
+    void __fuhuoCancle();
+
+    /// Loads a UI file into this dialog's group; false (with a log line) when it has no root.
+    bool __loadContent(const char* file);
+    void __onSwitchMusic();
+    void __onSwitchEffects();
+    void __onHelpNext();
+    void __onHelpBack();
+    /// Restarts the stopped run and lets it be paused again.
+    void __resumeRun();
+
+    EModalType modelType = EMODAL_LOADING;
+    std::string text;
+    engine::ui::Widget* selectTwo = nullptr;
+    engine::RefPtr<CPropertyItem> profile;
+    engine::RefPtr<CPropertyItem> shopItem;
+    std::vector<engine::RefPtr<engine::ui::Widget>> wuPinLabels;
+    std::vector<engine::RefPtr<engine::ui::Widget>> shuXingWidgets;
+    bool ready = true;
+    int helpPage = 0;
+    engine::ui::ImageView* helpImage = nullptr;
+    engine::ui::ImageView* tishiImage = nullptr;
+
+    engine::RefPtr<engine::ui::UILayer> m_pContent;
+    int m_iFuHuoReason = -1;
+    bool m_bBuilt = false;
 };

@@ -1,0 +1,504 @@
+// Scenario tests of the dialogs over a real level: touch claiming, stacking, the small dialogs and revive.
+#include "tests/Classes/Flies/FlyWorld.h"
+
+#include "Classes/Data/CDataTools.h"
+#include "Classes/Data/CPropertyItem.h"
+#include "Classes/Menus/CModalDialog.h"
+#include "Classes/Menus/MusicManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
+
+#include <algorithm>
+
+namespace {
+
+using engine::Director;
+using engine::RefPtr;
+using engine::Vec2;
+using engine::ui::Widget;
+
+struct ModalDialogTest : flytest::FlyWorld {
+    void SetUp() override
+    {
+        FlyWorld::SetUp();
+        UtilTools::setIntegerForKey("cvzxv", 0);
+        UtilTools::setIntegerForKey("ms", 1);
+        CMainGameScene::sm_iUseFuHuoCiShu = 0;
+        CModalDialog::setHubSceneFactory(nullptr);
+    }
+
+    void TearDown() override
+    {
+        CModalDialog::setHubSceneFactory(nullptr);
+        Director::getInstance()->resume();
+        FlyWorld::TearDown();
+    }
+
+    static Widget* widget(CModalDialog* dialog, const char* name)
+    {
+        if (!dialog || !dialog->getContent()) return nullptr;
+        return dialog->getContent()->getWidgetByName(name);
+    }
+
+    /// Taps the middle of the dialog's widget `name`.
+    void tapWidget(CModalDialog* dialog, const char* name)
+    {
+        Widget* w = widget(dialog, name);
+        ASSERT_NE(w, nullptr) << name;
+        harness.tap(w->convertToWorldSpaceAR(Vec2(0, 0)));
+        harness.step(1);
+    }
+
+    /// A scene of its own with one plain layer, for the dialogs the hub opens.
+    engine::Layer* plainScreen()
+    {
+        engine::Scene* s = engine::Scene::create();
+        engine::Layer* base = engine::Layer::create();
+        s->addChild(base);
+        harness.runScene(s);
+        return base;
+    }
+
+    static std::string picture(CModalDialog* dialog, const char* name)
+    {
+        auto* image = dynamic_cast<engine::ui::ImageView*>(widget(dialog, name));
+        return image ? image->getPicture().name : "";
+    }
+
+    static int gemsSaved()
+    {
+        RefPtr<CPropertyItem> item(CPropertyItem::create());
+        CDataTools::getRoleData(item.get());
+        return item->m_uProperty.pHero->jewel.getValue();
+    }
+
+    static void saveGems(int gems)
+    {
+        RefPtr<CPropertyItem> item(CPropertyItem::create());
+        CDataTools::getRoleData(item.get());
+        item->m_uProperty.pHero->jewel = gems;
+        ASSERT_TRUE(CDataTools::saveRoleDatas(item.get()));
+    }
+
+    /// Whether `dialog` is still on the stage.
+    static bool open(const RefPtr<CModalDialog>& dialog) { return dialog && dialog->getParent() && dialog->isRunning(); }
+
+    static int recorded(const std::string& action, const std::string& path = "")
+    {
+        int n = 0;
+        for (const auto& e : engine::AudioEngine::getInstance()->recorded())
+            n += e.action == action && (path.empty() || e.path == path);
+        return n;
+    }
+};
+
+// --- Touch claiming ---------------------------------------------------------------------------------------
+
+TEST_F(ModalDialogTest, ADialogClaimsEveryTouchBeneathWhileItsWidgetsStillGetTheirs)
+{
+    startRun(flytest::kEmptyMap);
+    RefPtr<CModalDialog> dialog(CModalDialog::addModalDialog(EMODAL_SET, gameScene(), 0, ""));
+    ASSERT_TRUE(dialog);
+    harness.step(1);
+    ASSERT_NE(widget(dialog.get(), "Button_yinxiao"), nullptr);
+
+    // Drags that would steer the fly, in a corner and across the middle, reach nothing beneath.
+    float before = onScreen().y;
+    harness.drag(Vec2(20, 20), Vec2(120, 80), 6);
+    harness.drag(onScreen(), onScreen() + Vec2(0, 100), 6);
+    EXPECT_FLOAT_EQ(onScreen().y, before);
+
+    tapWidget(dialog.get(), "Button_yinxiao");
+    EXPECT_EQ(UtilTools::getIntegerForKey("es"), 0);
+    EXPECT_TRUE(open(dialog));
+
+    tapWidget(dialog.get(), "Button_exit");
+    EXPECT_FALSE(open(dialog));
+    Vec2 onScreenBefore = onScreen();
+    harness.drag(onScreenBefore, onScreenBefore + Vec2(0, 60), 6);
+    EXPECT_GT(onScreen().y, onScreenBefore.y + 20) << "the fly steers again once the dialog is gone";
+}
+
+// --- Stacking and the back key ----------------------------------------------------------------------------
+
+TEST_F(ModalDialogTest, StackedDialogsCloseFromTheTopByBackKeyAndByTheirButtons)
+{
+    engine::Layer* base = plainScreen();
+    RefPtr<CModalDialog> help(CModalDialog::addModalDialog(EMODAL_HELP, base, 0, ""));
+    RefPtr<CModalDialog> set(CModalDialog::addModalDialog(EMODAL_SET, help.get(), 0, ""));
+    harness.step(1);
+    ASSERT_TRUE(open(help) && open(set));
+
+    // The settings on top take the tap where the help's next button lies beneath them.
+    Widget* next = widget(help.get(), "Button_help_jixu");
+    ASSERT_NE(next, nullptr);
+    harness.tap(next->convertToWorldSpaceAR(Vec2(0, 0)));
+    harness.step(1);
+    EXPECT_EQ(help->getHelpPage(), 0);
+
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_FALSE(open(set));
+    EXPECT_TRUE(open(help)) << "one press closes only the top dialog";
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_FALSE(open(help));
+
+    // Two dialogs side by side on the same screen: the later one is the top.
+    RefPtr<CModalDialog> first(CModalDialog::addModalDialog(EMODAL_SET, base, 0, ""));
+    RefPtr<CModalDialog> second(CModalDialog::addModalDialog(EMODAL_HELP, base, 0, ""));
+    harness.step(1);
+    tapWidget(second.get(), "Button_exit");
+    EXPECT_FALSE(open(second));
+    EXPECT_TRUE(open(first));
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_FALSE(open(first));
+}
+
+TEST_F(ModalDialogTest, DialogsOpenWithoutAParentOrWithoutContentSafely)
+{
+    engine::Layer* base = plainScreen();
+    EXPECT_EQ(CModalDialog::addModalDialog(EMODAL_WARN, nullptr, 0, "x"), nullptr);
+    // A kind whose content comes later still claims touches and closes by the back key.
+    RefPtr<CModalDialog> later(CModalDialog::addModalDialog(EMODAL_SHOP, base, 0, ""));
+    harness.step(1);
+    EXPECT_TRUE(open(later));
+    EXPECT_EQ(later->getContent(), nullptr);
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_FALSE(open(later));
+}
+
+// --- Warning ----------------------------------------------------------------------------------------------
+
+TEST_F(ModalDialogTest, AWarningShowsItsTextForExactlyOneSecondAndClosesAlone)
+{
+    engine::Layer* base = plainScreen();
+    RefPtr<CModalDialog> set(CModalDialog::addModalDialog(EMODAL_SET, base, 0, ""));
+    std::string message = "金币不足 ";
+    RefPtr<CModalDialog> warn(CModalDialog::addModalDialog(EMODAL_WARN, set.get(), 0, message.c_str()));
+    message = "changed";
+    harness.step(1);
+    auto* label = dynamic_cast<engine::ui::Label*>(widget(warn.get(), "Label_xinxi"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getStringValue(), "金币不足 ");
+
+    harness.stepSeconds(0.9f);
+    EXPECT_TRUE(open(warn));
+    harness.stepSeconds(0.15f);
+    EXPECT_FALSE(open(warn));
+    EXPECT_TRUE(open(set)) << "the dialog beneath stays, and is the top for the back key again";
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_FALSE(open(set));
+}
+
+// --- Settings ---------------------------------------------------------------------------------------------
+
+TEST_F(ModalDialogTest, SettingsSwitchTheMusicAndEffectsAndShowTheirState)
+{
+    engine::Layer* base = plainScreen();
+    RefPtr<CModalDialog> set(CModalDialog::addModalDialog(EMODAL_SET, base, 0, ""));
+    harness.step(1);
+    EXPECT_EQ(picture(set.get(), "ImageView_yinyue_kai"), "scence/mainscene/kai.png");
+
+    struct Step {
+        const char* button;
+        int ms, es;
+        const char* musicImage;
+        const char* effectsImage;
+    };
+    const Step steps[] = {
+        {"Button_yinyue", 0, 1, "scence/mainscene/guan.png", "scence/mainscene/kai.png"},
+        {"Button_yinxiao", 0, 0, "scence/mainscene/guan.png", "scence/mainscene/guan.png"},
+        {"Button_yinyue", 1, 0, "scence/mainscene/kai.png", "scence/mainscene/guan.png"},
+        {"Button_yinxiao", 1, 1, "scence/mainscene/kai.png", "scence/mainscene/kai.png"},
+    };
+    for (const Step& s : steps) {
+        tapWidget(set.get(), s.button);
+        EXPECT_EQ(UtilTools::getIntegerForKey("ms"), s.ms) << s.button;
+        EXPECT_EQ(UtilTools::getIntegerForKey("es"), s.es) << s.button;
+        EXPECT_EQ(picture(set.get(), "ImageView_yinyue_kai"), s.musicImage);
+        EXPECT_EQ(picture(set.get(), "ImageView_yinxiao_kai"), s.effectsImage);
+    }
+    auto* music = dynamic_cast<engine::ui::Button*>(widget(set.get(), "Button_yinyue"));
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->getNormalPicture().name, "scence/mainscene/yinyue.png");
+
+    // Music off stopped it at once; on again started the menu music looping.
+    EXPECT_EQ(recorded("stopMusic"), 1);
+    const auto& log = engine::AudioEngine::getInstance()->recorded();
+    auto played = std::find_if(log.begin(), log.end(), [](const auto& e) { return e.action == "playMusic"; });
+    ASSERT_NE(played, log.end());
+    EXPECT_EQ(played->path, "music/begin_bj.ogg");
+    EXPECT_TRUE(played->loop);
+    EXPECT_STREQ(MusicManager::m_cCurMusic, "music/begin_bj.ogg");
+    // The button click sounds only while effects were on.
+    EXPECT_EQ(recorded("playEffect", "music/anniu.ogg"), 2);
+}
+
+// --- Help -------------------------------------------------------------------------------------------------
+
+TEST_F(ModalDialogTest, HelpPagesStepForwardAndBackAndTheLastNextCloses)
+{
+    engine::Layer* base = plainScreen();
+    RefPtr<CModalDialog> help(CModalDialog::addModalDialog(EMODAL_HELP, base, 0, ""));
+    harness.step(1);
+    tapWidget(help.get(), "Button_help_houtui");
+    EXPECT_EQ(help->getHelpPage(), 0) << "nothing before the first page";
+    for (int page = 1; page <= 6; ++page) {
+        tapWidget(help.get(), "Button_help_jixu");
+        EXPECT_EQ(help->getHelpPage(), page);
+        EXPECT_EQ(picture(help.get(), "ImageView_help_exp"), "scence/mainscene/" + std::to_string(page + 1) + ".png");
+    }
+    tapWidget(help.get(), "Button_help_houtui");
+    EXPECT_EQ(picture(help.get(), "ImageView_help_exp"), "scence/mainscene/6.png");
+    tapWidget(help.get(), "Button_help_jixu");
+    EXPECT_TRUE(open(help));
+    tapWidget(help.get(), "Button_help_jixu");
+    EXPECT_FALSE(open(help));
+}
+
+// --- Pause and quit ---------------------------------------------------------------------------------------
+
+struct PauseTest : ModalDialogTest {
+    RefPtr<CModalDialog> pause;
+
+    // Opens the pause dialog as the HUD's pause button does.
+    void openPause()
+    {
+        startRun(flytest::kEmptyMap);
+        pause.reset(CModalDialog::create(EMODAL_PAUSE, ""));
+        ASSERT_TRUE(pause);
+        hud()->setModalDialog(pause.get());
+        hud()->addChild(pause.get(), 455);
+        Director::getInstance()->pause();
+        harness.step(1);
+    }
+};
+
+TEST_F(PauseTest, ContinueResumesTheRunWhereItStood)
+{
+    openPause();
+    float mapX = map()->getPositionX();
+    harness.drag(Vec2(30, 30), Vec2(200, 200), 5);
+    harness.step(30);
+    EXPECT_EQ(map()->getPositionX(), mapX) << "paused";
+    tapWidget(pause.get(), "Button_73");
+    EXPECT_FALSE(Director::getInstance()->isPaused());
+    EXPECT_FALSE(open(pause));
+    EXPECT_EQ(hud()->getModalDialog(), nullptr);
+    harness.step(30);
+    EXPECT_LT(map()->getPositionX(), mapX) << "the world scrolls again";
+}
+
+TEST_F(PauseTest, ToTheHubLeavesTheRun)
+{
+    openPause();
+    engine::Scene* hubScene = nullptr;
+    CModalDialog::setHubSceneFactory([&hubScene] { return hubScene = engine::Scene::create(); });
+    tapWidget(pause.get(), "Button_74");
+    harness.step(2);
+    ASSERT_NE(hubScene, nullptr);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), hubScene);
+    EXPECT_FALSE(Director::getInstance()->isPaused());
+}
+
+TEST_F(PauseTest, ToTheHubWithoutAHubLeavesForAnEmptyScene)
+{
+    openPause();
+    engine::Scene* runScene = Director::getInstance()->getRunningScene();
+    tapWidget(pause.get(), "Button_74");
+    harness.step(2);
+    EXPECT_NE(Director::getInstance()->getRunningScene(), runScene);
+    EXPECT_EQ(CGameManager::getInstance()->getMainGameScene(), nullptr);
+}
+
+TEST_F(PauseTest, InATurnedLevelThePanelIsTurned)
+{
+    CGameManager::getInstance()->setDiection(-1);
+    openPause();
+    Widget* tree = pause->getContent()->getWidgetByName("Panel_root");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_FLOAT_EQ(tree->getRotation(), -90);
+    EXPECT_FLOAT_EQ(tree->getPositionY(), 240 + 30);
+}
+
+TEST_F(ModalDialogTest, QuitEndsTheAppOrStays)
+{
+    engine::Layer* base = plainScreen();
+    RefPtr<CModalDialog> stay(CModalDialog::addModalDialog(EMODAL_QUIT, base, 0, ""));
+    harness.step(1);
+    tapWidget(stay.get(), "Button_24");
+    EXPECT_FALSE(open(stay));
+    EXPECT_FALSE(Director::getInstance()->isEnded());
+
+    RefPtr<CModalDialog> quit(CModalDialog::addModalDialog(EMODAL_QUIT, base, 0, ""));
+    harness.step(1);
+    tapWidget(quit.get(), "Button_23");
+    EXPECT_TRUE(Director::getInstance()->isEnded());
+}
+
+// --- Revive -----------------------------------------------------------------------------------------------
+
+struct ReviveTest : ModalDialogTest {
+    RefPtr<CModalDialog> offer;
+
+    // The fly runs out of stamina and the revive offer opens over the stopped world.
+    void dieAndOffer(int reason = 4)
+    {
+        int ends = gameScene()->getOverCount();
+        hero->die("cy1cmdeath1");
+        harness.stepSeconds(1.5f);
+        ASSERT_EQ(gameScene()->getOverCount(), ends + 1);
+        offer.reset(CModalDialog::addModalDialog(EMODAL_FUHUO, gameScene(), reason, ""));
+        ASSERT_TRUE(offer);
+        harness.step(1);
+    }
+
+    std::string atlas(const char* name)
+    {
+        auto* a = dynamic_cast<engine::ui::LabelAtlas*>(widget(offer.get(), name));
+        return a ? a->getStringValue() : "<missing>";
+    }
+    bool shown(const char* name)
+    {
+        Widget* w = widget(offer.get(), name);
+        return w && w->isVisible();
+    }
+};
+
+TEST_F(ReviveTest, ThreeFreeRevivesEachContinueWithADash)
+{
+    startRun(flytest::kEmptyMap);
+    for (int i = 0; i < 3; ++i) {
+        dieAndOffer();
+        EXPECT_TRUE(shown("ImageView_fuhuo_free"));
+        EXPECT_FALSE(shown("ImageView_fuhuo_buy"));
+        EXPECT_EQ(atlas("LabelAtlas_freeCiShu"), std::to_string(3 - i));
+        float mapX = map()->getPositionX();
+        harness.step(20);
+        EXPECT_EQ(map()->getPositionX(), mapX) << "the world stands while the offer is open";
+
+        tapWidget(offer.get(), "Button_fuhuo_ok");
+        EXPECT_FALSE(open(offer));
+        EXPECT_EQ(hero->getStatus(), STATUS_SUPER_ALL);
+        EXPECT_EQ(UtilTools::getIntegerForKey("cvzxv"), i + 1);
+        EXPECT_EQ(effectsPlayed("music/fuHuo.ogg"), i + 1);
+        harness.step(20);
+        EXPECT_LT(map()->getPositionX(), mapX) << "the run goes on";
+    }
+    EXPECT_EQ(CMainGameScene::sm_iUseFuHuoCiShu, 0);
+    dieAndOffer();
+    EXPECT_FALSE(shown("ImageView_fuhuo_free"));
+    EXPECT_TRUE(shown("ImageView_fuhuo_buy"));
+    EXPECT_EQ(atlas("LabelAtlas_zuanshi"), "9");
+}
+
+TEST_F(ReviveTest, PaidRevivesCostMoreEachTimeAndAShortageChangesNothing)
+{
+    UtilTools::setIntegerForKey("cvzxv", 3);
+    saveGems(5);
+    startRun(flytest::kEmptyMap);
+    dieAndOffer();
+    ASSERT_EQ(atlas("LabelAtlas_zuanshi"), "9");
+
+    tapWidget(offer.get(), "Button_fuhuo_ok");
+    EXPECT_TRUE(open(offer));
+    EXPECT_EQ(hero->getStatus(), STATUS_DIE);
+    EXPECT_EQ(gemsSaved(), 5);
+    EXPECT_EQ(CMainGameScene::sm_iUseFuHuoCiShu, 0);
+    harness.stepSeconds(1.1f);
+    EXPECT_TRUE(open(offer)) << "the warning closed alone";
+
+    // 9 + 17 gems: two paid revives, leaving 3 in both the profile and the fly.
+    saveGems(29);
+    tapWidget(offer.get(), "Button_fuhuo_ok");
+    EXPECT_FALSE(open(offer));
+    EXPECT_EQ(gemsSaved(), 20);
+    EXPECT_EQ(hero->getProperty().jewel.getValue(), 20);
+    EXPECT_EQ(CMainGameScene::sm_iUseFuHuoCiShu, 1);
+
+    dieAndOffer();
+    EXPECT_EQ(atlas("LabelAtlas_zuanshi"), "17");
+    tapWidget(offer.get(), "Button_fuhuo_ok");
+    EXPECT_EQ(gemsSaved(), 3);
+    EXPECT_EQ(hero->getProperty().jewel.getValue(), 3);
+    EXPECT_EQ(hero->getStatus(), STATUS_SUPER_ALL);
+    EXPECT_EQ(UtilTools::getIntegerForKey("cvzxv"), 3) << "paid revives leave the free count";
+}
+
+TEST(RevivePrice, RisesWithEachPaidReviveAndStaysAtTheTop)
+{
+    const int expected[][2] = {{-1, 9}, {0, 9}, {1, 17}, {2, 26}, {3, 37}, {4, 53}, {5, 53}, {40, 53}};
+    for (const auto& c : expected) EXPECT_EQ(CModalDialog::fuHuoPrice(c[0]), c[1]) << c[0];
+}
+
+TEST_F(ReviveTest, OnTheTutorialLevelAFreeReviveIsNotCounted)
+{
+    UtilTools::setIntegerForKey("nl", 0);
+    startRun(flytest::kEmptyMap);
+    dieAndOffer();
+    EXPECT_FALSE(shown("ImageView_fuhuo_free"));
+    EXPECT_FALSE(shown("ImageView_fuhuo_buy"));
+    tapWidget(offer.get(), "Button_fuhuo_ok");
+    EXPECT_FALSE(open(offer));
+    EXPECT_EQ(UtilTools::getIntegerForKey("cvzxv"), 0);
+}
+
+TEST_F(ReviveTest, DecliningKeepsTheWorldStoppedAndEndsTheGame)
+{
+    startRun(flytest::kEmptyMap);
+    dieAndOffer();
+    tapWidget(offer.get(), "Button_fuhuo_cancle");
+    EXPECT_FALSE(open(offer));
+    EXPECT_FALSE(layer()->isRunning());
+    EXPECT_EQ(hero->getStatus(), STATUS_DIE);
+    EXPECT_EQ(UtilTools::getIntegerForKey("cvzxv"), 0);
+}
+
+TEST_F(ReviveTest, DecliningAChallengeOpensTheChallengeResult)
+{
+    CGameManager::getInstance()->setIsChanllengeLevel(true);
+    startRun(flytest::kEmptyMap);
+    dieAndOffer();
+    tapWidget(offer.get(), "Button_fuhuo_cancle");
+    EXPECT_FALSE(open(offer));
+    CModalDialog* result = nullptr;
+    for (engine::Node* child : gameScene()->getChildren())
+        if (auto* d = dynamic_cast<CModalDialog*>(child)) result = d;
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->getModelType(), EMODAL_TIAOZHAN_RESULT);
+    EXPECT_EQ(result->getText(), "");
+}
+
+TEST_F(ReviveTest, TheCauseOfDeathPicksThePicture)
+{
+    startRun(flytest::kEmptyMap);
+    struct Case {
+        int reason;
+        const char* picture;
+    };
+    const Case cases[] = {{0, "scence/mainscene/qingwa.png"},       {1, "scence/mainscene/die_zhizhu3.png"},
+                          {3, "scence/mainscene/die_zhizhu1.png"},  {4, "scence/mainscene/die_tilibuzu.png"},
+                          {6, "scence/mainscene/die_penqi.png"},    {7, "scence/mainscene/hupao.png"}};
+    std::string unknown;
+    for (const Case& c : cases) {
+        RefPtr<CModalDialog> d(CModalDialog::addModalDialog(EMODAL_FUHUO, gameScene(), c.reason, ""));
+        harness.step(1);
+        EXPECT_EQ(picture(d.get(), "ImageView_tishi"), c.picture) << c.reason;
+        d->close();
+    }
+    // An unknown cause keeps the file's own picture.
+    RefPtr<CModalDialog> d(CModalDialog::addModalDialog(EMODAL_FUHUO, gameScene(), 99, ""));
+    harness.step(1);
+    RefPtr<CModalDialog> plain(CModalDialog::create(EMODAL_FUHUO, ""));
+    gameScene()->addChild(plain.get());
+    harness.step(1);
+    EXPECT_EQ(picture(d.get(), "ImageView_tishi"), picture(plain.get(), "ImageView_tishi"));
+}
+
+} // namespace
