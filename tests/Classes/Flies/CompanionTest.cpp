@@ -168,6 +168,29 @@ TEST_F(CompanionTest, OnlyFoodInViewIsSpottedAndSpottingStartsADive)
     EXPECT_EQ(face->getZOrder(), 50000);
 }
 
+// In a turned level the screen's left edge is counted from the map's far end.
+TEST_F(CompanionTest, InATurnedLevelFoodInViewIsSpottedAndDivedFor)
+{
+    CGameManager::getInstance()->setDiection(-1);
+    start(flytest::kData + "turned.tmx");
+    CBarrierFood* food = addFood(toMap(-60, view.height * 0.5f));
+    ASSERT_NE(food, nullptr);
+    engine::RefPtr<CBarrierFood> keep(food);
+    for (int i = 0; i < 3; ++i) {
+        npc->setPosition(toMap(view.width * 0.6f, view.height * 0.5f));
+        harness.step(1);
+        ASSERT_EQ(npc->getMyFoot(), nullptr) << "behind the left edge, frame " << i;
+    }
+    food->setPosition(toMap(view.width * 0.2f, view.height * 0.5f));
+    harness.step(1);
+    ASSERT_EQ(npc->getMyFoot(), food);
+    food->setPosition(npc->getPosition() + engine::Vec2(-150, 0));
+    engine::Vec2 at = npc->getPosition();
+    harness.step(1);
+    EXPECT_FLOAT_EQ(npc->getPositionX() - at.x, -6);
+    EXPECT_FLOAT_EQ(npc->getPositionY(), at.y);
+}
+
 // At 400 points per second and 1/60 s a frame each component is cut to its integer part.
 TEST_F(CompanionTest, ADiveMovesByTheIntegerPartsAndEndsInEating)
 {
