@@ -10,7 +10,11 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelAtlas.h"
 
+#include "engine/render/SdlRenderer.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -499,6 +503,60 @@ TEST_F(ReviveTest, TheCauseOfDeathPicksThePicture)
     gameScene()->addChild(plain.get());
     harness.step(1);
     EXPECT_EQ(picture(d.get(), "ImageView_tishi"), picture(plain.get(), "ImageView_tishi"));
+}
+
+} // namespace
+
+// --- Drawn over a level -----------------------------------------------------------------------------------
+
+namespace {
+
+struct ModalDialogDrawTest : ModalDialogTest {
+    std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::createOffscreen(800, 480);
+
+    /// Draws the running scene once; saved under $DIALOG_SHOTS when it is set, to look at.
+    void draw(const std::string& name)
+    {
+        harness.setRenderer(renderer.get());
+        harness.step(1);
+        harness.setRenderer(nullptr);
+        if (const char* dir = std::getenv("DIALOG_SHOTS")) renderer->saveImage(std::string(dir) + "/" + name + ".png");
+    }
+
+    std::vector<engine::Color4B> samples()
+    {
+        std::vector<engine::Color4B> out;
+        for (int y = 120; y < 360; y += 12)
+            for (int x = 250; x < 550; x += 12) out.push_back(renderer->readPixel(x, y));
+        return out;
+    }
+};
+
+TEST_F(ModalDialogDrawTest, EachDialogCoversTheMiddleOfTheLevel)
+{
+    ASSERT_TRUE(renderer);
+    startRun();
+    draw("level");
+    std::vector<engine::Color4B> level = samples();
+    const std::pair<EModalType, const char*> kinds[] = {
+        {EMODAL_LOADING, "loading"}, {EMODAL_SET, "settings"}, {EMODAL_WARN, "warning"}, {EMODAL_PAUSE, "pause"},
+        {EMODAL_QUIT, "quit"},       {EMODAL_HELP, "help"},    {EMODAL_FUHUO, "revive"}};
+    for (const auto& kind : kinds) {
+        RefPtr<CModalDialog> d(CModalDialog::addModalDialog(kind.first, gameScene(), 4, "体力不足 "));
+        ASSERT_TRUE(d);
+        draw(kind.second);
+        std::vector<engine::Color4B> now = samples();
+        int changed = 0;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            changed += std::abs(now[i].r - level[i].r) + std::abs(now[i].g - level[i].g) +
+                           std::abs(now[i].b - level[i].b) > 30;
+        // The loading sprite is small; every panel hides most of the middle.
+        int share = kind.first == EMODAL_LOADING ? 4 : 2;
+        EXPECT_GT(changed * share, static_cast<int>(now.size())) << kind.second << " covers the middle";
+        d->close();
+        // The revive offer stopped the world; start it again for the next one.
+        if (kind.first == EMODAL_FUHUO) layer()->onEnter();
+    }
 }
 
 } // namespace
