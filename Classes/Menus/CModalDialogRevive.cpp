@@ -65,9 +65,13 @@ void CModalDialog::__initFuHuoUI()
     if (!__loadContent("scence/mainscene/fuhuo.json")) return;
     engine::ui::UILayer* ui = m_pContent.get();
     if (gm->getDiection() == -1) {
-        if (Widget* root = ui->getRootWidget()) {
-            root->setScale(0.7f);
-            root->setRotation(-90);
+        // Turned about the tree's own centre, not the group's corner, so it stays on screen.
+        Widget* root = ui->getRootWidget();
+        if (root && !root->getChildren().empty()) {
+            if (auto* tree = dynamic_cast<Widget*>(root->getChildren().front())) {
+                tree->setScale(0.7f);
+                tree->setRotation(-90);
+            }
         }
     }
     int used = UtilTools::getIntegerForKey("cvzxv");

@@ -559,4 +559,34 @@ TEST_F(ModalDialogDrawTest, EachDialogCoversTheMiddleOfTheLevel)
     }
 }
 
+TEST_F(ModalDialogDrawTest, InATurnedLevelPauseAndReviveStandTurnedInTheMiddle)
+{
+    ASSERT_TRUE(renderer);
+    CGameManager::getInstance()->setDiection(-1);
+    UtilTools::setIntegerForKey("nl", 5);
+    startRun();
+    draw("turned_level");
+    std::vector<engine::Color4B> level = samples();
+    for (EModalType kind : {EMODAL_PAUSE, EMODAL_FUHUO}) {
+        RefPtr<CModalDialog> d(CModalDialog::addModalDialog(kind, gameScene(), 1, ""));
+        draw(kind == EMODAL_PAUSE ? "turned_pause" : "turned_revive");
+        std::vector<engine::Color4B> now = samples();
+        int changed = 0;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            changed += std::abs(now[i].r - level[i].r) + std::abs(now[i].g - level[i].g) +
+                           std::abs(now[i].b - level[i].b) > 30;
+        EXPECT_GT(changed * 2, static_cast<int>(now.size())) << kind;
+        // The panel itself, not only its dimming, stands in the middle of the screen.
+        Widget* tree = widget(d.get(), "Panel_root");
+        ASSERT_NE(tree, nullptr);
+        engine::Size size = tree->getContentSize();
+        Vec2 centre = tree->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+        EXPECT_NEAR(centre.x, 400, 1) << kind;
+        EXPECT_NEAR(centre.y, kind == EMODAL_PAUSE ? 270 : 240, 1) << kind;
+        EXPECT_FLOAT_EQ(tree->getRotation(), -90);
+        d->close();
+        layer()->onEnter();
+    }
+}
+
 } // namespace
