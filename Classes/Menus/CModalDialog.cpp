@@ -1,6 +1,7 @@
 // The dialog framework: creation, opening, stacking, touch claiming, the shared click dispatch and sharing.
 #include "Classes/Menus/CModalDialog.h"
 
+#include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CWidgetHelper.h"
 #include "Classes/Menus/MusicManager.h"
@@ -184,6 +185,8 @@ void CModalDialog::onClick(Widget* sender, TouchEventType type)
         MusicManager::playEffect("music/anniu.ogg");
         const std::string& name = sender->getName();
         if (name == "Button_exit") {
+            // Attribute points spent in the dialog are kept only when it closes.
+            if (modelType == EMODAL_SHUXING && profile) CDataTools::saveRoleDatas(profile.get());
             close();
         } else if (name == "Button_yinyue") {
             __onSwitchMusic();

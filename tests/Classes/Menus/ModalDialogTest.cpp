@@ -13,6 +13,7 @@
 #include "engine/render/SdlRenderer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -587,6 +588,20 @@ TEST_F(ModalDialogDrawTest, InATurnedLevelPauseAndReviveStandTurnedInTheMiddle)
         d->close();
         layer()->onEnter();
     }
+}
+
+TEST_F(ModalDialogDrawTest, ShareSavesTheRunningSceneAsAJpegInTheWritableFolder)
+{
+    startRun();
+    std::string path = harness.writableDir() + "screenshot.jpg";
+    CModalDialog::share();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char head[2] = {0, 0};
+    EXPECT_EQ(std::fread(head, 1, 2, f), 2u);
+    std::fclose(f);
+    EXPECT_EQ(head[0], 0xFF);
+    EXPECT_EQ(head[1], 0xD8);
 }
 
 } // namespace
