@@ -359,7 +359,13 @@ struct ReviveTest : ModalDialogTest {
         hero->die("cy1cmdeath1");
         harness.stepSeconds(1.5f);
         ASSERT_EQ(gameScene()->getOverCount(), ends + 1);
-        offer.reset(CModalDialog::addModalDialog(EMODAL_FUHUO, gameScene(), reason, ""));
+        // The game scene opens the offer itself once it does; otherwise open it as it would.
+        offer.reset();
+        for (engine::Node* child : gameScene()->getChildren()) {
+            auto* d = dynamic_cast<CModalDialog*>(child);
+            if (d && d->getModelType() == EMODAL_FUHUO && d->isRunning()) offer.reset(d);
+        }
+        if (!offer) offer.reset(CModalDialog::addModalDialog(EMODAL_FUHUO, gameScene(), reason, ""));
         ASSERT_TRUE(offer);
         harness.step(1);
     }
