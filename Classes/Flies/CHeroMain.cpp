@@ -7,6 +7,7 @@
 #include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/CUILayer.h"
 #include "Classes/Run/VisibleRect.h"
+#include "Classes/View/CLittleFace.h"
 #include "Classes/Menus/MusicManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -355,23 +356,12 @@ void CHeroMain::showLittleFace(const char* frameName)
     if (!frameName) return;
     m_sLastFace = frameName;
     // The bubble is drawn from the face sheet; without it the bubble is skipped, not the game.
-    engine::Sprite* bubble = engine::Sprite::createWithSpriteFrameName("face_bg.png");
-    if (!bubble) {
-        engine::log("Invalid spriteFrameName: %s", frameName);
-        return;
-    }
-    if (engine::Sprite* face = engine::Sprite::createWithSpriteFrameName(frameName)) {
-        face->setPosition(bubble->getContentSize().width / 2, 47);
-        bubble->addChild(face);
-    }
+    CLittleFace* bubble = CLittleFace::createWithSpriteFrameName(frameName);
+    if (!bubble) return;
     engine::Size bb = boundingBox().size;
     bubble->setPosition(bb.width, bb.height);
     addChild(bubble, 50000);
-    if (std::strcmp(frameName, "esile.png") == 0) {
-        m_pSmileFace = bubble;
-    } else if (std::strcmp(frameName, "face_qingwa.png") != 0) {
-        bubble->runAction(engine::Sequence::create({engine::DelayTime::create(2.0f), engine::RemoveSelf::create()}));
-    }
+    if (std::strcmp(frameName, "esile.png") == 0) m_pSmileFace = bubble;
 }
 
 void CHeroMain::removeLittleFace()
