@@ -422,7 +422,16 @@ TEST_F(ReviveTest, PaidRevivesCostMoreEachTimeAndAShortageChangesNothing)
     EXPECT_EQ(hero->getStatus(), STATUS_DIE);
     EXPECT_EQ(gemsSaved(), 5);
     EXPECT_EQ(CMainGameScene::sm_iUseFuHuoCiShu, 0);
+    RefPtr<CModalDialog> warning;
+    for (engine::Node* child : offer->getChildren())
+        if (auto* d = dynamic_cast<CModalDialog*>(child)) warning.reset(d);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->getModelType(), EMODAL_WARN);
+    auto* label = dynamic_cast<engine::ui::Label*>(widget(warning.get(), "Label_xinxi"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->getStringValue().find("不足"), std::string::npos);
     harness.stepSeconds(1.1f);
+    EXPECT_FALSE(open(warning));
     EXPECT_TRUE(open(offer)) << "the warning closed alone";
 
     // 9 + 17 gems: two paid revives, leaving 3 in both the profile and the fly.
