@@ -1,14 +1,52 @@
-// The game scene: building the world and the HUD, and recording the end of the run.
+// The game scene: the world and the HUD, the back key and pause, a level's end and the results panel.
 #include "Classes/Run/CMainGameScene.h"
 
+#include "Classes/Data/CDataTools.h"
+#include "Classes/Data/UtilTools.h"
+#include "Classes/Flies/CHeroMain.h"
+#include "Classes/Menus/CModalDialog.h"
+#include "Classes/Menus/CWidgetHelper.h"
+#include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CLevelLoadingScene.h"
 #include "Classes/Run/CUILayer.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 
 int CMainGameScene::sm_iUseFuHuoCiShu = 0;
 
-engine::Scene* CMainGameScene::scene() { return sceneWithMapFile(CGameLayer::mapFileForMode()); }
+namespace {
+
+// Unlock progress: each difficulty's chapters open in steps of this key.
+const char* const kUnlocks = "sdfdfdfds";
+const int kLastLevel = 9;
+
+// Unlock progress only ever grows: opening a chapter must not close a difficulty opened a moment ago.
+void raiseUnlocks(int to)
+{
+    if (UtilTools::getIntegerForKey(kUnlocks) < to) UtilTools::setIntegerForKey(kUnlocks, to);
+}
+
+int clampToInt(double v)
+{
+    if (!(v > INT_MIN)) return v != v ? 0 : INT_MIN;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+engine::Scene* CMainGameScene::scene()
+{
+    return sceneWithMapFile(CGameLayer::mapFileForMode());
+}
 
 engine::Scene* CMainGameScene::sceneWithMapFile(const std::string& mapFile)
 {
@@ -21,12 +59,18 @@ engine::Scene* CMainGameScene::sceneWithMapFile(const std::string& mapFile)
     return scene;
 }
 
-CMainGameScene* CMainGameScene::create() { return createWithMapFile(CGameLayer::mapFileForMode()); }
+CMainGameScene* CMainGameScene::create()
+{
+    return createWithMapFile(CGameLayer::mapFileForMode());
+}
 
 CMainGameScene* CMainGameScene::createWithMapFile(const std::string& mapFile)
 {
     CMainGameScene* layer = new CMainGameScene();
     layer->m_sMapFile = mapFile;
+    // A map played on its own (neither the mode's nor the loading scene's) has no next map to go on to.
+    const std::string& chosen = CLevelLoadingScene::getMapFileOverride();
+    layer->m_bOwnMap = mapFile != CGameLayer::mapFileForMode() && (chosen.empty() || mapFile != chosen);
     if (!layer->init()) {
         delete layer;
         return nullptr;
@@ -38,6 +82,7 @@ CMainGameScene* CMainGameScene::createWithMapFile(const std::string& mapFile)
 CMainGameScene::~CMainGameScene()
 {
     CGameManager::m_pIsESC = true;
+    // The caches stay: the next level's loading scene has already filled them when this scene goes.
     engine::Director::getInstance()->resume();
     CGameManager* gm = CGameManager::getInstance();
     if (gm->getMainGameScene() == this) gm->setMainGameScene(nullptr);
@@ -50,7 +95,10 @@ bool CMainGameScene::init()
     return __initResources();
 }
 
-void CMainGameScene::__initParams() { setKeypadEnabled(true); }
+void CMainGameScene::__initParams()
+{
+    setKeypadEnabled(true);
+}
 
 bool CMainGameScene::__initResources()
 {
@@ -69,11 +117,234 @@ void CMainGameScene::initUILayer()
     CGameManager::getInstance()->setUILayer(hud);
 }
 
-void CMainGameScene::addOver(int reason)
+bool CMainGameScene::getAllowPause()
 {
-    m_bAllowPause = false;
-    m_iOverReason = reason;
-    ++m_iOverCount;
+    return m_bAllowPause;
 }
 
-void CMainGameScene::addOverSuccess() { ++m_iOverSuccessCount; }
+void CMainGameScene::setAllowPause(bool allow)
+{
+    m_bAllowPause = allow;
+}
+
+void CMainGameScene::keyBackClicked()
+{
+    CUILayer* hud = CGameManager::getInstance()->getUILayer();
+    engine::Director* director = engine::Director::getInstance();
+    if (!hud || m_bLeaving) return;
+    if (CModalDialog* open = hud->getModalDialog()) {
+        // Only the pause dialog stops the director; any other dialog keeps the key to itself.
+        if (director->isPaused()) {
+            open->removeFromParent();
+            hud->setModalDialog(nullptr);
+            director->resume();
+        }
+        return;
+    }
+    if (!getAllowPause()) return;
+    CModalDialog* pause = CModalDialog::create(EMODAL_PAUSE, "");
+    if (!pause) return;
+    hud->setModalDialog(pause);
+    hud->addChild(pause, 455);
+    director->pause();
+}
+
+void CMainGameScene::keyMenuClicked() {}
+
+void CMainGameScene::addOver(int reason)
+{
+    setAllowPause(false);
+    m_iOverReason = reason;
+    ++m_iOverCount;
+    CModalDialog::addModalDialog(EMODAL_FUHUO, this, reason, "");
+}
+
+void CMainGameScene::addOverSuccess()
+{
+    ++m_iOverSuccessCount;
+    // The run is over: nothing is left to pause, and the pause dialog's continue would restart it.
+    setAllowPause(false);
+    CGameManager* gm = CGameManager::getInstance();
+    if (CGameLayer* layer = gm->getGameLayer()) layer->gameOver();
+    if (gm->getIsChanllengeLevel()) {
+        engine::Director::getInstance()->resume();
+        CModalDialog::addModalDialog(EMODAL_TIAOZHAN_RESULT, this, 0, "success");
+        return;
+    }
+    if (UtilTools::getIntegerForKey("nl") == kLastLevel) {
+        accounts();
+        return;
+    }
+    __nextLevel();
+}
+
+void CMainGameScene::__nextLevel()
+{
+    const int b = UtilTools::getIntegerForKey("nl");
+    const int c = UtilTools::getIntegerForKey(kUnlocks);
+    const EDIFFICULTY difficulty = CGameManager::getInstance()->getDifficulty();
+    if (b == 0) {
+        UtilTools::setIntegerForKey("test", 1);
+    } else if (b > 7) {
+        if (difficulty == EDIFFICULTY_EASY && c <= 16)
+            raiseUnlocks(17);
+        else if (difficulty == EDIFFICULTY_NORMAL && c <= 32)
+            raiseUnlocks(33);
+    }
+    if (b < UtilTools::getIntegerForKey("ln")) {
+        UtilTools::setIntegerForKey("nl", b + 1);
+        if (b + 1 > 3) {
+            if (difficulty == EDIFFICULTY_EASY && c <= 1)
+                raiseUnlocks(2);
+            else if (difficulty == EDIFFICULTY_NORMAL && c <= 17)
+                raiseUnlocks(18);
+            else if (difficulty == EDIFFICULTY_HARD && c <= 33)
+                raiseUnlocks(34);
+        }
+    }
+    if (m_bOwnMap) return;
+    // The next frame: whoever watches this run still finds it, completed, when this frame ends.
+    m_bLeaving = true;
+    engine::Director* director = engine::Director::getInstance();
+    director->resume();
+    const unsigned long completedOn = director->getTotalFrames();
+    schedule("next level", [this, completedOn](float) {
+        if (engine::Director::getInstance()->getTotalFrames() == completedOn) return;
+        CMainGameScene* self = this; // the call-back goes with the unschedule
+        self->unschedule("next level");
+        if (engine::Scene* next = CLevelLoadingScene::scene(1)) {
+            engine::Director::getInstance()->replaceScene(next);
+            return;
+        }
+        engine::log("game scene: the next level cannot be loaded; showing the results");
+        self->m_bLeaving = false;
+        self->accounts();
+    });
+}
+
+int CMainGameScene::bonusFor(float percent, float sweetRate)
+{
+    double g = sweetRate;
+    double p = percent;
+    return clampToInt(g * g * g / 100.0 + g + p * p * p / 100.0 * 0.5 + p * 10.0);
+}
+
+int CMainGameScene::starsFor(int total)
+{
+    return std::max(0, std::min(total / 20000, 5));
+}
+
+int CMainGameScene::coinsFor(int total, int level)
+{
+    return clampToInt(static_cast<double>(total) * (1.0 + 0.02 * level) / 100.0);
+}
+
+void CMainGameScene::accounts()
+{
+    if (m_pAccounts) return; // one panel per game: a second call would pay the coins twice
+    sm_iUseFuHuoCiShu = 0;
+    setAllowPause(false);
+    CGameManager* gm = CGameManager::getInstance();
+    CGameLayer* layer = gm->getGameLayer();
+    CHeroMain* hero = gm->getHeroMain();
+    if (layer) layer->gameOver();
+
+    engine::ui::UILayer* panel = CWidgetHelper::LoadUIFromJson("scence/mainscene/account_1.json");
+    if (!panel) return;
+    m_pAccounts = panel;
+    addChild(panel, 0);
+    // The file's own root hangs under the group's holder widget.
+    engine::ui::Widget* root = nullptr;
+    if (engine::ui::Widget* holder = panel->getRootWidget())
+        for (engine::Node* child : holder->getChildren())
+            if ((root = dynamic_cast<engine::ui::Widget*>(child))) break;
+    if (root) {
+        // The panel is drawn for 800 points; wider screens centre it.
+        engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+        root->setPosition(visible.width / 2, visible.height / 2);
+        if (gm->getDiection() == -1) root->setRotation(-90);
+    }
+
+    // Completion is capped: scrolling a little past the end is no extra progress.
+    float p = layer ? std::max(0.0f, std::min(layer->getRunPercent() * 100.0f, 100.0f)) : 0.0f;
+    int s = hero ? hero->getScore() : 0;
+    int eaten = hero ? hero->getEatedSweetNums() : 0;
+    int all = hero ? hero->getAllSweetNums() : 0;
+    float g = all > 0 ? static_cast<float>(eaten) / static_cast<float>(all) * 100.0f : 0.0f;
+    int bonus = bonusFor(p, g);
+    int total = clampToInt(static_cast<double>(s) + bonus);
+    UtilTools::setIntegerForKey("xnc", total);
+    if (UtilTools::getIntegerForKey("xmc") < total) UtilTools::setIntegerForKey("xmc", total);
+    CModalDialog::updateTask(9, total);
+
+    int extra = UtilTools::getIntegerForKey("xlc");
+    int coins = 0;
+    if (hero) {
+        StructDef::SHERO property = hero->getProperty();
+        coins = coinsFor(total, property.level);
+        CEncryptValue<int> balance(clampToInt(static_cast<double>(property.coinmoney.getValue()) + coins + extra));
+        if (!CDataTools::AlterHeroPropertyCoin(balance)) engine::log("game scene: the coins could not be saved");
+        // The fly's own record follows, so a later save of it cannot put the old balance back.
+        property.coinmoney = balance.getValue();
+        hero->setProperty(property);
+    }
+    m_iAccountBonus = bonus;
+    m_iAccountTotal = total;
+    m_iAccountCoins = clampToInt(static_cast<double>(coins) + extra);
+
+    CWidgetHelper::LoadWidget(this, panel, "Button_back", toucheventselector(CMainGameScene::onClick));
+    CWidgetHelper::LoadWidget(this, panel, "Button_share", toucheventselector(CMainGameScene::onClick));
+    if (auto* l = CWidgetHelper::LoadLabelAtlas(panel, "LabelAtlas_zongpingfen"))
+        l->setStringValue(std::to_string(total));
+    if (auto* l = CWidgetHelper::LoadLabelAtlas(panel, "LabelAtlas_jinbi"))
+        l->setStringValue(std::to_string(m_iAccountCoins));
+    if (auto* l = CWidgetHelper::LoadLabelAtlas(panel, "LabelAtlas_score")) l->setStringValue(std::to_string(bonus));
+    if (auto* l = CWidgetHelper::LoadLabelAtlas(panel, "LabelAtlas_xiangwei")) l->setStringValue(std::to_string(eaten));
+
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->stopBackgroundMusic();
+    audio->stopAllEffects();
+    int level = UtilTools::getIntegerForKey("nl");
+    if (p >= 100 && level < UtilTools::getIntegerForKey("ln")) UtilTools::setIntegerForKey("nl", level + 1);
+    if (p < 100) MusicManager::playEffect("music/fail.ogg");
+
+    int shown = static_cast<int>(p);
+    if (auto* bar = CWidgetHelper::LoadLoadingBar(panel, "LoadingBar_jindutiao")) bar->setPercent(shown);
+    if (auto* label = CWidgetHelper::LoadLabel(panel, "Label_wanchengdu")) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d%%", shown);
+        label->setText(text);
+    }
+
+    m_iAccountStars = starsFor(total);
+    for (int i = 0; i < m_iAccountStars; ++i) {
+        std::string name = "ImageView_star_" + std::to_string(i);
+        if (auto* star = CWidgetHelper::LoadImageview(this, panel, name.c_str()))
+            star->loadTexture("scence/mainscene/star.png");
+    }
+
+    if (hero) {
+        CModalDialog::updateTask(1, hero->getFlyDistance());
+        CModalDialog::updateTask(2, hero->getEatFootAllForExtraAdd());
+    }
+}
+
+void CMainGameScene::onClick(engine::ui::Widget* sender, engine::ui::TouchEventType type)
+{
+    if (type != engine::ui::TouchEventType::Ended || !sender || m_bLeaving) return;
+    const std::string& name = sender->getName();
+    if (name == "Button_back") {
+        CGameManager::m_pIsESC = true;
+        // No hub yet: the back button starts the next game as the desktop's level start does.
+        engine::Scene* next = CLevelLoadingScene::scene(1);
+        if (!next) {
+            engine::log("game scene: the level loading scene cannot be built");
+            return;
+        }
+        m_bLeaving = true;
+        engine::Director::getInstance()->replaceScene(next);
+        engine::Director::getInstance()->resume();
+    } else if (name == "Button_share") {
+        CModalDialog::share();
+    }
+}

@@ -1,12 +1,20 @@
-// The scene of a run: the world under the HUD, and where a run's end is reported.
+// The scene of a run: the world under the HUD, the back key and pause, the end of a level and the results panel.
 #pragma once
 
 #include "engine/scene/Layer.h"
+#include "engine/ui/Widget.h"
 
 #include <string>
 
-/// The only layer of the game scene. This version stacks the game layer and the HUD and records how
-/// the run ended; the pause, revive and results panels are still to come.
+namespace engine {
+namespace ui {
+class UILayer;
+}
+} // namespace engine
+
+/// The only layer of the game scene. It stacks the game layer under the HUD, pauses on the back key,
+/// opens the revive offer when the fly dies, goes on to the next level when one is completed and
+/// shows the results panel at the end of a game, where the score becomes coins and progress is saved.
 class CMainGameScene : public engine::Layer {
 public:
     /// A new scene holding the layer and its HUD; null when the level cannot be built.
@@ -21,17 +29,45 @@ public:
     /// Adds the HUD over the world.
     void initUILayer();
 
-    /// The run has ended with `reason` (4 stamina, 5 and 6 death movements, hazards their own codes).
+    /// Whether the back key may pause the run; cleared once the revive offer has opened.
+    virtual bool getAllowPause();
+    virtual void setAllowPause(bool allow);
+
+    /// The run has ended with `reason` (4 stamina, 5 and 6 death movements, hazards their own codes):
+    /// no more pausing, and the revive offer opens.
     void addOver(int reason);
-    /// The fly has left the screen at the end of the level.
+    /// The fly has left the screen at the end of the level: challenge result, results panel or next level.
     void addOverSuccess();
+    /// Builds the results panel: bonus, total, coins and stars; saves the coins, scores and progress.
+    void accounts();
+    /// Touches of the results panel's buttons.
+    void onClick(engine::ui::Widget* sender, engine::ui::TouchEventType type);
+
+    /// Opens the pause dialog, or closes it while the run is paused.
+    void keyBackClicked() override;
+    /// The menu key does nothing in a run.
+    void keyMenuClicked() override;
+
     /// The last reason passed to addOver, 0 before any.
     int getOverReason() const { return m_iOverReason; }
     /// How many times addOver and addOverSuccess have been called.
     int getOverCount() const { return m_iOverCount; }
     int getOverSuccessCount() const { return m_iOverSuccessCount; }
-    /// Whether the back key may pause the run.
-    bool getAllowPause() const { return m_bAllowPause; }
+    /// The results panel once built, else null.
+    engine::ui::UILayer* getAccountsPanel() const { return m_pAccounts; }
+    /// What the results panel showed: bonus, total and the coins added (extra coins included).
+    int getAccountBonus() const { return m_iAccountBonus; }
+    int getAccountTotal() const { return m_iAccountTotal; }
+    int getAccountCoins() const { return m_iAccountCoins; }
+    /// Stars lit on the results panel.
+    int getAccountStars() const { return m_iAccountStars; }
+
+    /// The bonus for a completion and a sweet rate, both in percent.
+    static int bonusFor(float percent, float sweetRate);
+    /// Stars for a total: one per 20000, at most five.
+    static int starsFor(int total);
+    /// Coins for a total at the player's level.
+    static int coinsFor(int total, int level);
 
     /// Revives used in the current game.
     static int sm_iUseFuHuoCiShu;
@@ -40,11 +76,20 @@ private:
     CMainGameScene() = default;
     void __initParams();
     bool __initResources();
+    /// The saved progress after a completed normal level; then the next level loads.
+    void __nextLevel();
 
     std::string m_sMapFile;
+    bool m_bAllowPause = true;
 
+    engine::ui::UILayer* m_pAccounts = nullptr;
     int m_iOverReason = 0;
     int m_iOverCount = 0;
     int m_iOverSuccessCount = 0;
-    bool m_bAllowPause = true;
+    int m_iAccountBonus = 0;
+    int m_iAccountTotal = 0;
+    int m_iAccountCoins = 0;
+    int m_iAccountStars = 0;
+    bool m_bLeaving = false;
+    bool m_bOwnMap = false;
 };

@@ -1,0 +1,427 @@
+// The game scene on the real engine: pause and the back key, death and the revive offer, a level's end,
+// unlocks, the challenge result and the results panel with its coins, scores and stars.
+#include "tests/Classes/Flies/FlyWorld.h"
+
+#include "Classes/Data/CDataTools.h"
+#include "Classes/Data/CPropertyItem.h"
+#include "Classes/Menus/CModalDialog.h"
+#include "Classes/Run/CLevelLoadingScene.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/UILayer.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using flytest::FlyWorld;
+using flytest::kData;
+using flytest::kEmptyMap;
+
+// Ends on its first step: the fly leaves and the level is complete a few seconds in.
+const std::string kNarrowMap = kData + "narrow.tmx";
+
+struct MainGameSceneTest : FlyWorld {
+    void TearDown() override
+    {
+        CLevelLoadingScene::setMapFileOverride("");
+        CMainGameScene::sm_iUseFuHuoCiShu = 0;
+        FlyWorld::TearDown();
+    }
+
+    static StructDef::SHERO savedProfile()
+    {
+        CPropertyItem* item = CPropertyItem::create();
+        CDataTools::getRoleData(item);
+        return *item->m_uProperty.pHero;
+    }
+
+    /// The dialog of `kind` among the game scene's children, or null.
+    CModalDialog* dialogOnScene(EModalType kind) const
+    {
+        if (!gameScene()) return nullptr;
+        for (engine::Node* child : gameScene()->getChildren()) {
+            auto* d = dynamic_cast<CModalDialog*>(child);
+            if (d && d->getModelType() == kind) return d;
+        }
+        return nullptr;
+    }
+
+    engine::Node* runningMain() const
+    {
+        engine::Scene* s = engine::Director::getInstance()->getRunningScene();
+        return s && !s->getChildren().empty() ? s->getChildren().front() : nullptr;
+    }
+
+    /// Plays a level that completes by itself until the fly has left the screen.
+    void completeLevel()
+    {
+        for (int i = 0; i < 60 * 8 && gameScene() && gameScene()->getOverSuccessCount() == 0; ++i) harness.step(1);
+        ASSERT_TRUE(runningMain() != gameScene() || gameScene()->getOverSuccessCount() == 1)
+            << "the level did not complete";
+    }
+
+    /// Taps the centre of a widget where it is drawn.
+    void tapWidget(engine::ui::Widget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        engine::Size s = w->getContentSize();
+        engine::Vec2 anchor = w->getAnchorPoint();
+        engine::Vec2 centre = w->convertToWorldSpace(engine::Vec2(s.width * anchor.x, s.height * anchor.y));
+        harness.tap(centre);
+    }
+
+    template <class T> T* panelWidget(const char* name) const
+    {
+        engine::ui::UILayer* panel = gameScene()->getAccountsPanel();
+        return panel ? dynamic_cast<T*>(panel->getWidgetByName(name)) : nullptr;
+    }
+
+    /// Stars drawn lit on the results panel.
+    int litStars() const
+    {
+        int lit = 0;
+        for (int i = 0; i < 5; ++i) {
+            auto* star = panelWidget<engine::ui::ImageView>(("ImageView_star_" + std::to_string(i)).c_str());
+            lit += star && star->getPicture().name == "scence/mainscene/star.png";
+        }
+        return lit;
+    }
+
+    void setProfileLevelAndCoins(int level, int coins)
+    {
+        StructDef::SHERO p = hero->getProperty();
+        p.level = level;
+        p.coinmoney = coins;
+        hero->setProperty(p);
+    }
+};
+
+TEST_F(MainGameSceneTest, TheBackKeyPausesAndResumesTheRun)
+{
+    startRun(kEmptyMap);
+    engine::Director* d = engine::Director::getInstance();
+    harness.stepSeconds(0.5f);
+    harness.pressBack();
+    harness.step(1);
+    CModalDialog* pause = hud()->getModalDialog();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->getModelType(), EMODAL_PAUSE);
+    EXPECT_EQ(pause->getParent(), hud());
+    EXPECT_EQ(pause->getZOrder(), 455);
+    EXPECT_TRUE(d->isPaused());
+    float x = map()->getPositionX();
+    harness.stepSeconds(1.0f);
+    EXPECT_FLOAT_EQ(map()->getPositionX(), x) << "the world stands still under the pause dialog";
+
+    harness.pressMenu();
+    harness.step(1);
+    EXPECT_EQ(hud()->getModalDialog(), pause) << "the menu key does nothing";
+
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_EQ(hud()->getModalDialog(), nullptr);
+    EXPECT_EQ(pause->getParent(), nullptr);
+    EXPECT_FALSE(d->isPaused());
+    harness.stepSeconds(0.5f);
+    EXPECT_LT(map()->getPositionX(), x) << "the run goes on";
+
+    // A dialog that does not pause the run keeps the back key to itself.
+    CModalDialog* other = CModalDialog::create(EMODAL_WARN, "");
+    hud()->setModalDialog(other);
+    hud()->addChild(other, 455);
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_EQ(hud()->getModalDialog(), other);
+    EXPECT_FALSE(d->isPaused());
+    hud()->setModalDialog(nullptr);
+}
+
+TEST_F(MainGameSceneTest, ADeathOpensTheReviveOfferAndStopsPausing)
+{
+    startRun(kEmptyMap);
+    EXPECT_TRUE(gameScene()->getAllowPause());
+    setLefe(1);
+    for (int i = 0; i < 180 && gameScene()->getOverCount() == 0; ++i) harness.step(1);
+    ASSERT_EQ(gameScene()->getOverReason(), 4);
+    CModalDialog* offer = dialogOnScene(EMODAL_FUHUO);
+    ASSERT_NE(offer, nullptr) << "the revive offer opens on the game scene";
+    EXPECT_FALSE(gameScene()->getAllowPause());
+
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_EQ(hud()->getModalDialog(), nullptr) << "no pause dialog over the revive offer";
+    EXPECT_FALSE(engine::Director::getInstance()->isPaused());
+    EXPECT_EQ(dialogOnScene(EMODAL_FUHUO), offer);
+    EXPECT_EQ(gameScene()->getAccountsPanel(), nullptr) << "the results wait for the player's answer";
+}
+
+TEST_F(MainGameSceneTest, ADeclinedReviveShowsTheResultsAndSavesCoinsAndScores)
+{
+    startRun(kEmptyMap);
+    harness.stepSeconds(1.0f);
+    hero->setScore(30000);
+    hero->setAllSweetNums(4);
+    hero->setEatedSweetNums(2);
+    setProfileLevelAndCoins(10, 500);
+    UtilTools::setIntegerForKey("xlc", 30);
+    UtilTools::setIntegerForKey("xmc", 999999);
+    CMainGameScene::sm_iUseFuHuoCiShu = 2;
+    setLefe(1);
+    for (int i = 0; i < 180 && gameScene()->getOverCount() == 0; ++i) harness.step(1);
+    CModalDialog* offer = dialogOnScene(EMODAL_FUHUO);
+    ASSERT_NE(offer, nullptr);
+    float p = layer()->getRunPercent() * 100;
+    ASSERT_GT(p, 0);
+    ASSERT_LT(p, 100);
+
+    ASSERT_NE(offer->getContent(), nullptr);
+    tapWidget(offer->getContent()->getWidgetByName("Button_fuhuo_cancle"));
+    harness.step(1);
+    ASSERT_NE(gameScene()->getAccountsPanel(), nullptr) << "declining leads to the results";
+
+    // Half the sweets: 1250 + 50, and the completion's own share.
+    int bonus = static_cast<int>(1250.0 + 50.0 + std::pow(double(p), 3) / 100 * 0.5 + p * 10);
+    int total = 30000 + bonus;
+    int coins = static_cast<int>(total * 1.2 / 100);
+    EXPECT_EQ(gameScene()->getAccountBonus(), bonus);
+    EXPECT_EQ(gameScene()->getAccountTotal(), total);
+    EXPECT_EQ(UtilTools::getIntegerForKey("xnc"), total);
+    EXPECT_EQ(UtilTools::getIntegerForKey("xmc"), 999999) << "a better best score stays";
+    EXPECT_EQ(savedProfile().coinmoney.getValue(), 500 + coins + 30);
+    EXPECT_EQ(hero->getProperty().coinmoney.getValue(), 500 + coins + 30) << "the fly's record agrees";
+    EXPECT_EQ(CMainGameScene::sm_iUseFuHuoCiShu, 0);
+    EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 1) << "an unfinished level is not passed";
+    EXPECT_EQ(effectsPlayed("music/fail.ogg"), 1);
+
+    EXPECT_EQ(panelWidget<engine::ui::LabelAtlas>("LabelAtlas_zongpingfen")->getStringValue(), std::to_string(total));
+    EXPECT_EQ(panelWidget<engine::ui::LabelAtlas>("LabelAtlas_jinbi")->getStringValue(), std::to_string(coins + 30));
+    EXPECT_EQ(panelWidget<engine::ui::LabelAtlas>("LabelAtlas_score")->getStringValue(), std::to_string(bonus));
+    EXPECT_EQ(panelWidget<engine::ui::LabelAtlas>("LabelAtlas_xiangwei")->getStringValue(), "2");
+    EXPECT_EQ(panelWidget<engine::ui::LoadingBar>("LoadingBar_jindutiao")->getPercent(), static_cast<int>(p));
+    EXPECT_EQ(panelWidget<engine::ui::Label>("Label_wanchengdu")->getStringValue(),
+              std::to_string(static_cast<int>(p)) + "%");
+    EXPECT_EQ(litStars(), 1);
+
+    // The HUD stays over the panel; a second results call pays nothing more.
+    EXPECT_GT(hud()->getZOrder(), gameScene()->getAccountsPanel()->getZOrder());
+    gameScene()->accounts();
+    EXPECT_EQ(savedProfile().coinmoney.getValue(), 500 + coins + 30);
+}
+
+TEST_F(MainGameSceneTest, TheResultsBackButtonLeavesTheGame)
+{
+    CLevelLoadingScene::setMapFileOverride(kNarrowMap);
+    startRun(kEmptyMap);
+    gameScene()->accounts();
+    harness.step(1);
+    EXPECT_TRUE(engine::Director::getInstance()->isPaused()) << "the run is over under the results";
+    CGameManager::m_pIsESC = false;
+    tapWidget(panelWidget<engine::ui::Widget>("Button_back"));
+    EXPECT_TRUE(CGameManager::m_pIsESC);
+    EXPECT_FALSE(engine::Director::getInstance()->isPaused());
+    harness.step(2);
+    EXPECT_NE(dynamic_cast<CLevelLoadingScene*>(runningMain()), nullptr);
+    EXPECT_EQ(gameScene(), nullptr);
+}
+
+TEST_F(MainGameSceneTest, CompletingTheLastLevelShowsTheResults)
+{
+    UtilTools::setIntegerForKey("nl", 9);
+    startLevel(kNarrowMap);
+    // The start of the run clears the score; the end award (6000 on easy) comes before the fly leaves.
+    for (int i = 0; i < 60 * 5 && hero->getScore() == 0; ++i) harness.step(1);
+    ASSERT_EQ(hero->getScore(), 6000);
+    ASSERT_EQ(gameScene()->getOverSuccessCount(), 0);
+    hero->setScore(100000);
+    // No sweets in the level: the rate is 0, not a division by zero.
+    hero->setAllSweetNums(0);
+    hero->setEatedSweetNums(0);
+    completeLevel();
+    ASSERT_EQ(runningMain(), gameScene()) << "the last level stays for its results";
+    ASSERT_NE(gameScene()->getAccountsPanel(), nullptr);
+    // Complete: 5000 + 1000.
+    EXPECT_EQ(gameScene()->getAccountBonus(), 6000);
+    EXPECT_EQ(gameScene()->getAccountTotal(), 106000);
+    EXPECT_EQ(litStars(), 5);
+    EXPECT_EQ(panelWidget<engine::ui::Label>("Label_wanchengdu")->getStringValue(), "100%");
+    EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 9) << "there is no level after the last";
+    EXPECT_EQ(UtilTools::getIntegerForKey("xmc"), 106000);
+    EXPECT_EQ(effectsPlayed("music/fail.ogg"), 0);
+
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_EQ(hud()->getModalDialog(), nullptr) << "no pause dialog over the results";
+}
+
+TEST_F(MainGameSceneTest, ACompletedLevelGoesOnIntoTheNextOne)
+{
+    CLevelLoadingScene::setMapFileOverride(kNarrowMap);
+    startLevel(kNarrowMap);
+    CMainGameScene* first = gameScene();
+    completeLevel();
+    harness.step(2);
+    auto* loading = dynamic_cast<CLevelLoadingScene*>(runningMain());
+    ASSERT_NE(loading, nullptr) << "the next level loads at once";
+    EXPECT_EQ(loading->getLevel(), 2);
+    EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 2);
+    EXPECT_EQ(UtilTools::getIntegerForKey("sdfdfdfds"), 0) << "the first chapter is still being played";
+    for (int i = 0; i < 900 && !dynamic_cast<CMainGameScene*>(runningMain()); ++i) {
+        harness.step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    auto* second = dynamic_cast<CMainGameScene*>(runningMain());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(gameScene(), second);
+    EXPECT_EQ(second->getOverSuccessCount(), 0);
+    (void)first;
+}
+
+TEST_F(MainGameSceneTest, TheLevelsOwnMapGoesOnToTheNextLevelsMap)
+{
+    UtilTools::setIntegerForKey("nl", 3);
+    startRun();
+    // As the game layer reports the fly gone at the end of the level.
+    gameScene()->addOverSuccess();
+    EXPECT_FALSE(layer()->getIsGameStart());
+    harness.pressBack();
+    harness.step(2);
+    auto* loading = dynamic_cast<CLevelLoadingScene*>(runningMain());
+    ASSERT_NE(loading, nullptr) << "the next level loads";
+    EXPECT_EQ(loading->getLevel(), 4);
+    EXPECT_EQ(UtilTools::getIntegerForKey("sdfdfdfds"), 2) << "easy's second chapter opens";
+    EXPECT_FALSE(engine::Director::getInstance()->isPaused()) << "no pause on the way out";
+}
+
+TEST_F(MainGameSceneTest, CompletingALevelOpensChaptersAndDifficulties)
+{
+    struct Case {
+        int level;
+        EDIFFICULTY difficulty;
+        int progressBefore;
+        int progressAfter;
+        int levelAfter;
+    } cases[] = {
+        {8, EDIFFICULTY_EASY, 2, 17, 9},    // normal difficulty opens
+        {3, EDIFFICULTY_EASY, 0, 2, 4},     // easy's second chapter opens
+        {3, EDIFFICULTY_HARD, 40, 40, 4},   // already further on
+        {8, EDIFFICULTY_NORMAL, 20, 33, 9}, // hard opens
+        {4, EDIFFICULTY_NORMAL, 17, 18, 5}, // normal's second chapter
+        {5, EDIFFICULTY_HARD, 33, 34, 6},   // hard's second chapter
+        {8, EDIFFICULTY_EASY, 1, 17, 9},    // opening a chapter never takes back a difficulty
+        {1, EDIFFICULTY_EASY, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " difficulty " + std::to_string(c.difficulty) + " progress " +
+                     std::to_string(c.progressBefore));
+        UtilTools::setIntegerForKey("nl", c.level);
+        UtilTools::setIntegerForKey("sdfdfdfds", c.progressBefore);
+        CGameManager::getInstance()->setDifficulty(c.difficulty);
+        // A map of its own: the progress is saved but no next map loads.
+        startLevel(kNarrowMap);
+        completeLevel();
+        EXPECT_EQ(UtilTools::getIntegerForKey("sdfdfdfds"), c.progressAfter);
+        EXPECT_EQ(UtilTools::getIntegerForKey("nl"), c.levelAfter);
+        EXPECT_EQ(runningMain(), gameScene());
+        EXPECT_EQ(gameScene()->getAccountsPanel(), nullptr);
+    }
+}
+
+TEST_F(MainGameSceneTest, TheTutorialLevelIsMarkedDoneAndLevelOneLoads)
+{
+    UtilTools::setIntegerForKey("nl", 0);
+    UtilTools::setIntegerForKey("test", 0);
+    CLevelLoadingScene::setMapFileOverride(kNarrowMap);
+    startLevel(kNarrowMap);
+    completeLevel();
+    harness.step(2);
+    EXPECT_EQ(UtilTools::getIntegerForKey("test"), 1);
+    EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 1);
+    auto* loading = dynamic_cast<CLevelLoadingScene*>(runningMain());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getLevel(), 1);
+}
+
+TEST_F(MainGameSceneTest, ACompletedChallengeOpensItsResult)
+{
+    CGameManager::getInstance()->setIsChanllengeLevel(true);
+    CGameManager::getInstance()->setNowChanllengeLevel(1);
+    UtilTools::setIntegerForKey("nl", 0);
+    UtilTools::setIntegerForKey("test", 0);
+    startLevel(kNarrowMap);
+    completeLevel();
+    harness.step(1);
+    CModalDialog* result = dialogOnScene(EMODAL_TIAOZHAN_RESULT);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->getText(), "success");
+    EXPECT_FALSE(engine::Director::getInstance()->isPaused()) << "the result dialog runs its own animations";
+    EXPECT_FALSE(layer()->getIsGameStart());
+    EXPECT_EQ(gameScene()->getAccountsPanel(), nullptr) << "the result dialog leads on to the results";
+    EXPECT_EQ(UtilTools::getIntegerForKey("test"), 0) << "a challenge is not the tutorial";
+    EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 0) << "a challenge is no step through the levels";
+    EXPECT_EQ(runningMain(), gameScene());
+}
+
+TEST(MainGameSceneRules, BonusCoinsAndStars)
+{
+    EXPECT_EQ(CMainGameScene::bonusFor(0, 0), 0);
+    EXPECT_EQ(CMainGameScene::bonusFor(100, 50), 7300);
+    EXPECT_EQ(CMainGameScene::bonusFor(50, 0), 1125);
+    EXPECT_EQ(CMainGameScene::bonusFor(100, 100), 16100);
+
+    EXPECT_EQ(CMainGameScene::coinsFor(100000, 10), 1200);
+    EXPECT_EQ(CMainGameScene::coinsFor(12345, 1), 125) << "truncated";
+    EXPECT_EQ(CMainGameScene::coinsFor(2000000000, 100), 60000000) << "no overflow on big totals";
+
+    const struct {
+        int total, stars;
+    } stars[] = {{0, 0}, {19999, 0}, {20000, 1}, {99999, 4}, {100000, 5}, {900000, 5}, {-5, 0}};
+    for (const auto& s : stars) EXPECT_EQ(CMainGameScene::starsFor(s.total), s.stars) << s.total;
+}
+
+// The results panel drawn on a wide phone: centred, and turned in a turned level.
+TEST_F(MainGameSceneTest, TheResultsPanelIsCentredOnWideScreensAndPictured)
+{
+    engine::Director* d = engine::Director::getInstance();
+    d->setFrameSize(1600, 720);
+    d->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::FixedHeight);
+    const engine::Size visible = d->getVisibleSize();
+    ASSERT_GT(visible.width, 1000);
+    auto renderer = engine::SdlRenderer::createOffscreen(1600, 720);
+    ASSERT_NE(renderer, nullptr);
+    for (int direction : {1, -1}) {
+        SCOPED_TRACE("direction " + std::to_string(direction));
+        CGameManager::getInstance()->setDiection(direction);
+        startRun(kEmptyMap);
+        harness.stepSeconds(4.0f); // past the HUD's opening banner
+        hero->setScore(45000);
+        gameScene()->accounts();
+        harness.step(1);
+        auto* frame = panelWidget<engine::ui::Widget>("ImageView_beijing");
+        ASSERT_NE(frame, nullptr);
+        engine::Size s = frame->getContentSize();
+        engine::Vec2 centre = frame->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+        EXPECT_NEAR(centre.x, visible.width / 2, 30) << "the panel sits in the middle of the screen";
+        EXPECT_NEAR(panelWidget<engine::ui::Widget>("Panel_root")->getRotation(), direction == -1 ? -90 : 0, 1e-3);
+
+        renderer->beginFrame(engine::Color4B(0, 0, 0, 255));
+        d->drawScene(*renderer);
+        renderer->flush();
+        // The frame's picture is drawn where the panel is, and the edges stay dark under the dim.
+        engine::Color4B mid = renderer->readPixel(800, 360);
+        EXPECT_GT(int(mid.r) + mid.g + mid.b, 60);
+        std::string shot = harness.writableDir() + "results_" + std::to_string(direction) + ".png";
+        if (const char* keep = std::getenv("FLYFEAST_SHOTS"))
+            shot = std::string(keep) + "/results_" + std::to_string(direction) + ".png";
+        EXPECT_TRUE(renderer->saveImage(shot)) << shot;
+        d->replaceScene(engine::Scene::create());
+        harness.step(2);
+    }
+}
+
+} // namespace
