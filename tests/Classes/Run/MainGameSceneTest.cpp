@@ -180,6 +180,16 @@ TEST_F(MainGameSceneTest, ADeclinedReviveShowsTheResultsAndSavesCoinsAndScores)
     ASSERT_GT(p, 0);
     ASSERT_LT(p, 100);
 
+    // The day's tasks count the total, the flown distance and the eating bonuses.
+    engine::RefPtr<CPropertyItem> tasks(CPropertyItem::create());
+    CDataTools::GetTaskData(tasks.get());
+    tasks->m_uProperty.pTask->firstFlag = 9;
+    tasks->m_uProperty.pTask->twoFlag = 1;
+    tasks->m_uProperty.pTask->threeFlag = 2;
+    ASSERT_TRUE(CDataTools::SaveTask(tasks.get()));
+    hero->setFlyDistance(1234);
+    hero->setEatFootAllForExtraAdd(77);
+
     ASSERT_NE(offer->getContent(), nullptr);
     tapWidget(offer->getContent()->getWidgetByName("Button_fuhuo_cancle"));
     harness.step(1);
@@ -207,6 +217,10 @@ TEST_F(MainGameSceneTest, ADeclinedReviveShowsTheResultsAndSavesCoinsAndScores)
     EXPECT_EQ(panelWidget<engine::ui::Label>("Label_wanchengdu")->getStringValue(),
               std::to_string(static_cast<int>(p)) + "%");
     EXPECT_EQ(litStars(), 1);
+    CDataTools::GetTaskData(tasks.get());
+    EXPECT_EQ(tasks->m_uProperty.pTask->firstJewel, total);
+    EXPECT_EQ(tasks->m_uProperty.pTask->twoJewel, 1234);
+    EXPECT_EQ(tasks->m_uProperty.pTask->threeJewel, 77);
 
     // The HUD stays over the panel; a second results call pays nothing more.
     EXPECT_GT(hud()->getZOrder(), gameScene()->getAccountsPanel()->getZOrder());
