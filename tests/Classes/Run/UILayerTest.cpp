@@ -2,6 +2,7 @@
 #include "tests/Classes/Flies/FlyWorld.h"
 
 #include "Classes/Menus/CModalDialog.h"
+#include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/VisibleRect.h"
 #include "engine/armature/Armature.h"
 #include "engine/render/SdlRenderer.h"
@@ -101,6 +102,23 @@ TEST_F(UILayerTest, AChallengeLevelShowsItsTitleOnTheBannerThoughTheLevelIsZero)
     EXPECT_TRUE(widget("LabelAtlas_85")->isVisible());
     EXPECT_EQ(atlasText("LabelAtlas_85"), ":;92");
     EXPECT_FALSE(widget("ImageView_61")->isVisible());
+}
+
+TEST_F(UILayerTest, TheLevelMusicFollowsTheMusicSwitchAndTheBubblesAreLoaded)
+{
+    for (int music : {1, 0}) {
+        SCOPED_TRACE("ms " + std::to_string(music));
+        UtilTools::setIntegerForKey("ms", music);
+        engine::AudioEngine::getInstance()->clearRecorded();
+        MusicManager::m_cCurMusic = "";
+        startLevel(flytest::kEmptyMap);
+        int played = 0;
+        for (const auto& e : engine::AudioEngine::getInstance()->recorded())
+            played += e.action == "playMusic" && e.path == "music/guanQiaBJ.ogg" && e.loop;
+        EXPECT_EQ(played, music);
+        EXPECT_EQ(std::string(MusicManager::m_cCurMusic), music ? "music/guanQiaBJ.ogg" : "");
+        EXPECT_NE(engine::SpriteFrameCache::getInstance()->spriteFrameByName("haoe.png"), nullptr);
+    }
 }
 
 TEST_F(UILayerTest, ScoreAndDistanceAddUpOverTheLevelsOfOneGame)
