@@ -367,6 +367,12 @@ TEST_F(UILayerTest, ThePauseButtonOpensThePauseDialogAndPausesOnce)
     engine::Director::getInstance()->resume();
     hud()->onPause(button, engine::ui::TouchEventType::Began);
     EXPECT_EQ(hud()->getModalDialog(), nullptr) << "only the end of a touch pauses";
+
+    // Once the revive offer is up the run cannot be paused.
+    gameScene()->addOver(4);
+    hud()->onPause(button, engine::ui::TouchEventType::Ended);
+    EXPECT_EQ(hud()->getModalDialog(), nullptr);
+    EXPECT_FALSE(engine::Director::getInstance()->isPaused());
 }
 
 TEST_F(UILayerTest, TheTurnedHudLaysItsIconsDownTheRightEdgeAndTurnsTheBanner)
