@@ -109,8 +109,9 @@ TEST_F(MainGameSceneTest, TheBackKeyPausesAndResumesTheRun)
     harness.stepSeconds(0.5f);
     harness.pressBack();
     harness.step(1);
-    CModalDialog* pause = hud()->getModalDialog();
-    ASSERT_NE(pause, nullptr);
+    // Held here so it can be checked once the HUD has let go of it.
+    engine::RefPtr<CModalDialog> pause(hud()->getModalDialog());
+    ASSERT_NE(pause.get(), nullptr);
     EXPECT_EQ(pause->getModelType(), EMODAL_PAUSE);
     EXPECT_EQ(pause->getParent(), hud());
     EXPECT_EQ(pause->getZOrder(), 455);
@@ -121,7 +122,7 @@ TEST_F(MainGameSceneTest, TheBackKeyPausesAndResumesTheRun)
 
     harness.pressMenu();
     harness.step(1);
-    EXPECT_EQ(hud()->getModalDialog(), pause) << "the menu key does nothing";
+    EXPECT_EQ(hud()->getModalDialog(), pause.get()) << "the menu key does nothing";
 
     harness.pressBack();
     harness.step(1);
