@@ -25,28 +25,6 @@ const char* const kCausePictures[] = {
     "scence/mainscene/die_zhizhu1.png",  "scence/mainscene/die_tilibuzu.png", "scence/mainscene/die_shuiguan.png",
     "scence/mainscene/die_penqi.png",    "scence/mainscene/hupao.png"};
 
-// The game scene gains its pause switch and results panel on its own schedule; these reach them
-// when they are there, and otherwise leave the recorded end of the run as it is.
-template <class Scene>
-auto allowPause(Scene* scene, int) -> decltype(scene->setAllowPause(true), void())
-{
-    scene->setAllowPause(true);
-}
-template <class Scene>
-void allowPause(Scene*, long)
-{
-}
-template <class Scene>
-auto showResults(Scene* scene, int) -> decltype(scene->accounts(), void())
-{
-    scene->accounts();
-}
-template <class Scene>
-void showResults(Scene*, long)
-{
-    engine::log("CModalDialog: the game scene has no results panel yet");
-}
-
 } // namespace
 
 int CModalDialog::fuHuoPrice(int paidUsed)
@@ -113,7 +91,7 @@ void CModalDialog::__resumeRun()
 {
     CGameManager* gm = CGameManager::getInstance();
     if (CGameLayer* world = gm->getGameLayer()) world->onEnter();
-    if (CMainGameScene* scene = gm->getMainGameScene()) allowPause(scene, 0);
+    if (CMainGameScene* scene = gm->getMainGameScene()) scene->setAllowPause(true);
 }
 
 void CModalDialog::__fuHuoOK(Widget*)
@@ -168,5 +146,5 @@ void CModalDialog::__fuhuoCancle()
         addModalDialog(EMODAL_TIAOZHAN_RESULT, scene ? static_cast<engine::Node*>(scene) : parent, 0, "");
         return;
     }
-    if (scene) showResults(scene, 0);
+    if (scene) scene->accounts();
 }

@@ -478,6 +478,17 @@ TEST_F(ReviveTest, DecliningKeepsTheWorldStoppedAndEndsTheGame)
     EXPECT_FALSE(layer()->isRunning());
     EXPECT_EQ(hero->getStatus(), STATUS_DIE);
     EXPECT_EQ(UtilTools::getIntegerForKey("cvzxv"), 0);
+    EXPECT_NE(gameScene()->getAccountsPanel(), nullptr) << "the results panel is up";
+    EXPECT_FALSE(gameScene()->getAllowPause());
+}
+
+TEST_F(ReviveTest, ARevivedRunMayBePausedAgain)
+{
+    startRun(flytest::kEmptyMap);
+    dieAndOffer();
+    EXPECT_FALSE(gameScene()->getAllowPause());
+    tapWidget(offer.get(), "Button_fuhuo_ok");
+    EXPECT_TRUE(gameScene()->getAllowPause());
 }
 
 TEST_F(ReviveTest, DecliningAChallengeOpensTheChallengeResult)
