@@ -156,6 +156,11 @@ void CMainGameScene::addOver(int reason)
     setAllowPause(false);
     m_iOverReason = reason;
     ++m_iOverCount;
+    // Two ends in one frame (a catch as the stamina runs out) still make one offer.
+    for (engine::Node* child : getChildren()) {
+        auto* open = dynamic_cast<CModalDialog*>(child);
+        if (open && open->getModelType() == EMODAL_FUHUO) return;
+    }
     CModalDialog::addModalDialog(EMODAL_FUHUO, this, reason, "");
 }
 

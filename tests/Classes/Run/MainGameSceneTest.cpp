@@ -160,6 +160,15 @@ TEST_F(MainGameSceneTest, ADeathOpensTheReviveOfferAndStopsPausing)
     EXPECT_FALSE(engine::Director::getInstance()->isPaused());
     EXPECT_EQ(dialogOnScene(EMODAL_FUHUO), offer);
     EXPECT_EQ(gameScene()->getAccountsPanel(), nullptr) << "the results wait for the player's answer";
+
+    // A catch in the same frame: still one offer.
+    gameScene()->addOver(7);
+    int offers = 0;
+    for (engine::Node* child : gameScene()->getChildren()) {
+        auto* d = dynamic_cast<CModalDialog*>(child);
+        offers += d && d->getModelType() == EMODAL_FUHUO;
+    }
+    EXPECT_EQ(offers, 1);
 }
 
 TEST_F(MainGameSceneTest, ADeclinedReviveShowsTheResultsAndSavesCoinsAndScores)
