@@ -166,15 +166,28 @@ TEST_F(CHeroMainTest, ARunEndsWithReasonFourAtZeroStamina)
 
 TEST_F(CHeroMainTest, DeathMovementsEndTheRunWithTheirReasons)
 {
-    startRun(flytest::kEmptyMap);
-    hero->die("cy1cmdeath1");
-    EXPECT_EQ(hero->getStatus(), STATUS_DIE);
-    EXPECT_FALSE(hero->getIsOperate());
-    harness.stepSeconds(1.5f); // 36 frames at 30 per second
-    EXPECT_EQ(gameScene()->getOverReason(), 5);
-    hero->die("cy1cmdeath2");
-    harness.stepSeconds(1.5f);
-    EXPECT_EQ(gameScene()->getOverReason(), 6);
+    // Each death ends its run (the revive offer stops the world), so each movement gets a run of its own.
+    struct Case {
+        const char* movement;
+        int reason;
+    } cases[] = {{"cy1cmdeath1", 5}, {"cy1cmdeath2", 6}, {"cy1cmdadeach1", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movement);
+        if (c.reason != 5) {
+            // A fresh fly in a fresh run, as a new game would have.
+            engine::Director::getInstance()->replaceScene(engine::Scene::create());
+            harness.step(2);
+            hero.reset(CHeroMain::create("cy1cmstandby"));
+            ASSERT_TRUE(hero);
+            CGameManager::getInstance()->setHeroMain(hero.get());
+        }
+        startRun(flytest::kEmptyMap);
+        hero->die(c.movement);
+        EXPECT_EQ(hero->getStatus(), STATUS_DIE);
+        EXPECT_FALSE(hero->getIsOperate());
+        harness.stepSeconds(1.5f); // 36 frames at 30 per second
+        EXPECT_EQ(gameScene()->getOverReason(), c.reason);
+    }
 }
 
 TEST_F(CHeroMainTest, AGuardianFlagRevivesTheFlyInsteadOfKillingIt)
