@@ -57,7 +57,8 @@ CModalDialog* CModalDialog::addModalDialog(EModalType type, engine::Node* parent
     CModalDialog* dialog = create(type, text);
     if (!dialog) return nullptr;
     float width = engine::Director::getInstance()->getWinSize().width;
-    dialog->setPosition((width - 800) / 2, 0);
+    // Centred on the screen, not on the parent: a dialog stacked on a dialog is not shifted twice.
+    dialog->setPosition(parent->convertToNodeSpace(engine::Vec2((width - 800) / 2, 0)));
     parent->addChild(dialog, 10);
     if (type == EMODAL_FUHUO) {
         dialog->__showFuHuoCause(value);

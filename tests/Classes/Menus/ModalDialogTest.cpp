@@ -163,6 +163,21 @@ TEST_F(ModalDialogTest, StackedDialogsCloseFromTheTopByBackKeyAndByTheirButtons)
     EXPECT_FALSE(open(first));
 }
 
+TEST(ModalDialogPlacement, OnAWideScreenEveryStackedDialogIsCentredOnce)
+{
+    engine::Harness harness(engine::Size(854, 480));
+    engine::Scene* s = engine::Scene::create();
+    engine::Layer* base = engine::Layer::create();
+    base->setPosition(10, 0);
+    s->addChild(base);
+    harness.runScene(s);
+    CModalDialog* lower = CModalDialog::addModalDialog(EMODAL_SET, base, 0, "");
+    CModalDialog* upper = CModalDialog::addModalDialog(EMODAL_WARN, lower, 0, "");
+    harness.step(1);
+    EXPECT_FLOAT_EQ(lower->convertToWorldSpace(Vec2(0, 0)).x, 27);
+    EXPECT_FLOAT_EQ(upper->convertToWorldSpace(Vec2(0, 0)).x, 27);
+}
+
 TEST_F(ModalDialogTest, DialogsOpenWithoutAParentOrWithoutContentSafely)
 {
     engine::Layer* base = plainScreen();
@@ -584,6 +599,24 @@ TEST_F(ModalDialogDrawTest, EachDialogCoversTheMiddleOfTheLevel)
         // The revive offer stopped the world; start it again for the next one.
         if (kind.first == EMODAL_FUHUO) layer()->onEnter();
     }
+}
+
+TEST_F(ModalDialogDrawTest, ThePaidOfferShowsItsPriceAndTheShortageWarningStandsOverIt)
+{
+    ASSERT_TRUE(renderer);
+    UtilTools::setIntegerForKey("cvzxv", 3);
+    startRun();
+    RefPtr<CModalDialog> offer(CModalDialog::addModalDialog(EMODAL_FUHUO, gameScene(), 2, ""));
+    draw("revive_paid");
+    std::vector<engine::Color4B> paid = samples();
+    tapWidget(offer.get(), "Button_fuhuo_ok");
+    draw("revive_paid_warning");
+    std::vector<engine::Color4B> warned = samples();
+    int changed = 0;
+    for (std::size_t i = 0; i < warned.size(); ++i)
+        changed += std::abs(warned[i].r - paid[i].r) + std::abs(warned[i].g - paid[i].g) +
+                       std::abs(warned[i].b - paid[i].b) > 30;
+    EXPECT_GT(changed * 4, static_cast<int>(warned.size())) << "the warning shows over the offer";
 }
 
 TEST_F(ModalDialogDrawTest, InATurnedLevelPauseAndReviveStandTurnedInTheMiddle)
