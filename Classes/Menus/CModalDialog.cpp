@@ -107,9 +107,10 @@ void CModalDialog::onExit()
     engine::Layer::onExit();
 }
 
-void CModalDialog::registerWithTouchDispatcher() { engine::Layer::registerWithTouchDispatcher(); }
-
-bool CModalDialog::ccTouchBegan(engine::Touch*) { return true; }
+bool CModalDialog::ccTouchBegan(engine::Touch*)
+{
+    return true;
+}
 
 void CModalDialog::keyBackClicked()
 {
@@ -123,10 +124,22 @@ void CModalDialog::keyBackClicked()
     close();
 }
 
-EModalType CModalDialog::getModelType() { return modelType; }
-void CModalDialog::setModelType(EModalType type) { modelType = type; }
-Widget* CModalDialog::getSelectTwo() { return selectTwo; }
-void CModalDialog::setSelectTwo(Widget* button) { selectTwo = button; }
+EModalType CModalDialog::getModelType()
+{
+    return modelType;
+}
+void CModalDialog::setModelType(EModalType type)
+{
+    modelType = type;
+}
+Widget* CModalDialog::getSelectTwo()
+{
+    return selectTwo;
+}
+void CModalDialog::setSelectTwo(Widget* button)
+{
+    selectTwo = button;
+}
 
 void CModalDialog::close()
 {
@@ -148,15 +161,30 @@ bool CModalDialog::__loadContent(const char* file)
 void CModalDialog::__buildContent()
 {
     switch (modelType) {
-    case EMODAL_LOADING: __initLoading(); break;
-    case EMODAL_SET: __initSet(); break;
-    case EMODAL_PAUSE: __Pause(); break;
-    case EMODAL_WARN: __initWarnUI(); break;
-    case EMODAL_FUHUO: __initFuHuoUI(); break;
-    case EMODAL_QUIT: __initQuit(); break;
-    case EMODAL_HELP: __helpUI(); break;
+    case EMODAL_LOADING:
+        __initLoading();
+        break;
+    case EMODAL_SET:
+        __initSet();
+        break;
+    case EMODAL_PAUSE:
+        __Pause();
+        break;
+    case EMODAL_WARN:
+        __initWarnUI();
+        break;
+    case EMODAL_FUHUO:
+        __initFuHuoUI();
+        break;
+    case EMODAL_QUIT:
+        __initQuit();
+        break;
+    case EMODAL_HELP:
+        __helpUI();
+        break;
     // The hub's larger kinds bring their content with the hub.
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -213,7 +241,6 @@ bool CModalDialog::share()
         engine::log("Share: ScreenShots Failed!");
         return false;
     }
-    return engine::JavaBridge::callVoidMethodOnInstance("com/qv/flb/Flitterbug", "getInstance",
-                                                        "()Ljava/lang/Object;", "cppDialog", "(I)V",
-                                                        {engine::JavaBridge::intArg(1)});
+    return engine::JavaBridge::callVoidMethodOnInstance("com/qv/flb/Flitterbug", "getInstance", "()Ljava/lang/Object;",
+                                                        "cppDialog", "(I)V", {engine::JavaBridge::intArg(1)});
 }

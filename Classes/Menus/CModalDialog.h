@@ -15,7 +15,7 @@ class Scene;
 namespace ui {
 class ImageView;
 }
-}
+} // namespace engine
 class CPropertyItem;
 
 /// The kind of a dialog; it chooses the content built when the dialog enters the stage.
@@ -62,7 +62,6 @@ public:
     bool init() override;
     void onEnter() override;
     void onExit() override;
-    void registerWithTouchDispatcher() override;
     /// Claims every touch: nothing beneath a dialog reacts.
     bool ccTouchBegan(engine::Touch* touch) override;
     /// Closes the topmost dialog of a stack opened outside a run.

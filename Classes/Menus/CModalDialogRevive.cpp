@@ -20,10 +20,10 @@ namespace {
 // Free revives are used while "cvzxv" is at most this.
 constexpr int kLastFreeRevive = 2;
 
-const char* const kCausePictures[] = {
-    "scence/mainscene/qingwa.png",       "scence/mainscene/die_zhizhu3.png", "scence/mainscene/die_zhizhu2.png",
-    "scence/mainscene/die_zhizhu1.png",  "scence/mainscene/die_tilibuzu.png", "scence/mainscene/die_shuiguan.png",
-    "scence/mainscene/die_penqi.png",    "scence/mainscene/hupao.png"};
+const char* const kCausePictures[] = {"scence/mainscene/qingwa.png",       "scence/mainscene/die_zhizhu3.png",
+                                      "scence/mainscene/die_zhizhu2.png",  "scence/mainscene/die_zhizhu1.png",
+                                      "scence/mainscene/die_tilibuzu.png", "scence/mainscene/die_shuiguan.png",
+                                      "scence/mainscene/die_penqi.png",    "scence/mainscene/hupao.png"};
 
 } // namespace
 

@@ -88,7 +88,10 @@ struct ModalDialogTest : flytest::FlyWorld {
     }
 
     /// Whether `dialog` is still on the stage.
-    static bool open(const RefPtr<CModalDialog>& dialog) { return dialog && dialog->getParent() && dialog->isRunning(); }
+    static bool open(const RefPtr<CModalDialog>& dialog)
+    {
+        return dialog && dialog->getParent() && dialog->isRunning();
+    }
 
     static int recorded(const std::string& action, const std::string& path = "")
     {
@@ -528,9 +531,9 @@ TEST_F(ReviveTest, TheCauseOfDeathPicksThePicture)
         int reason;
         const char* picture;
     };
-    const Case cases[] = {{0, "scence/mainscene/qingwa.png"},       {1, "scence/mainscene/die_zhizhu3.png"},
-                          {3, "scence/mainscene/die_zhizhu1.png"},  {4, "scence/mainscene/die_tilibuzu.png"},
-                          {6, "scence/mainscene/die_penqi.png"},    {7, "scence/mainscene/hupao.png"}};
+    const Case cases[] = {{0, "scence/mainscene/qingwa.png"},      {1, "scence/mainscene/die_zhizhu3.png"},
+                          {3, "scence/mainscene/die_zhizhu1.png"}, {4, "scence/mainscene/die_tilibuzu.png"},
+                          {6, "scence/mainscene/die_penqi.png"},   {7, "scence/mainscene/hupao.png"}};
     std::string unknown;
     for (const Case& c : cases) {
         RefPtr<CModalDialog> d(CModalDialog::addModalDialog(EMODAL_FUHUO, gameScene(), c.reason, ""));
@@ -590,8 +593,9 @@ TEST_F(ModalDialogDrawTest, EachDialogCoversTheMiddleOfTheLevel)
         std::vector<engine::Color4B> now = samples();
         int changed = 0;
         for (std::size_t i = 0; i < now.size(); ++i)
-            changed += std::abs(now[i].r - level[i].r) + std::abs(now[i].g - level[i].g) +
-                           std::abs(now[i].b - level[i].b) > 30;
+            changed +=
+                std::abs(now[i].r - level[i].r) + std::abs(now[i].g - level[i].g) + std::abs(now[i].b - level[i].b) >
+                30;
         // The loading sprite is small; every panel hides most of the middle.
         int share = kind.first == EMODAL_LOADING ? 4 : 2;
         EXPECT_GT(changed * share, static_cast<int>(now.size())) << kind.second << " covers the middle";
@@ -614,8 +618,9 @@ TEST_F(ModalDialogDrawTest, ThePaidOfferShowsItsPriceAndTheShortageWarningStands
     std::vector<engine::Color4B> warned = samples();
     int changed = 0;
     for (std::size_t i = 0; i < warned.size(); ++i)
-        changed += std::abs(warned[i].r - paid[i].r) + std::abs(warned[i].g - paid[i].g) +
-                       std::abs(warned[i].b - paid[i].b) > 30;
+        changed +=
+            std::abs(warned[i].r - paid[i].r) + std::abs(warned[i].g - paid[i].g) + std::abs(warned[i].b - paid[i].b) >
+            30;
     EXPECT_GT(changed * 4, static_cast<int>(warned.size())) << "the warning shows over the offer";
 }
 
@@ -633,8 +638,9 @@ TEST_F(ModalDialogDrawTest, InATurnedLevelPauseAndReviveStandTurnedInTheMiddle)
         std::vector<engine::Color4B> now = samples();
         int changed = 0;
         for (std::size_t i = 0; i < now.size(); ++i)
-            changed += std::abs(now[i].r - level[i].r) + std::abs(now[i].g - level[i].g) +
-                           std::abs(now[i].b - level[i].b) > 30;
+            changed +=
+                std::abs(now[i].r - level[i].r) + std::abs(now[i].g - level[i].g) + std::abs(now[i].b - level[i].b) >
+                30;
         EXPECT_GT(changed * 2, static_cast<int>(now.size())) << kind;
         // The panel itself, not only its dimming, stands in the middle of the screen.
         Widget* tree = widget(d.get(), "Panel_root");
