@@ -1,91 +1,22 @@
 // The frog in a running level: its reach, the held fly only, the open mouth, the tongue, swallowing, resting, the guardian.
-#include <string>
-
-// The game's hand-written maps, found next to this file's folder.
-inline std::string hazardTestData()
-{
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind("tests/Classes/")) + "tests/Classes/Run/data/";
-}
-#define GAME_TEST_DATA hazardTestData()
-#include "tests/Classes/Flies/FlyWorld.h"
+#include "tests/Classes/Barriers/HazardWorld.h"
 
 #include "Classes/Barriers/CBarrierFrog.h"
-#include "Classes/Data/CDataTools.h"
-#include "Classes/Data/CPropertyItem.h"
-#include "Classes/Flies/CHeroAround.h"
-#include "Classes/Run/VisibleRect.h"
-
-#include <cmath>
 
 namespace {
 
-using flytest::FlyWorld;
 using flytest::kEmptyMap;
 
-struct FrogTest : FlyWorld {
-    engine::RefPtr<CBarrierFrog> frog;
-    engine::Vec2 home;
+struct FrogTest : hazardtest::HazardWorld<CBarrierFrog> {
+    engine::RefPtr<CBarrierFrog>& frog = placed;
 
     void SetUp() override
     {
         FlyWorld::SetUp();
-        startRun(kEmptyMap);
-        // A still map keeps the distances the tests set.
-        hero->setSpeed(0);
-        countTask(10);
-        parkCompanions();
+        startHazardRun(10);
     }
+    CBarrierFrog* place(engine::Vec2 p) { return placeKind("qingwa", p); }
 
-    // The screen point as a whole-point map position, so set distances are exact.
-    engine::Vec2 at(float sx, float sy) const
-    {
-        engine::Vec2 p = map()->convertToNodeSpace(engine::Vec2(sx, sy));
-        return engine::Vec2(std::round(p.x), std::round(p.y));
-    }
-    CBarrierFrog* place(engine::Vec2 p)
-    {
-        CBarrierFrog* s = CBarrierFrog::create("qingwa");
-        EXPECT_NE(s, nullptr);
-        s->setPosition(p);
-        s->setDownOrder(5);
-        s->setUpOrder(10000);
-        map()->addChild(s, 5);
-        layer()->getBarriersInScreen().emplace_back(s);
-        frog.reset(s);
-        home = p;
-        return s;
-    }
-    // Companions stand still out of the way, not taking part, unless a test brings one in.
-    void parkCompanions()
-    {
-        float y = 40;
-        for (auto& c : layer()->getHeroAroundInScreen()) {
-            c->setPosition(at(40, y));
-            c->setIsCanCalUpdateSelf(false);
-            y += 60;
-        }
-    }
-    // Companion `i`, taking part again, at `p`.
-    CHeroAround* bring(std::size_t i, engine::Vec2 p) const
-    {
-        CHeroAround* c = layer()->getHeroAroundInScreen().at(i).get();
-        c->setIsCanCalUpdateSelf(true);
-        c->setPosition(p);
-        return c;
-    }
-    static void countTask(int event)
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        item->resetTask()->firstFlag = event;
-        CDataTools::SaveTask(item);
-    }
-    static int taskCount()
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        CDataTools::GetTaskData(item);
-        return item->m_uProperty.pTask->firstJewel;
-    }
     // The player's finger on the fly, or lifted.
     void hold()
     {
@@ -100,15 +31,6 @@ struct FrogTest : FlyWorld {
         ASSERT_EQ(hero->getIntervalSpeed(), 120);
     }
     std::string movement() const { return frog->getAnimation()->getCurrentMovementID(); }
-    // Plays until `done` holds; false when it never does within `frames`.
-    template <class F> bool playUntil(F done, int frames = 600)
-    {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            harness.step(1);
-        }
-        return done();
-    }
 };
 
 TEST_F(FrogTest, SetsUpStillWithItsReachTurnedRoundInReversedLevels)

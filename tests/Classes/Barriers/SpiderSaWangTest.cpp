@@ -1,91 +1,24 @@
 // The net-casting spider in a running level: the thread, the net that tests once, the drag, rams and the guardian.
-#include <string>
-
-// The game's hand-written maps, found next to this file's folder.
-inline std::string hazardTestData()
-{
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind("tests/Classes/")) + "tests/Classes/Run/data/";
-}
-#define GAME_TEST_DATA hazardTestData()
-#include "tests/Classes/Flies/FlyWorld.h"
+#include "tests/Classes/Barriers/HazardWorld.h"
 
 #include "Classes/Barriers/CBarrierSaWangSpider.h"
-#include "Classes/Data/CDataTools.h"
 #include "Classes/Data/UtilTools.h"
-#include "Classes/Data/CPropertyItem.h"
-#include "Classes/Flies/CHeroAround.h"
-#include "Classes/Run/VisibleRect.h"
 
 namespace {
 
-using flytest::FlyWorld;
 using flytest::kEmptyMap;
 
-struct SpiderSaWangTest : FlyWorld {
-    engine::RefPtr<CBarrierSaWangSpider> spider;
-    engine::Vec2 home;
+struct SpiderSaWangTest : hazardtest::HazardWorld<CBarrierSaWangSpider> {
+    engine::RefPtr<CBarrierSaWangSpider>& spider = placed;
 
     void SetUp() override
     {
         FlyWorld::SetUp();
-        startRun(kEmptyMap);
-        // A still map keeps the distances the tests set.
-        hero->setSpeed(0);
-        countTask(5);
+        startHazardRun(5);
         ASSERT_TRUE(engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("roles/sawang/sawang.ExportJson"));
-        parkCompanions();
     }
+    CBarrierSaWangSpider* place(engine::Vec2 p) { return placeKind("sawangzhu", p); }
 
-    // The screen point as a whole-point map position, so set distances are exact.
-    engine::Vec2 at(float sx, float sy) const
-    {
-        engine::Vec2 p = map()->convertToNodeSpace(engine::Vec2(sx, sy));
-        return engine::Vec2(std::round(p.x), std::round(p.y));
-    }
-    CBarrierSaWangSpider* place(engine::Vec2 p)
-    {
-        CBarrierSaWangSpider* s = CBarrierSaWangSpider::create("sawangzhu");
-        EXPECT_NE(s, nullptr);
-        s->setPosition(p);
-        s->setDownOrder(5);
-        s->setUpOrder(10000);
-        map()->addChild(s, 5);
-        layer()->getBarriersInScreen().emplace_back(s);
-        spider.reset(s);
-        home = p;
-        return s;
-    }
-    // Companions stand still out of the way, not taking part, unless a test brings one in.
-    void parkCompanions()
-    {
-        float y = 40;
-        for (auto& c : layer()->getHeroAroundInScreen()) {
-            c->setPosition(at(40, y));
-            c->setIsCanCalUpdateSelf(false);
-            y += 60;
-        }
-    }
-    // Companion `i`, taking part again, at `p`.
-    CHeroAround* bring(std::size_t i, engine::Vec2 p) const
-    {
-        CHeroAround* c = layer()->getHeroAroundInScreen().at(i).get();
-        c->setIsCanCalUpdateSelf(true);
-        c->setPosition(p);
-        return c;
-    }
-    static void countTask(int event)
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        item->resetTask()->firstFlag = event;
-        CDataTools::SaveTask(item);
-    }
-    static int taskCount()
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        CDataTools::GetTaskData(item);
-        return item->m_uProperty.pTask->firstJewel;
-    }
     // Senses the player's fly 150 points below and plays until the net has opened.
     void castAtHero()
     {
@@ -96,15 +29,6 @@ struct SpiderSaWangTest : FlyWorld {
         ASSERT_EQ(spider->getAnimation()->getCurrentMovementID(), "tusi");
         ASSERT_TRUE(playUntil([&] { return spider->getThreadSprite() != nullptr; }, 120));
         EXPECT_EQ(effectsPlayed("music/sawangzhugongji.ogg"), 1);
-    }
-    // Plays until `done` holds; false when it never does within `frames`.
-    template <class F> bool playUntil(F done, int frames = 600)
-    {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            harness.step(1);
-        }
-        return done();
     }
 };
 

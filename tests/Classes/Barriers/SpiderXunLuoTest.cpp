@@ -1,98 +1,22 @@
 // The patrol spider in a running level: sensing, the charge, the carry, the guardian, rams and the patrol circle.
-#include <string>
-
-// The game's hand-written maps, found next to this file's folder.
-inline std::string hazardTestData()
-{
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind("tests/Classes/")) + "tests/Classes/Run/data/";
-}
-#define GAME_TEST_DATA hazardTestData()
-#include "tests/Classes/Flies/FlyWorld.h"
+#include "tests/Classes/Barriers/HazardWorld.h"
 
 #include "Classes/Barriers/CBarrierXunLuoSpider.h"
-#include "Classes/Data/CDataTools.h"
-#include "Classes/Data/CPropertyItem.h"
-#include "Classes/Flies/CHeroAround.h"
-#include "Classes/Run/VisibleRect.h"
 
 namespace {
 
-using flytest::FlyWorld;
 using flytest::kEmptyMap;
 
-struct SpiderXunLuoTest : FlyWorld {
-    engine::RefPtr<CBarrierXunLuoSpider> spider;
-    engine::Vec2 home;
+struct SpiderXunLuoTest : hazardtest::HazardWorld<CBarrierXunLuoSpider> {
+    engine::RefPtr<CBarrierXunLuoSpider>& spider = placed;
 
     void SetUp() override
     {
         FlyWorld::SetUp();
-        startRun(kEmptyMap);
-        // A still map keeps the distances the tests set.
-        hero->setSpeed(0);
-        countTask(3);
-        parkCompanions();
+        startHazardRun(3);
     }
+    CBarrierXunLuoSpider* place(engine::Vec2 p) { return placeKind("xunluozhu", p); }
 
-    // The screen point as a whole-point map position, so set distances are exact.
-    engine::Vec2 at(float sx, float sy) const
-    {
-        engine::Vec2 p = map()->convertToNodeSpace(engine::Vec2(sx, sy));
-        return engine::Vec2(std::round(p.x), std::round(p.y));
-    }
-    CBarrierXunLuoSpider* place(engine::Vec2 p)
-    {
-        CBarrierXunLuoSpider* s = CBarrierXunLuoSpider::create("xunluozhu");
-        EXPECT_NE(s, nullptr);
-        s->setPosition(p);
-        s->setDownOrder(5);
-        s->setUpOrder(10000);
-        map()->addChild(s, 5);
-        layer()->getBarriersInScreen().emplace_back(s);
-        spider.reset(s);
-        home = p;
-        return s;
-    }
-    // Companions stand still out of the way, not taking part, unless a test brings one in.
-    void parkCompanions()
-    {
-        float y = 40;
-        for (auto& c : layer()->getHeroAroundInScreen()) {
-            c->setPosition(at(40, y));
-            c->setIsCanCalUpdateSelf(false);
-            y += 60;
-        }
-    }
-    // Companion `i`, taking part again, at `p`.
-    CHeroAround* bring(std::size_t i, engine::Vec2 p) const
-    {
-        CHeroAround* c = layer()->getHeroAroundInScreen().at(i).get();
-        c->setIsCanCalUpdateSelf(true);
-        c->setPosition(p);
-        return c;
-    }
-    static void countTask(int event)
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        item->resetTask()->firstFlag = event;
-        CDataTools::SaveTask(item);
-    }
-    static int taskCount()
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        CDataTools::GetTaskData(item);
-        return item->m_uProperty.pTask->firstJewel;
-    }
-    // Plays until `done` holds; false when it never does within `frames`.
-    template <class F> bool playUntil(F done, int frames = 600)
-    {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            harness.step(1);
-        }
-        return done();
-    }
 };
 
 TEST_F(SpiderXunLuoTest, SetsUpSmallWithAHundredPointPatrolCircle)
