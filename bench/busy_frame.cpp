@@ -1,0 +1,161 @@
+// Cost of one frame of a busy run: the fly, two companions, about 60 barriers in the scene and 500
+// waiting further along the level; logic alone, and logic with drawing offscreen.
+#include "Classes/Data/UtilTools.h"
+#include "Classes/Flies/CHeroMain.h"
+#include "Classes/Run/CGameLayer.h"
+#include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CMainGameScene.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/RefPtr.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/testing/Harness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* const kAnimations[] = {"hero/cy1cmstandby", "chishidaojishi/chishidaojishi", "food/fish/fish",
+                                   "food/rou/rou",      "cycmhuangcang/cycmhuangcang",   "wushui/wushui",
+                                   "xiangwei/xiangwei", "qingwa/qingwa",                 "pengzhuangtexiao/pengzhuangtexiao"};
+
+/// A level 80,000 points long: 60 things within the first two screens, 500 spread over the rest.
+std::string writeBusyMap(const std::string& dir)
+{
+    std::string path = dir + "busy.tmx";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return {};
+    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"2000\" "
+                    "height=\"12\" tilewidth=\"40\" tileheight=\"40\" infinite=\"0\" nextlayerid=\"5\" nextobjectid=\"1\">\n");
+    int id = 1;
+    auto group = [&](const char* name, const char* props, int near, int far, float y0, float dy) {
+        std::fprintf(f, " <objectgroup id=\"%d\" name=\"%s\">\n%s", id++, name, props);
+        for (int i = 0; i < near; ++i) {
+            std::fprintf(f, "  <object id=\"%d\" x=\"%d\" y=\"%.0f\"><point/></object>\n", id++, 300 + i * 1200 / near,
+                         y0 + dy * static_cast<float>(i % 5));
+        }
+        for (int i = 0; i < far; ++i) {
+            std::fprintf(f, "  <object id=\"%d\" x=\"%d\" y=\"%.0f\"><point/></object>\n", id++, 3000 + i * 76000 / far,
+                         y0 + dy * static_cast<float>(i % 5));
+        }
+        std::fprintf(f, " </objectgroup>\n");
+    };
+    group("xw", "", 30, 250, 60, 30);
+    group("fish", "  <properties><property name=\"eng\" value=\"200\"/><property name=\"name\" value=\"fish\"/></properties>\n",
+          15, 125, 330, 20);
+    group("rou", "  <properties><property name=\"eng\" value=\"160\"/><property name=\"name\" value=\"rou\"/></properties>\n",
+          10, 75, 360, 20);
+    group("qw", "", 5, 50, 420, 0);
+    std::fprintf(f, "</map>\n");
+    std::fclose(f);
+    return path;
+}
+
+struct BusyRun {
+    engine::Harness harness{engine::Size(1280, 768)};
+    engine::RefPtr<CHeroMain> hero;
+
+    bool start()
+    {
+        engine::AudioEngine::getInstance()->useRecordingBackend();
+        for (const char* a : kAnimations) {
+            std::string entry = a;
+            std::string file = "roles/" + entry + ".ExportJson";
+            if (!engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(file)) return false;
+        }
+        UtilTools::setIntegerForKey("es", 0);
+        UtilTools::setIntegerForKey("test", 1);
+        UtilTools::setIntegerForKey("nl", 1);
+        UtilTools::setIntegerForKey("ln", 9);
+        CGameManager* gm = CGameManager::getInstance();
+        gm->setDiection(1);
+        gm->setIsSpecailLevel(false);
+        gm->setIsChanllengeLevel(false);
+        gm->setDifficulty(EDIFFICULTY_EASY);
+        hero.reset(CHeroMain::create("cy1cmstandby"));
+        if (!hero) return false;
+        gm->setHeroMain(hero.get());
+        std::string map = writeBusyMap(harness.writableDir());
+        engine::Scene* scene = CMainGameScene::sceneWithMapFile(map);
+        if (!scene) return false;
+        harness.runScene(scene);
+        harness.stepSeconds(2.2f);  // the HUD's delay and the fly's entrance
+        return gm->getGameLayer() && gm->getGameLayer()->getIsGameStart();
+    }
+
+    /// Keeps the scene as it was built: the world still and the fly fed.
+    void holdStill()
+    {
+        hero->setSpeed(0);
+        StructDef::SHERO p = hero->getProperty();
+        p.lefe = p.maxLefe;
+        hero->setProperty(p);
+    }
+
+    ~BusyRun()
+    {
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+        harness.step(2);
+        CGameManager::getInstance()->setHeroMain(nullptr);
+        hero.reset();
+        engine::AudioEngine::getInstance()->setBackend(nullptr);
+    }
+};
+
+void reportCounts(benchmark::State& state)
+{
+    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    if (!layer) return;
+    state.counters["in_scene"] = static_cast<double>(layer->getBarriersInScreen().size());
+    state.counters["waiting"] = static_cast<double>(layer->getAllBarriers().size());
+    state.counters["companions"] = static_cast<double>(layer->getHeroAroundInScreen().size());
+}
+
+void BM_BusyFrameLogic(benchmark::State& state)
+{
+    BusyRun run;
+    if (!run.start()) {
+        state.SkipWithError("the busy level did not start");
+        return;
+    }
+    for (auto _ : state) {
+        run.holdStill();
+        run.harness.step(1);
+    }
+    reportCounts(state);
+}
+BENCHMARK(BM_BusyFrameLogic)->Unit(benchmark::kMicrosecond);
+
+void BM_BusyFrameLogicAndDrawing(benchmark::State& state)
+{
+    BusyRun run;
+    if (!run.start()) {
+        state.SkipWithError("the busy level did not start");
+        return;
+    }
+    auto renderer = engine::SdlRenderer::createOffscreen(1280, 768);
+    if (!renderer) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    run.harness.setRenderer(renderer.get());
+    for (auto _ : state) {
+        run.holdStill();
+        renderer->beginFrame();
+        run.harness.step(1);
+        renderer->flush();
+    }
+    run.harness.setRenderer(nullptr);
+    reportCounts(state);
+}
+BENCHMARK(BM_BusyFrameLogicAndDrawing)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
