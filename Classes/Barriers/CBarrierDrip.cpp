@@ -1,6 +1,7 @@
 // A drip falling through turned levels: the impact's hit, the stamina it takes and the stun it leaves.
 #include "Classes/Barriers/CBarrierDrip.h"
 
+#include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/MusicManager.h"
@@ -40,20 +41,7 @@ void CBarrierDrip::SportToEat()
     CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
     if (!layer) return;
     CHeroMain* main = layer->getHeroMain();
-    CHero* prey = nullptr;
-    if (main && main->IsNotCatch() && isContanitRect(main->getAtlasRect())) {
-        prey = main;
-    } else {
-        engine::Rect rect = getAtlasRect();
-        for (auto& companion : layer->getHeroAroundInScreen()) {
-            EStatus s = companion->getStatus();
-            if (companion->getParent() && s != STATUS_DIE && s != STATUS_CATCHED &&
-                rect.containsPoint(companion->getPosition())) {
-                prey = companion.get();
-                break;
-            }
-        }
-    }
+    CHero* prey = impactPrey(layer, getAtlasRect());
     if (!prey) return;
     isOperate = false;
     setVisible(false);

@@ -1,6 +1,7 @@
 // A rosin ball falling through turned levels: the impact's hit, the glued fly and its loss.
 #include "Classes/Barriers/CBarrierRosin.h"
 
+#include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/MusicManager.h"
@@ -36,20 +37,7 @@ void CBarrierRosin::SportToEat()
     CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
     if (!layer) return;
     CHeroMain* main = layer->getHeroMain();
-    CHero* prey = nullptr;
-    if (main && main->IsNotCatch() && isContanitRect(main->getAtlasRect())) {
-        prey = main;
-    } else {
-        engine::Rect rect = getAtlasRect();
-        for (auto& companion : layer->getHeroAroundInScreen()) {
-            EStatus s = companion->getStatus();
-            if (companion->getParent() && s != STATUS_DIE && s != STATUS_CATCHED &&
-                rect.containsPoint(companion->getPosition())) {
-                prey = companion.get();
-                break;
-            }
-        }
-    }
+    CHero* prey = impactPrey(layer, getAtlasRect());
     if (!prey) return;
     isOperate = false;
     setVisible(false);

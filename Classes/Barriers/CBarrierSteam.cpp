@@ -1,6 +1,7 @@
 // An exhaust jet blowing from a vent at an angle: the kill test and the loop with its sound.
 #include "Classes/Barriers/CBarrierSteam.h"
 
+#include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CModalDialog.h"
@@ -52,14 +53,7 @@ void CBarrierSteam::updateSelf(float)
             CModalDialog::updateTask(6, 1);
         }
     }
-    // A copy: a dying companion may leave the list.
-    CGameLayer::HeroAroundList companions = layer->getHeroAroundInScreen();
-    for (auto& companion : companions) {
-        EStatus s = companion->getStatus();
-        if (companion->getParent() && isContanitRect(companion->getAtlasRect()) && companion->getIsCanCalUpdateSelf() &&
-            s != STATUS_DIE && s != STATUS_CATCHED)
-            companion->die("cy1cmdeath1");
-    }
+    killTouchingCompanions(layer, getAtlasRect());
 }
 
 void CBarrierSteam::__onMovementCallback(engine::Armature*, engine::MovementEventType type, const std::string& movement)

@@ -1,6 +1,7 @@
 // A spider that patrols its range and charges flies: patrol, sensing, charge, carry, rams and the guardian rescue.
 #include "Classes/Barriers/CBarrierXunLuoSpider.h"
 
+#include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CModalDialog.h"
@@ -90,17 +91,7 @@ void CBarrierXunLuoSpider::__dealWithDistance()
     CGameLayer* layer = gameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
     if (!hero) return;
-    float k = 70 * getScale();
-    float m = hero->getProperty().quality;
-    engine::Vec2 d = hero->getDeltaPos();
-    bumpSlide = engine::Vec2(m * std::fabs(std::trunc(d.x)), m * std::fabs(std::trunc(d.y)));
-    if (d.length() > 30 && m >= k) {
-        hero->hitNPCDiziness();
-        hero->hitBarrierDiziness("200");
-        isYun = true;
-    }
-    // The fly is pushed back along the spider's heading, whole points per axis.
-    hero->setMoveVector(engine::Vec2(std::fabs(std::trunc(k * patrolStep.x)), std::fabs(std::trunc(k * patrolStep.y))));
+    if (spiderRam(hero, getScale(), patrolStep, bumpSlide)) isYun = true;
 }
 
 void CBarrierXunLuoSpider::updateStatusToDizinessOnce(float)
