@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,7 @@ private:
     Director();
     void setNextScene();
     void tearDown();
+    void runFrameHooks();
 
     Scheduler* m_scheduler;
     ActionManager* m_actionManager;
@@ -138,6 +140,9 @@ private:
     std::vector<std::function<void()>> m_purgeHooks;
     std::map<int, Touch*> m_touches;
     std::map<int, std::function<void()>> m_frameHooks;
+    std::map<int, std::function<void()>> m_addedHooks;
+    std::set<int> m_removedHooks;
+    bool m_runningHooks = false;
     int m_nextHookId = 0;
 };
 

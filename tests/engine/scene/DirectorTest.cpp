@@ -143,6 +143,24 @@ TEST_F(DirectorTest, PauseStopsActionsButFrameHooksAndTouchesGoOn)
     EXPECT_EQ(hooks, 90);
 }
 
+TEST_F(DirectorTest, AFrameHookMayRemoveItselfAndAddAnother)
+{
+    int once = 0, later = 0;
+    int id = 0, added = 0;
+    id = Director::getInstance()->addFrameHook([&] {
+        ++once;
+        Director::getInstance()->removeFrameHook(id);
+        added = Director::getInstance()->addFrameHook([&] { ++later; });  // runs from the next frame on
+    });
+    harness.step(1);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(later, 0);
+    harness.step(3);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(later, 3);
+    Director::getInstance()->removeFrameHook(added);
+}
+
 TEST_F(DirectorTest, EndTearsTheSceneDown)
 {
     harness.runScene(LoggingScene::create("a"));
