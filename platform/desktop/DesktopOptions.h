@@ -28,6 +28,8 @@ struct DesktopOptions {
     std::string map;
     /// The recorded input of a headless run; empty for no input.
     std::string input;
+    /// A headless run flown by the autopilot (the input file may still add keys).
+    bool autopilot = false;
     /// Frames a headless run plays at most (-1: until the run ends, or 3 minutes and a margin).
     int frames = -1;
     /// Seed of the random draws, when one is given.

@@ -24,6 +24,7 @@
 #include "engine/testing/Harness.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "platform/desktop/GameStart.h"
+#include "platform/desktop/Autopilot.h"
 #include "platform/desktop/InputScript.h"
 
 #include <json/json.h>
@@ -100,8 +101,9 @@ void deliver(const engine::InputEvent& e)
     }
 }
 
-// The loader thread's speed must not decide on which frame the level starts: wait for it.
-void finishLoadsNow(CLevelLoadingScene* loading)
+} // namespace
+
+void finishLevelLoads(CLevelLoadingScene* loading)
 {
     if (!loading || !loading->getIsLoading() || loading->getIsDone()) return;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -110,6 +112,8 @@ void finishLoadsNow(CLevelLoadingScene* loading)
         if (!loading->getIsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+namespace {
 
 Json::Value decodedProfile(const std::string& dir)
 {
@@ -266,12 +270,15 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
     std::string endReason = options.frames > 0 ? "frames" : "time limit";
     int loadsTotal = 0;
     int loadsFailed = 0;
+    std::unique_ptr<Autopilot> pilot;
+    if (options.autopilot) pilot = std::make_unique<Autopilot>();
     for (int frame = 0; frame < limit; ++frame) {
         while (next < events.size() && events[next].frame <= frame) deliver(events[next++]);
+        if (pilot) pilot->step();
         d->mainLoop(engine::Harness::kFrame, nullptr);
         ++played;
         if (CLevelLoadingScene* loading = runningLoadingScene()) {
-            finishLoadsNow(loading);
+            finishLevelLoads(loading);
             loadsTotal = loading->getTotal();
             loadsFailed = loading->getFailed();
             if (loading->getIsDone() && !d->getNextScene()) {
@@ -334,6 +341,7 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
     summary["loads"]["total"] = loadsTotal;
     summary["loads"]["failed"] = loadsFailed;
     summary["screenshots"] = shots;
+    if (pilot) summary["autopilot"]["foodsFinished"] = pilot->foodsFinished();
     CPropertyItem item;
     CDataTools::getRoleData(&item, ROLES_HERO);
     summary["coins"] = item.m_uProperty.pHero ? item.m_uProperty.pHero->coinmoney.getValue() : 0;

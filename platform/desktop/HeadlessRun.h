@@ -5,7 +5,13 @@
 
 #include <iosfwd>
 
+class CLevelLoadingScene;
+
 namespace flyfeast {
+
+/// Waits (at most a minute) until the level loading scene's asynchronous loads have all come
+/// back, so the loader thread's speed never decides on which frame a level starts.
+void finishLevelLoads(CLevelLoadingScene* loading);
 
 /// Plays the options' level at a fixed 1/60 s step as fast as it computes, writes the JSON
 /// summary (to options.summary, else `out`) and returns the exit code: 0 when the run played,

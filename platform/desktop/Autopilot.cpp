@@ -1,0 +1,421 @@
+// The autopilot: a greedy player that plans one frame at a time from what is on the screen.
+#include "platform/desktop/Autopilot.h"
+
+#include "Classes/Barriers/CBarrierDrip.h"
+#include "Classes/Barriers/CBarrierFood.h"
+#include "Classes/Barriers/CBarrierFrog.h"
+#include "Classes/Barriers/CBarrierNetwork.h"
+#include "Classes/Barriers/CBarrierRosin.h"
+#include "Classes/Barriers/CBarrierSaWangSpider.h"
+#include "Classes/Barriers/CBarrierShapeshift.h"
+#include "Classes/Barriers/CBarrierSteam.h"
+#include "Classes/Barriers/CBarrierStealth.h"
+#include "Classes/Barriers/CBarrierSweet.h"
+#include "Classes/Barriers/CBarrierWater.h"
+#include "Classes/Barriers/CBarrierXunLuoSpider.h"
+#include "Classes/Flies/CHeroMain.h"
+#include "Classes/Run/CGameLayer.h"
+#include "Classes/Run/CGameManager.h"
+#include "Classes/Run/VisibleRect.h"
+#include "engine/scene/Director.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace flyfeast {
+
+namespace {
+
+using engine::Rect;
+using engine::Vec2;
+
+// What the pilot sees of one thing on the screen, in screen points.
+struct Seen {
+    enum class Kind { Wall, Deadly, Spider, Frog, Food, Treat } kind;
+    Rect rect;        // where it would hurt (or feed)
+    Vec2 centre;
+    bool active = false; // a spider charging or a frog with its mouth open
+    Vec2 aim;            // where a charging spider is heading
+    float reach = 0;     // how far a frog or a spider notices a fly
+    CBarrierFood* food = nullptr;
+};
+
+Rect toScreen(engine::Node* space, const Rect& r)
+{
+    Vec2 a = space->convertToWorldSpace(r.origin);
+    Vec2 b = space->convertToWorldSpace(Vec2(r.getMaxX(), r.getMaxY()));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+Rect grown(const Rect& r, float dx, float dy)
+{
+    return Rect(r.origin.x - dx, r.origin.y - dy, r.size.width + 2 * dx, r.size.height + 2 * dy);
+}
+
+bool overlapsX(const Rect& r, float x0, float x1) { return r.getMaxX() >= x0 && r.getMinX() <= x1; }
+
+float distanceToSegment(Vec2 p, Vec2 a, Vec2 b)
+{
+    Vec2 ab = b - a;
+    float len2 = ab.x * ab.x + ab.y * ab.y;
+    float t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
+    Vec2 q(a.x + ab.x * t, a.y + ab.y * t);
+    return p.distance(q);
+}
+
+} // namespace
+
+void Autopilot::lift()
+{
+    if (!m_down) return;
+    engine::Director::getInstance()->dispatchTouch(engine::TouchPhase::Ended, 0, m_finger);
+    m_down = false;
+}
+
+void Autopilot::step()
+{
+    engine::Director* director = engine::Director::getInstance();
+    CGameManager* gm = CGameManager::getInstance();
+    CGameLayer* layer = gm->getGameLayer();
+    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    if (!layer || !hero || !hero->getParent() || !layer->getIsGameStart() || director->isPaused() ||
+        !hero->getIsOperate()) {
+        lift();
+        m_haveLastMap = false;
+        return;
+    }
+    engine::Node* map = hero->getParent();
+    const EStatus status = hero->getStatus();
+    if (status == STATUS_DIE || status == STATUS_CATCHED) {
+        lift();
+        return;
+    }
+    if (m_wasEating && status != STATUS_EAT) ++m_foodsFinished;
+    m_wasEating = status == STATUS_EAT;
+
+    const float dir = gm->getDiection() == -1 ? -1.0f : 1.0f;
+    const Rect view = VisibleRect::getVisibleRect();
+    const Vec2 mapPos = map->convertToWorldSpace(Vec2(0, 0));
+    const Vec2 scroll = m_haveLastMap ? mapPos - m_lastMap : Vec2(-2.0f * dir, 0);
+    m_lastMap = mapPos;
+    m_haveLastMap = true;
+    const float scrollSpeed = std::max(2.0f, std::fabs(scroll.x));
+
+    const Vec2 fly = map->convertToWorldSpace(hero->getPosition());
+    const Rect body = toScreen(map, hero->getAtlasRect());
+    const float hw = body.size.width / 2 + 14;
+    const float hh = body.size.height / 2 + 14;
+
+    // Where "ahead" is: things come from the side the level scrolls towards.
+    const float back = dir > 0 ? view.getMinX() : view.getMaxX();
+    const float home = back + dir * std::min(300.0f, view.size.width * 0.36f);
+    const float lookAhead = std::max(300.0f, scrollSpeed * 60.0f * 0.9f);
+
+    std::vector<Seen> seen;
+    for (const auto& ref : layer->getBarriersInScreen()) {
+        CBarrier* b = ref.get();
+        if (!b || !b->isVisible() || !b->getParent()) continue;
+        Seen s{};
+        s.rect = toScreen(b->getParent(), b->getAtlasRect());
+        s.centre = b->getParent()->convertToWorldSpace(b->getPosition());
+        if (auto* food = dynamic_cast<CBarrierFood*>(b)) {
+            if (food->getRemaining() <= 0) continue;
+            s.kind = Seen::Kind::Food;
+            s.food = food;
+        } else if (dynamic_cast<CBarrierSweet*>(b) || dynamic_cast<CBarrierShapeshift*>(b) ||
+                   dynamic_cast<CBarrierStealth*>(b)) {
+            s.kind = Seen::Kind::Treat;
+        } else if (auto* spider = dynamic_cast<CBarrierXunLuoSpider*>(b)) {
+            if (spider->getIsDying()) continue;
+            s.kind = Seen::Kind::Spider;
+            s.reach = spider->getCircleScope().radius;
+            s.active = !spider->getIsOperate() && !spider->getEatedBarrier() && !spider->getIsBeiZhuang();
+            s.aim = b->getParent()->convertToWorldSpace(spider->getAimPoint());
+        } else if (auto* netter = dynamic_cast<CBarrierSaWangSpider*>(b)) {
+            if (netter->getIsDying()) continue;
+            s.kind = Seen::Kind::Spider;
+            s.reach = netter->getCircleScope().radius;
+            s.active = !netter->getIsOperate() && !netter->getEatedBarrier() && !netter->getIsBeiZhuang();
+            s.aim = b->getParent()->convertToWorldSpace(netter->getAimPoint());
+        } else if (auto* frog = dynamic_cast<CBarrierFrog*>(b)) {
+            if (frog->getIsDying()) continue;
+            s.kind = Seen::Kind::Frog;
+            s.reach = frog->getCircleScope().radius;
+            s.active = !frog->getIsOperate();
+        } else if (auto* water = dynamic_cast<CBarrierWater*>(b)) {
+            if (!water->getIsOperate()) continue; // the pipe mouth is scenery
+            s.kind = Seen::Kind::Deadly;
+        } else if (dynamic_cast<CBarrierSteam*>(b) || dynamic_cast<CBarrierNetwork*>(b)) {
+            // A web catches anywhere in its picture, not only in its contact rectangle.
+            s.kind = Seen::Kind::Deadly;
+            s.rect = s.rect.unionWithRect(toScreen(b->getParent(), b->boundingBox()));
+        } else if (dynamic_cast<CBarrierDrip*>(b) || dynamic_cast<CBarrierRosin*>(b)) {
+            // Falling things hit where they land, which is where they stand.
+            s.kind = Seen::Kind::Deadly;
+        } else {
+            continue;
+        }
+        seen.push_back(s);
+        // Where a charging spider will bite is as bad as a web.
+        if (s.kind == Seen::Kind::Spider && s.active) {
+            Seen bite{};
+            bite.kind = Seen::Kind::Deadly;
+            bite.rect = Rect(s.aim.x - 45, s.aim.y - 45, 90, 90);
+            seen.push_back(bite);
+        }
+    }
+    // The pipes' walls do not hurt, but a fly cannot pass through them.
+    std::vector<Rect> pipes = layer->getGuanZi();
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        if (i % 3 == 0) continue; // the body is the way through
+        Seen s{};
+        s.kind = Seen::Kind::Wall;
+        s.rect = toScreen(map, pipes[i]);
+        seen.push_back(s);
+    }
+
+    auto blockedAt = [&](Vec2 p) {
+        for (const Seen& s : seen) {
+            if (s.kind != Seen::Kind::Wall && s.kind != Seen::Kind::Deadly) continue;
+            if (grown(s.rect, hw, hh).containsPoint(p)) return true;
+        }
+        return false;
+    };
+
+    // Danger that needs no planning: a charging spider only bites where it aimed, so leave that point.
+    Vec2 dodge(0, 0);
+    bool mustDodge = false;
+    for (const Seen& s : seen) {
+        if (s.kind != Seen::Kind::Spider || !s.active) continue;
+        Vec2 away = fly - s.aim;
+        float dist = std::sqrt(away.x * away.x + away.y * away.y);
+        if (dist > 130) continue;
+        if (dist < 8) {
+            // Right on the aim: step across the line of the charge.
+            Vec2 line = s.aim - s.centre;
+            away = Vec2(-line.y, line.x);
+            dist = std::sqrt(away.x * away.x + away.y * away.y);
+            if (dist < 1e-3f) away = Vec2(0, 1), dist = 1;
+        }
+        Vec2 n = away * (1.0f / dist);
+        // Pinned against an edge: slide along it instead.
+        if ((fly.y > view.getMaxY() - 90 && n.y > 0) || (fly.y < view.getMinY() + 90 && n.y < 0)) {
+            n.y = 0;
+            n.x = n.x >= 0 ? 1.0f : -1.0f;
+        }
+        if ((fly.x - back) * dir < body.size.width * 1.5f && n.x * dir < 0) n.x = -n.x;
+        dodge = dodge + n;
+        mustDodge = true;
+    }
+    // A spider close by charges again at once: get away from it before it does.
+    if (!mustDodge) {
+        for (const Seen& s : seen) {
+            if (s.kind != Seen::Kind::Spider || s.active) continue;
+            Vec2 away = fly - s.centre;
+            float dist = std::sqrt(away.x * away.x + away.y * away.y);
+            if (dist > s.reach + 25 || dist < 1e-3f) continue;
+            Vec2 n = away * (1.0f / dist);
+            if ((fly.y > view.getMaxY() - 110 && n.y > 0) || (fly.y < view.getMinY() + 60 && n.y < 0)) n.y = 0;
+            if ((fly.x - back) * dir < body.size.width * 1.5f && n.x * dir < 0) n.x = 0;
+            if (std::fabs(n.x) < 0.2f && std::fabs(n.y) < 0.2f) n = Vec2(dir, 0);
+            dodge = dodge + n * 0.7f;
+            mustDodge = true;
+        }
+    }
+    // Already inside something that hurts (a drip began to fall over the fly): out by the shortest way.
+    if (!mustDodge) {
+        for (const Seen& s : seen) {
+            if (s.kind != Seen::Kind::Deadly) continue;
+            Rect r = grown(s.rect, hw, hh);
+            if (!r.containsPoint(fly)) continue;
+            struct Exit {
+                float distance;
+                Vec2 way;
+            };
+            Exit exits[] = {{fly.x - r.getMinX(), Vec2(-1, 0)},
+                            {r.getMaxX() - fly.x, Vec2(1, 0)},
+                            {fly.y - r.getMinY(), Vec2(0, -1)},
+                            {r.getMaxY() - fly.y, Vec2(0, 1)}};
+            // Ways out past the screen's edges or the back of the screen do not count.
+            if (r.getMinX() - hw < view.getMinX() || (dir > 0 && r.getMinX() < back + body.size.width)) exits[0].distance = 1e9f;
+            if (r.getMaxX() + hw > view.getMaxX() || (dir < 0 && r.getMaxX() > back - body.size.width)) exits[1].distance = 1e9f;
+            if (r.getMinY() < view.getMinY() + body.size.height / 2) exits[2].distance = 1e9f;
+            if (r.getMaxY() > view.getMaxY() - 60) exits[3].distance = 1e9f;
+            const Exit* bestExit = &exits[0];
+            for (const Exit& e : exits)
+                if (e.distance < bestExit->distance) bestExit = &e;
+            dodge = dodge + bestExit->way;
+            mustDodge = true;
+        }
+    }
+    if (mustDodge) {
+        float len = std::sqrt(dodge.x * dodge.x + dodge.y * dodge.y);
+        dodge = len > 1e-3f ? dodge * (1.0f / len) : Vec2(0, 1);
+    }
+
+    // A frog only sees a fly that is being moved: inside a reach, let go.
+    bool frogWatching = false;
+    for (const Seen& s : seen)
+        if (s.kind == Seen::Kind::Frog && fly.distance(s.centre) < s.reach + 30) frogWatching = true;
+
+    // The food to go for: the nearest ahead that leaves time to eat before the fly is pushed off.
+    const Seen* meal = nullptr;
+    const StructDef::SHERO property = hero->getProperty();
+    const bool special = gm->getIsSpecailLevel();
+    const bool hungry = special || property.lefe < property.maxLefe - 1.0f;
+    float best = std::numeric_limits<float>::max();
+    for (const Seen& s : seen) {
+        if (s.kind != Seen::Kind::Food) continue;
+        float ahead = (s.centre.x - back) * dir;
+        if (ahead < 150 || ahead > view.size.width - 20) continue;
+        if (blockedAt(s.centre)) continue;
+        bool nearSpider = false;
+        for (const Seen& t : seen)
+            if (t.kind == Seen::Kind::Spider && distanceToSegment(t.centre, fly, s.centre) < t.reach + 30)
+                nearSpider = true;
+        for (const Seen& t : seen)
+            if (t.kind == Seen::Kind::Frog && s.centre.distance(t.centre) < t.reach + 30) nearSpider = true;
+        if (nearSpider && status != STATUS_EAT) continue;
+        float d = s.centre.distance(fly);
+        if (!hungry && d > 260) continue;
+        if (d < best) best = d, meal = &s;
+    }
+
+    Vec2 target;
+    bool holdStill = false;
+    if (meal) {
+        // Eating: the fly sits on the food and both drift with the map. Hovering: keep over it.
+        target = meal->centre + scroll;
+        holdStill = status == STATUS_EAT;
+    } else {
+        // The best lane: clear of walls and deadly things for a while ahead, far from spiders and frogs.
+        const float x0 = dir > 0 ? fly.x - hw : fly.x - lookAhead;
+        const float x1 = dir > 0 ? fly.x + lookAhead : fly.x + hw;
+        const float nearX0 = fly.x - hw - 4, nearX1 = fly.x + hw + 4;
+        // The HUD's bars cover the top of the screen: a fly up there is hard to see and to take.
+        const float top = view.getMaxY() - 80;
+        const float bottom = view.getMinY() + body.size.height / 2 + 6;
+        const int lanes = 40;
+        std::vector<float> cost(lanes + 1, 0.0f);
+        std::vector<bool> wallNow(lanes + 1, false);
+        for (int i = 0; i <= lanes; ++i) {
+            float y = bottom + (top - bottom) * i / lanes;
+            float c = std::fabs(y - fly.y) * 0.6f;
+            for (const Seen& s : seen) {
+                switch (s.kind) {
+                case Seen::Kind::Wall:
+                case Seen::Kind::Deadly: {
+                    Rect r = grown(s.rect, hw, hh);
+                    if (y < r.getMinY() || y > r.getMaxY()) break;
+                    if (overlapsX(r, nearX0, nearX1)) wallNow[i] = true;
+                    if (overlapsX(r, x0, x1)) {
+                        float gap = std::max(0.0f, dir > 0 ? r.getMinX() - fly.x : fly.x - r.getMaxX());
+                        c += 100000.0f / (1.0f + gap / 60.0f);
+                    }
+                    break;
+                }
+                case Seen::Kind::Spider: {
+                    float dx = std::fabs(s.centre.x - fly.x);
+                    if (dx > lookAhead + s.reach) break;
+                    float dy = std::fabs(y - s.centre.y);
+                    if (dy < s.reach + 40) c += 4000.0f * (1.0f - dy / (s.reach + 40));
+                    break;
+                }
+                case Seen::Kind::Frog: {
+                    float dx = std::fabs(s.centre.x - fly.x);
+                    if (dx > lookAhead + s.reach) break;
+                    if (std::fabs(y - s.centre.y) < s.reach + 30) c += 1500.0f;
+                    break;
+                }
+                case Seen::Kind::Food:
+                    if (std::fabs(y - s.centre.y) < 60 && (s.centre.x - fly.x) * dir > 0) c -= 600.0f;
+                    break;
+                case Seen::Kind::Treat:
+                    if (std::fabs(y - s.centre.y) < 25 && (s.centre.x - fly.x) * dir > 0) c -= 300.0f;
+                    break;
+                }
+            }
+            cost[i] = c;
+        }
+        // Only lanes the fly can reach without crossing something beside it now.
+        int here = static_cast<int>(std::lround((fly.y - bottom) / (top - bottom) * lanes));
+        here = std::clamp(here, 0, lanes);
+        int pick = here;
+        float pickCost = std::numeric_limits<float>::max();
+        for (int stepDir : {-1, 1}) {
+            for (int i = here; i >= 0 && i <= lanes; i += stepDir) {
+                if (wallNow[i] && i != here) break;
+                if (cost[i] < pickCost) pickCost = cost[i], pick = i;
+            }
+        }
+        target = Vec2(home, bottom + (top - bottom) * pick / lanes);
+    }
+
+    // This frame's drag, checked against what it would run into.
+    const Vec2 carried = status == STATUS_EAT ? scroll : Vec2(0, 0);
+    Vec2 want = mustDodge ? dodge * kMaxFlickPerFrame : target - (fly + carried);
+    if (holdStill && !mustDodge) want = Vec2(0, 0);
+    float len = std::sqrt(want.x * want.x + want.y * want.y);
+    const float most = mustDodge ? kMaxFlickPerFrame : kMaxDragPerFrame;
+    if (len > most) want = want * (most / len);
+    if (!mustDodge && blockedAt(fly + carried + want) && !blockedAt(fly + carried)) {
+        const Vec2 options[] = {Vec2(0, want.y),
+                                Vec2(want.x, 0),
+                                Vec2(0, kMaxDragPerFrame),
+                                Vec2(0, -kMaxDragPerFrame),
+                                Vec2(-dir * kMaxDragPerFrame * 0.5f, 0),
+                                Vec2(0, 0)};
+        Vec2 chosen(0, 0);
+        float chosenDistance = std::numeric_limits<float>::max();
+        for (const Vec2& o : options) {
+            if (blockedAt(fly + carried + o)) continue;
+            float d = (fly + carried + o).distance(target);
+            if (d < chosenDistance) chosenDistance = d, chosen = o;
+        }
+        want = chosen;
+    }
+    // Never let the map push the fly out at the back.
+    if ((fly.x - back) * dir < body.size.width && want.x * dir < 0) want.x = 0;
+
+    if (frogWatching && !mustDodge) {
+        lift();
+        return;
+    }
+    if (m_regrip > 0) {
+        --m_regrip;
+        return;
+    }
+    if (!m_down) {
+        // Take the fly a little below its middle, where no HUD button lies over it; try again
+        // lower if the touch did not take it.
+        m_finger = fly - Vec2(0, 12.0f * static_cast<float>(m_gripTries % 4));
+        director->dispatchTouch(engine::TouchPhase::Began, 0, m_finger);
+        m_down = true;
+        m_checkGrip = true;
+        return;
+    }
+    if (m_checkGrip) {
+        m_checkGrip = false;
+        if (hero->getIntervalSpeed() != 0) {
+            ++m_gripTries;
+            lift();
+            return;
+        }
+        m_gripTries = 0;
+    }
+    Vec2 next = m_finger + want;
+    // A finger runs out of screen: lift it and take the fly again where it is.
+    if (next.x < view.getMinX() + 4 || next.x > view.getMaxX() - 4 || next.y < view.getMinY() + 4 ||
+        next.y > view.getMaxY() - 4) {
+        lift();
+        m_regrip = 1;
+        return;
+    }
+    m_finger = next;
+    director->dispatchTouch(engine::TouchPhase::Moved, 0, m_finger);
+    ++m_framesHeld;
+}
+
+} // namespace flyfeast

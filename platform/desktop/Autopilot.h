@@ -1,0 +1,41 @@
+// A player that flies the level by itself: it drags the fly to food, eats, and keeps clear of hazards.
+#pragma once
+
+#include "engine/base/Geometry.h"
+
+namespace flyfeast {
+
+/// Plays the way a careful player would, with only what a player sees: where things are on the
+/// screen and what they are doing. It drags with one finger at a human speed, lifts the finger
+/// when a frog could see the fly move and when the finger would leave the screen, and eats
+/// every food it can reach safely. Call `step` once before every frame; it only sends touches.
+class Autopilot {
+public:
+    /// The most the finger moves in one frame, in design points.
+    static constexpr float kMaxDragPerFrame = 16.0f;
+    /// The most it moves in a frame to get out of harm's way: a quick flick, 1,800 points a second.
+    static constexpr float kMaxFlickPerFrame = 30.0f;
+
+    /// Sends this frame's touch, if any.
+    void step();
+    /// Frames the finger was down so far.
+    int framesHeld() const { return m_framesHeld; }
+    /// Foods the fly has finished while this pilot flew it.
+    int foodsFinished() const { return m_foodsFinished; }
+
+private:
+    void lift();
+
+    bool m_down = false;
+    engine::Vec2 m_finger;
+    engine::Vec2 m_lastMap;
+    bool m_haveLastMap = false;
+    int m_framesHeld = 0;
+    int m_foodsFinished = 0;
+    int m_wasEating = 0;
+    int m_regrip = 0;
+    bool m_checkGrip = false;
+    int m_gripTries = 0;
+};
+
+} // namespace flyfeast

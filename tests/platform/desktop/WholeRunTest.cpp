@@ -1,0 +1,146 @@
+// Whole levels played from the level loading scene by the autopilot, in the same process as the test.
+#include "Classes/Data/UtilTools.h"
+#include "Classes/Flies/CHeroMain.h"
+#include "Classes/Run/CGameLayer.h"
+#include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CLevelLoadingScene.h"
+#include "Classes/Run/CMainGameScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SilentAudioBackend.h"
+#include "engine/platform/Random.h"
+#include "engine/scene/Director.h"
+#include "engine/testing/Harness.h"
+#include "platform/desktop/Autopilot.h"
+#include "platform/desktop/GameStart.h"
+#include "platform/desktop/HeadlessRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+engine::Node* mainNodeOf(engine::Scene* scene)
+{
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return scene->getChildren().front();
+}
+
+// What one level of a game looked like to the player.
+struct LevelPlayed {
+    bool completed = false;
+    bool died = false;
+    int frames = 0;
+    float lowestStamina = 1e9f;
+    int scoreAtEnd = 0;
+    int foodsFinished = 0;
+};
+
+struct WholeRunTest : ::testing::Test {
+    engine::Harness harness{engine::Size(1280, 768)};
+    flyfeast::Autopilot pilot;
+    CGameManager* gm = CGameManager::getInstance();
+
+    void SetUp() override
+    {
+        engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::SilentAudioBackend>());
+        engine::Random::clearScript();
+    }
+    void TearDown() override
+    {
+        flyfeast::shutDownGame();
+        engine::AudioEngine::getInstance()->setBackend(nullptr);
+    }
+
+    CMainGameScene* game() { return gm->getMainGameScene(); }
+    CLevelLoadingScene* loading()
+    {
+        return dynamic_cast<CLevelLoadingScene*>(mainNodeOf(engine::Director::getInstance()->getRunningScene()));
+    }
+
+    // Starts a game the way the level dialog does, with the level loading scene.
+    void startGame(int level, int difficulty)
+    {
+        engine::DesktopOptions options;
+        options.level = level;
+        options.difficulty = difficulty;
+        std::string error;
+        ASSERT_TRUE(flyfeast::prepareGame(options, error)) << error;
+        harness.runScene(flyfeast::levelLoadingSceneFor(options));
+    }
+
+    // Steps through the level loading scene until the level it builds runs; the seed takes over there.
+    void waitForLevel(long seed)
+    {
+        int i = 0;
+        for (; i < 600 && !loading(); ++i) harness.step(1);
+        ASSERT_NE(loading(), nullptr) << "no level loading scene";
+        for (; i < 1200 && (loading() || !game()); ++i) {
+            flyfeast::finishLevelLoads(loading());
+            harness.step(1);
+        }
+        ASSERT_EQ(loading(), nullptr) << "the level loading scene never gave way";
+        ASSERT_NE(game(), nullptr) << "no game scene after the level loading scene";
+        engine::Random::srand48(seed);
+    }
+
+    // Lets the autopilot fly until the level ends one way or the other.
+    LevelPlayed play(int maxFrames)
+    {
+        LevelPlayed out;
+        CMainGameScene* scene = game();
+        for (; out.frames < maxFrames; ++out.frames) {
+            pilot.step();
+            harness.step(1);
+            if (CHeroMain* hero = gm->getHeroMain()) {
+                if (gm->getGameLayer() && gm->getGameLayer()->getIsGameStart())
+                    out.lowestStamina = std::min(out.lowestStamina, hero->getProperty().lefe);
+                out.scoreAtEnd = hero->getScore();
+            }
+            if (scene->getOverSuccessCount() > 0) {
+                out.completed = true;
+                break;
+            }
+            if (scene->getOverCount() > 0) {
+                out.died = true;
+                break;
+            }
+        }
+        out.foodsFinished = pilot.foodsFinished();
+        return out;
+    }
+};
+
+TEST_F(WholeRunTest, EasyLevelOneIsEatenThroughToItsEndAndTheGameGoesOnIntoLevelTwo)
+{
+    startGame(1, 0);
+    waitForLevel(1);
+    ASSERT_EQ(CGameLayer::mapFileForMode(), "scence/map1.tmx");
+    EXPECT_EQ(gm->getDiection(), 1);
+
+    LevelPlayed first = play(200 * 60);
+    ASSERT_TRUE(first.completed) << "died: " << first.died << " after " << first.frames << " frames at "
+                                 << gm->getGameLayer()->getRunPercent() * 100 << "%, reason "
+                                 << game()->getOverReason();
+    // Ninety seconds or more of flight: the real end of the map, not a short cut.
+    EXPECT_GT(first.frames, 90 * 60);
+    EXPECT_GE(gm->getGameLayer()->getRunPercent(), 1.0f);
+    EXPECT_GE(first.foodsFinished, 8) << "the fly lived on food";
+    EXPECT_GT(first.lowestStamina, 0.0f);
+    EXPECT_GT(first.scoreAtEnd, 5000);
+    EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 2) << "completing level 1 moves the game on";
+
+    // The level loading scene takes over and builds level 2, with the same fly and its score.
+    waitForLevel(2);
+    EXPECT_EQ(CGameLayer::mapFileForMode(), "scence/map2.tmx");
+    ASSERT_NE(gm->getHeroMain(), nullptr);
+    EXPECT_GE(gm->getHeroMain()->getScore(), first.scoreAtEnd);
+    LevelPlayed second = play(20 * 60);
+    EXPECT_FALSE(second.died);
+    EXPECT_GT(gm->getGameLayer()->getRunPercent(), 0.05f) << "level 2 scrolls under the fly";
+    EXPECT_GT(gm->getHeroMain()->getFlyDistance(), 0);
+}
+
+} // namespace
