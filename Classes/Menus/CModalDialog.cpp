@@ -182,6 +182,9 @@ void CModalDialog::__buildContent()
     case EMODAL_HELP:
         __helpUI();
         break;
+    case EMODAL_TIAOZHAN_RESULT:
+        __TiaoZhanResult();
+        break;
     // The hub's larger kinds bring their content with the hub.
     default:
         break;

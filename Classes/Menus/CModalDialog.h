@@ -79,6 +79,10 @@ public:
     void ButtentouchEvent(engine::ui::Widget* sender, engine::ui::TouchEventType type);
     /// Removes the dialog (and any dialog stacked on it) from its parent.
     void close();
+    /// Closes the challenge result and shows the game scene's results panel.
+    void exitTiaoZhanResult(float dt);
+    /// Gems a challenge level pays when it is completed; 0 for a level with no reward.
+    static int tiaoZhanReward(int level);
 
     /// The text given at creation.
     const std::string& getText() const { return text; }
@@ -112,6 +116,7 @@ private:
     void __showFuHuoCause(int reason);
     void __fuHuoOK(engine::ui::Widget* button);
     void __fuhuoCancle();
+    void __TiaoZhanResult();
 
     /// Loads a UI file into this dialog's group; false (with a log line) when it has no root.
     bool __loadContent(const char* file);

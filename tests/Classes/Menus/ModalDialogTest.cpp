@@ -522,6 +522,21 @@ TEST_F(ReviveTest, DecliningAChallengeOpensTheChallengeResult)
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->getModelType(), EMODAL_TIAOZHAN_RESULT);
     EXPECT_EQ(result->getText(), "");
+    int gems = hero->getProperty().jewel.getValue();
+    RefPtr<CModalDialog> held(result);
+
+    // The failure picture for two seconds, no reward, then the results panel.
+    harness.step(1);
+    ASSERT_NE(result->getContent(), nullptr);
+    EXPECT_FALSE(result->getContent()->getWidgetByName("ImageView_chenggong")->isVisible());
+    EXPECT_TRUE(result->getContent()->getWidgetByName("ImageView_shibai")->isVisible());
+    harness.stepSeconds(1.8f);
+    EXPECT_EQ(result->getParent(), gameScene());
+    EXPECT_EQ(gameScene()->getAccountsPanel(), nullptr);
+    harness.stepSeconds(0.3f);
+    EXPECT_EQ(result->getParent(), nullptr);
+    EXPECT_NE(gameScene()->getAccountsPanel(), nullptr);
+    EXPECT_EQ(hero->getProperty().jewel.getValue(), gems) << "a failed challenge pays nothing";
 }
 
 TEST_F(ReviveTest, TheCauseOfDeathPicksThePicture)

@@ -374,7 +374,14 @@ TEST_F(MainGameSceneTest, TheTutorialLevelIsMarkedDoneAndLevelOneLoads)
 TEST_F(MainGameSceneTest, ACompletedChallengeOpensItsResult)
 {
     CGameManager::getInstance()->setIsChanllengeLevel(true);
-    CGameManager::getInstance()->setNowChanllengeLevel(1);
+    CGameManager::getInstance()->setNowChanllengeLevel(2);
+    StructDef::SHERO rich = hero->getProperty();
+    rich.jewel = 3;
+    hero->setProperty(rich);
+    CPropertyItem* stored = CPropertyItem::create();
+    CDataTools::getRoleData(stored);
+    stored->m_uProperty.pHero->jewel = 3;
+    ASSERT_TRUE(CDataTools::saveRoleDatas(stored));
     UtilTools::setIntegerForKey("nl", 0);
     UtilTools::setIntegerForKey("test", 0);
     startLevel(kNarrowMap);
@@ -389,6 +396,29 @@ TEST_F(MainGameSceneTest, ACompletedChallengeOpensItsResult)
     EXPECT_EQ(UtilTools::getIntegerForKey("test"), 0) << "a challenge is not the tutorial";
     EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 0) << "a challenge is no step through the levels";
     EXPECT_EQ(runningMain(), gameScene());
+
+    // Success: the trophy turns in its rays, and level 2's 80 gems go to the fly and the profile.
+    engine::ui::UILayer* ui = result->getContent();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_TRUE(ui->getWidgetByName("ImageView_chenggong")->isVisible());
+    EXPECT_FALSE(ui->getWidgetByName("ImageView_shibai")->isVisible());
+    auto* reward = dynamic_cast<engine::ui::LabelAtlas*>(ui->getWidgetByName("LabelAtlas_jiangli"));
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(reward->getStringValue(), "80");
+    EXPECT_EQ(hero->getProperty().jewel.getValue(), 83);
+    EXPECT_EQ(savedProfile().jewel.getValue(), 83);
+    engine::ui::Widget* rays = ui->getWidgetByName("ImageView_zhuan");
+    float before = rays->getRotation();
+    harness.stepSeconds(0.75f);
+    EXPECT_NEAR(std::fmod(rays->getRotation() - before + 360.0f, 360.0f), 180.0f, 8.0f);
+
+    // Five seconds on, the result gives way to the results panel.
+    harness.stepSeconds(4.0f);
+    EXPECT_NE(dialogOnScene(EMODAL_TIAOZHAN_RESULT), nullptr);
+    harness.stepSeconds(0.4f);
+    EXPECT_EQ(dialogOnScene(EMODAL_TIAOZHAN_RESULT), nullptr);
+    EXPECT_NE(gameScene()->getAccountsPanel(), nullptr);
+    EXPECT_EQ(savedProfile().jewel.getValue(), 83) << "the results keep the reward";
 }
 
 TEST(MainGameSceneRules, BonusCoinsAndStars)

@@ -152,6 +152,8 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kUiFiles = {
     {"scence/mainscene/fuhuo.json",
      {"ImageView_tishi", "Button_fuhuo_ok", "Button_fuhuo_cancle", "ImageView_fuhuo_free", "ImageView_fuhuo_buy",
       "LabelAtlas_zuanshi", "LabelAtlas_freeCiShu"}},
+    {"scence/mainscene/taiozhansuccess.json",
+     {"ImageView_chenggong", "ImageView_shibai", "ImageView_zhuan", "LabelAtlas_jiangli", "ImageView_jiangli"}},
 };
 
 // The widget kind a name's prefix promises.
