@@ -184,6 +184,19 @@ void Autopilot::step()
         return false;
     };
 
+    // The first deadly thing the straight way from `a` to `b` runs into, or null.
+    auto firstOnTheWay = [&](Vec2 a, Vec2 b) -> const Seen* {
+        float length = a.distance(b);
+        int steps = std::max(1, static_cast<int>(length / 8));
+        for (int i = 1; i <= steps; ++i) {
+            Vec2 p = a + (b - a) * (static_cast<float>(i) / steps);
+            for (const Seen& s : seen)
+                if ((s.kind == Seen::Kind::Wall || s.kind == Seen::Kind::Deadly) && grown(s.rect, hw, hh).containsPoint(p))
+                    return &s;
+        }
+        return nullptr;
+    };
+
     // Danger that needs no planning: a charging spider only bites where it aimed, so leave that point.
     Vec2 dodge(0, 0);
     bool mustDodge = false;
@@ -289,11 +302,23 @@ void Autopilot::step()
         // Eating: the fly sits on the food and both drift with the map. Hovering: keep over it.
         target = meal->centre + scroll;
         holdStill = status == STATUS_EAT;
+        // Something deadly on the way: first up or down round it, whichever is clear and nearer.
+        if (const Seen* in = firstOnTheWay(fly, target)) {
+            Rect r = grown(in->rect, hw, hh);
+            float below = r.getMinY() - 6, above = r.getMaxY() + 6;
+            bool canBelow = below > view.getMinY() + body.size.height / 2;
+            bool canAbove = above < view.getMaxY() - 80;
+            if (canBelow || canAbove) {
+                float y = !canAbove ? below : !canBelow ? above
+                                                        : (std::fabs(below - fly.y) < std::fabs(above - fly.y) ? below : above);
+                target = Vec2(fly.x, y);
+            }
+        }
     } else {
         // The best lane: clear of walls and deadly things for a while ahead, far from spiders and frogs.
         const float x0 = dir > 0 ? fly.x - hw : fly.x - lookAhead;
         const float x1 = dir > 0 ? fly.x + lookAhead : fly.x + hw;
-        const float nearX0 = fly.x - hw - 4, nearX1 = fly.x + hw + 4;
+        const float nearX0 = fly.x - body.size.width / 2 - 4, nearX1 = fly.x + body.size.width / 2 + 4;
         // The HUD's bars cover the top of the screen: a fly up there is hard to see and to take.
         const float top = view.getMaxY() - 80;
         const float bottom = view.getMinY() + body.size.height / 2 + 6;
@@ -309,7 +334,8 @@ void Autopilot::step()
                 case Seen::Kind::Deadly: {
                     Rect r = grown(s.rect, hw, hh);
                     if (y < r.getMinY() || y > r.getMaxY()) break;
-                    if (overlapsX(r, nearX0, nearX1)) wallNow[i] = true;
+                    // Beside the fly means overlapping its body now; just ahead still leaves room to turn.
+                    if (overlapsX(s.rect, nearX0, nearX1)) wallNow[i] = true;
                     if (overlapsX(r, x0, x1)) {
                         float gap = std::max(0.0f, dir > 0 ? r.getMinX() - fly.x : fly.x - r.getMaxX());
                         c += 100000.0f / (1.0f + gap / 60.0f);
