@@ -144,3 +144,21 @@ TEST_F(WholeRunTest, EasyLevelOneIsEatenThroughToItsEndAndTheGameGoesOnIntoLevel
 }
 
 } // namespace
+
+// Easy levels a careful player flies through without a revive: the tutorial, the backyard's
+// sewage and webs, the fast level and the first turned level.
+struct EasyLevelFlownThrough : WholeRunTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(EasyLevelFlownThrough, ToItsEnd)
+{
+    const int level = GetParam();
+    startGame(level, 0);
+    waitForLevel(1);
+    LevelPlayed run = play(200 * 60);
+    EXPECT_TRUE(run.completed) << "level " << level << ": died after " << run.frames << " frames at "
+                               << gm->getGameLayer()->getRunPercent() * 100 << "%, reason " << game()->getOverReason();
+    EXPECT_GT(run.frames, 60 * 60) << "a level lasts more than a minute";
+    if (!gm->getIsSpecailLevel()) EXPECT_GT(run.lowestStamina, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EasyLevelFlownThrough, ::testing::Values(0, 3, 4, 5));
