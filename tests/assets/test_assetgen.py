@@ -223,5 +223,54 @@ class UpToDateCompareTest(unittest.TestCase):
             self.assertEqual(compare(made, made, {"same.png", "roles/changed.plist", "new.png"}), ([], [], []))
 
 
+class ShippedPicturesTest(unittest.TestCase):
+    """The committed pictures as the game puts them on screen."""
+
+    def test_digit_atlas_cells_keep_clear_of_their_neighbours(self):
+        # The label draws cell k from x 24k; ink on a cell's edge column shows up as a sliver on
+        # the glyph beside it (a clipped sign did exactly that).
+        atlas = Image.open(os.path.join(REPO, "assets", "labelatlasimg.png")).convert("RGBA").getchannel("A")
+        for cell, sign in enumerate("0123456789:;"):
+            for x in (24 * cell, 24 * cell + 23):
+                with self.subTest(sign=sign, column=x):
+                    self.assertEqual(max(atlas.getpixel((x, y)) for y in range(32)), 0)
+            ink = atlas.crop((24 * cell, 0, 24 * cell + 24, 32)).getbbox()
+            with self.subTest(sign=sign):
+                self.assertIsNotNone(ink)
+
+    def closed_doors(self, width):
+        # The level loading scene: the left door centred at its half width, the right door (drawn
+        # over it) centred at the screen width less the left door's half width.
+        zhandou = os.path.join(REPO, "assets", "scence", "zhandou")
+        left = Image.open(os.path.join(zhandou, "ZUO.png")).convert("RGBA")
+        right = Image.open(os.path.join(zhandou, "YOU.png")).convert("RGBA")
+        screen = Image.new("RGBA", (width, 480), (0, 0, 0, 0))
+        half = left.width / 2
+        for door, centre in ((left, half), (right, width - half)):
+            layer = Image.new("RGBA", (width, 480), (0, 0, 0, 0))
+            layer.paste(door, (round(centre - door.width / 2), 0))
+            screen.alpha_composite(layer)
+        return screen
+
+    def test_closed_doors_cover_every_screen_width(self):
+        for width in (640, 800, 854, 960, 1066, 1120):
+            with self.subTest(width=width):
+                alpha = self.closed_doors(width).getchannel("A")
+                self.assertEqual(alpha.getextrema()[0], 255)
+
+    def test_seal_is_whole_and_on_the_centre_at_design_width(self):
+        # The loading fly plays at the screen's centre, over the seal.
+        screen = self.closed_doors(800)
+        red = Image.eval(screen.convert("RGB").getchannel("R"), lambda v: 255 if v > 200 else 0)
+        green = Image.eval(screen.convert("RGB").getchannel("G"), lambda v: 255 if v < 110 else 0)
+        seal = Image.composite(red, Image.new("L", red.size, 0), green).getbbox()
+        self.assertIsNotNone(seal)
+        x0, y0, x1, y1 = seal
+        self.assertAlmostEqual((x0 + x1) / 2, 400, delta=1)
+        self.assertAlmostEqual((y0 + y1) / 2, 240, delta=1)
+        self.assertGreaterEqual(x1 - x0, 120)
+        self.assertAlmostEqual(x1 - x0, y1 - y0, delta=2)
+
+
 if __name__ == "__main__":
     unittest.main()
