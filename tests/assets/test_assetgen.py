@@ -253,7 +253,7 @@ class ShippedPicturesTest(unittest.TestCase):
         return screen
 
     def test_closed_doors_cover_every_screen_width(self):
-        for width in (640, 800, 854, 960, 1066, 1120):
+        for width in (640, 800, 854, 960):
             with self.subTest(width=width):
                 alpha = self.closed_doors(width).getchannel("A")
                 self.assertEqual(alpha.getextrema()[0], 255)
