@@ -21,6 +21,8 @@ import sys
 import xml.etree.ElementTree as ET
 import zlib
 
+from levels_layout import PICKUPS, bodies
+
 VIEW_WIDTH = 800
 VIEW_HEIGHT = 480
 FLY_SPEED = 120.0
@@ -240,6 +242,7 @@ class Checker:
                     self.error(where, "%s object %s should be a point" % (name, oid))
                 objects[name].append({"x": x, "y": y_up, "w": ow, "h": oh, "props": oprops})
         self.check_pipes(where, objects, layers, tw, th, h)
+        self.check_overlaps(where, objects)
         self.check_flight(where, stem, number, challenge, direction, width_pts, groups, objects)
         return groups, objects, direction
 
@@ -262,6 +265,33 @@ class Checker:
             if whole(frog["props"].get("isupgz", ("", "0"))[1]) == 1:
                 if not any(p["x"] <= frog["x"] <= p["x"] + p["w"] and frog["y"] >= p["y"] + p["h"] for p in pipes):
                     self.error(where, "frog at x %d is tied to a pipe but sits on none" % frog["x"])
+
+    def check_overlaps(self, where, objects):
+        """Sweets, food and bubbles must not lie on one another or on a hazard's drawing: a sweet in
+        a sewage stream or under a piece of food cannot be told apart, let alone taken."""
+        placed = []
+        for name, objs in objects.items():
+            kind = "food" if name in FOOD_GROUPS else name
+            for o in objs:
+                for box in bodies(kind, o["x"], o["y"]):
+                    placed.append((box, name, o))
+        placed.sort(key=lambda p: p[0][0])
+        reported = set()
+        widest = max((b[2] - b[0] for b, _, _ in placed), default=0)
+        for i, (a, name_a, oa) in enumerate(placed):
+            for b, name_b, ob in placed[i + 1:]:
+                if b[0] > a[0] + widest:
+                    break
+                if oa is ob or not (a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]):
+                    continue
+                kinds = {name_a in PICKUPS or name_a in FOOD_GROUPS, name_b in PICKUPS or name_b in FOOD_GROUPS}
+                if True not in kinds:
+                    continue  # hazards may share the screen with each other
+                pair = tuple(sorted(((name_a, oa["x"], oa["y"]), (name_b, ob["x"], ob["y"]))))
+                if pair in reported:
+                    continue
+                reported.add(pair)
+                self.error(where, "%s at (%d, %d) overlaps %s at (%d, %d)" % (pair[0] + pair[1]))
 
     def check_flight(self, where, stem, number, challenge, direction, width_pts, groups, objects):
         special = not challenge and number in SPECIAL_SPEED

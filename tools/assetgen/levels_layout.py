@@ -26,6 +26,40 @@ BUBBLE_Y = (180, 360)
 CLEARANCE = {"xlz": 210, "swz": 210, "zzw": 130, "qw": 260, "pqy": 170, "pqz": 170, "ps": 150}
 
 
+# What each object covers on screen, from its map point: (dx, dy, half width, half height), from
+# the animations' bounds at the game's scale. Sewage covers its stream and the pipe mouth, which
+# the game hangs 330 and 272 points above the object; exhaust jets are turned by 60 degrees.
+BODIES = {
+    "xw": [(0, 0, 24, 13)], "food": [(0, 0, 45, 36)], "bs": [(0, 0, 32, 32)], "ys": [(0, 0, 32, 32)],
+    "xlz": [(0, 0, 48, 48)], "swz": [(0, 0, 48, 48)], "qw": [(0, 0, 49, 38)], "zzw": [(0, 0, 81, 81)],
+    "pqy": [(0, 0, 118, 95)], "pqz": [(0, 0, 118, 95)], "ps": [(4, 330, 27, 160), (4, 272, 54, 42)],
+}
+PICKUPS = ("xw", "food", "bs", "ys")
+# Room kept between the drawings of two things that must not touch.
+BODY_GAP = 8
+
+
+def bodies(kind, X, y):
+    """The rectangles (x0, y0, x1, y1) an object of `kind` at (X, y) covers."""
+    return [(X + dx - hw, y + dy - hh, X + dx + hw, y + dy + hh) for dx, dy, hw, hh in BODIES.get(kind, [])]
+
+
+def bodies_touch(kind_a, Xa, ya, kind_b, Xb, yb, gap=BODY_GAP):
+    for a in bodies(kind_a, Xa, ya):
+        for b in bodies(kind_b, Xb, yb):
+            if a[0] < b[2] + gap and b[0] < a[2] + gap and a[1] < b[3] + gap and b[1] < a[3] + gap:
+                return True
+    return False
+
+
+def _touches_any(level, kind, X, y):
+    """Whether a pick-up at (X, y) would lie on another pick-up or on a hazard's drawing."""
+    # Sweets in a row stand 50 points apart, two points more than a sweet is wide.
+    return any(o["kind"] in BODIES and bodies_touch(kind, X, y, o["kind"], o["X"], o["y"],
+                                                    0 if kind == o["kind"] == "xw" else BODY_GAP)
+               for o in level.objects)
+
+
 class LayoutError(Exception):
     """A level description that cannot be laid out."""
 
@@ -85,14 +119,15 @@ def _clear_of_hazards(level, X, y, margin=0):
     return True
 
 
-def _free_y(level, rng, X, y_range, tries=12):
-    """A y at X clear of every hazard's reach, or None; inside a pipe only its middle is reachable."""
+def _free_y(level, rng, X, y_range, kind, tries=12):
+    """A y at X clear of every hazard's reach and of the other pick-ups, or None; inside a pipe only
+    its middle is reachable."""
     if pipe_at(level, X, 40):
-        return PIPE_INSIDE_Y
+        return None if _touches_any(level, kind, X, PIPE_INSIDE_Y) else PIPE_INSIDE_Y
     lo, hi = y_range
     for _ in range(tries):
         y = rng.randint(lo, hi)
-        if _clear_of_hazards(level, X, y):
+        if _clear_of_hazards(level, X, y) and not _touches_any(level, kind, X, y):
             return y
     return None
 
@@ -145,9 +180,16 @@ def _food_stream(level, rng, rules, diff, X_start, X_end, stamina):
         if worst < floor and kind is not None:
             nxt = X + max(1.0, (lefe - floor) / drain - stamina["hover_s"]) * level.speed
         if kind is not None:
-            y = _free_y(level, rng, nxt, FOOD_Y)
+            y = _free_y(level, rng, nxt, FOOD_Y, "food")
+            # No room here (a pipe's sweets, a sewage stream): a little earlier only shortens the gap.
+            back = nxt
+            while y is None and back - 20 > X + 0.5 * level.speed:
+                back -= 20
+                y = _free_y(level, rng, back, FOOD_Y, "food")
             if y is None:
                 y = (FOOD_Y[0] + FOOD_Y[1]) // 2
+            else:
+                nxt = back
             if nxt > X_end:
                 break
             level.add("food", nxt, y, food=kind)
@@ -171,24 +213,36 @@ def _reserved(level):
 def _sweet_line(level, rng, X, theme):
     pattern = rng.choice(["line", "arc", "wave", "steps"])
     count = rng.randint(5, 8)
-    base = rng.randint(SWEET_Y[0] + 40, SWEET_Y[1] - 40)
-    placed = 0
-    for i in range(count):
-        sx = X + i * 50
-        if pattern == "line":
-            sy = base
-        elif pattern == "arc":
-            sy = base + int(60 * math.sin(math.pi * i / max(1, count - 1)))
-        elif pattern == "wave":
-            sy = base + int(40 * math.sin(i * 1.2))
-        else:
-            sy = base + (i // 2) * 30 - 45
-        sy = max(SWEET_Y[0], min(SWEET_Y[1], sy))
-        if pipe_at(level, sx, 40):
-            sy = PIPE_INSIDE_Y
-        if _clear_of_hazards(level, sx, sy, -60):
-            level.add("xw", sx, sy)
-            placed += 1
+
+    def spots(base):
+        out = []
+        for i in range(count):
+            sx = X + i * 50
+            if pattern == "line":
+                sy = base
+            elif pattern == "arc":
+                sy = base + int(60 * math.sin(math.pi * i / max(1, count - 1)))
+            elif pattern == "wave":
+                sy = base + int(40 * math.sin(i * 1.2))
+            else:
+                sy = base + (i // 2) * 30 - 45
+            sy = max(SWEET_Y[0], min(SWEET_Y[1], sy))
+            if pipe_at(level, sx, 40):
+                sy = PIPE_INSIDE_Y
+            if _clear_of_hazards(level, sx, sy, -60) and not _touches_any(level, "xw", sx, sy):
+                out.append((sx, sy))
+        return out
+
+    # A line that would run through food or a hazard moves up or down rather than losing sweets.
+    best = []
+    for _ in range(6):
+        found = spots(rng.randint(SWEET_Y[0] + 40, SWEET_Y[1] - 40))
+        if len(found) > len(best):
+            best = found
+        if len(best) == count:
+            break
+    for sx, sy in best:
+        level.add("xw", sx, sy)
     return count * 50
 
 
@@ -257,8 +311,9 @@ def layout(desc, rules, pieces, difficulty, direction, speed, seed):
             lo, hi = Y_RANGES[theme][kind]
             for _ in range(10):
                 y = rng.randint(lo, hi)
-                near_food = any(math.hypot(o["X"] - X, o["y"] - y) < CLEARANCE[kind]
-                                for o in level.objects if o["kind"] in ("food", "bs", "ys"))
+                near_food = any((o["kind"] != "xw" and math.hypot(o["X"] - X, o["y"] - y) < CLEARANCE[kind])
+                                or bodies_touch(kind, X, y, o["kind"], o["X"], o["y"])
+                                for o in level.objects if o["kind"] in PICKUPS)
                 near_hazard = any(abs(h["X"] - X) < 260 for h in level.hazards())
                 if not near_food and not near_hazard:
                     if kind == "qw":
@@ -272,7 +327,7 @@ def layout(desc, rules, pieces, difficulty, direction, speed, seed):
         n = int(diff[bubble])
         for i in range(n):
             X = X_start + (i + rng.uniform(0.25, 0.75)) * (X_end - X_start) / n
-            y = _free_y(level, rng, X, BUBBLE_Y)
+            y = _free_y(level, rng, X, BUBBLE_Y, bubble)
             if y is not None:
                 level.add(bubble, X, y)
 

@@ -38,6 +38,21 @@ def short_layer(path):
     edit(path, r'(<layer id="1" name="bg"[^>]*>\s*<data encoding="base64" compression="zlib">)[^<]*', r"\g<1>" + data)
 
 
+def first_object(text, group):
+    m = re.search(r'name="%s">.*?<object id="\d+" x="(\d+)" y="(\d+)"' % group, text, flags=re.S)
+    if not m:
+        raise AssertionError("fixture has no %s object" % group)
+    return int(m.group(1)), int(m.group(2))
+
+
+def move_onto(path, group, target, dx, dy):
+    """Moves the first object of `group` to the first of `target`, shifted by (dx, dy) in Tiled's
+    coordinates (y down)."""
+    with open(path, encoding="utf-8") as f:
+        x, y = first_object(f.read(), target)
+    edit(path, r'(name="%s">.*?<object id="\d+") x="\d+" y="\d+"' % group, r'\1 x="%d" y="%d"' % (x + dx, y + dy))
+
+
 # (what is broken, file, how, message the checker must give)
 CASES = [
     ("missing group", "scence/map1.tmx",
@@ -77,6 +92,12 @@ CASES = [
      lambda p: [drop_group_objects(p, g) for g in ("fish", "rou")], "a player eating every food drops to"),
     ("tutorial that skips a kind", "scence/map0.tmx",
      lambda p: drop_group_objects(p, "ps"), "missing ps"),
+    ("sweet on a piece of food", "scence/map1.tmx", lambda p: move_onto(p, "xw", "fish", 30, 10),
+     "overlaps xw"),
+    # The stream hangs 330 points above the sewage object, so a sweet there looks clear of the object.
+    ("sweet in a sewage stream", "scence/tiaozhan1.tmx", lambda p: move_onto(p, "xw", "ps", 4, -300),
+     "overlaps xw"),
+    ("food on a web", "scence/normalmap2.tmx", lambda p: move_onto(p, "rou", "zzw", 90, 60), "overlaps zzw"),
     ("tile set that lies about its image", "scence/tiles_side.tsx",
      lambda p: edit(p, r'width="320"', 'width="640"'), "the tile set says"),
     ("animation list missing a hazard", "map1.json",

@@ -91,9 +91,14 @@ TEST_F(HeadlessRunTest, PlaysEasyLevelOneFromAScriptAndSummarisesIt)
     SDL_FreeSurface(raw);
     EXPECT_EQ(png->w, 1280);
     EXPECT_EQ(png->h, 768);
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(static_cast<Uint32*>(png->pixels)[300 * png->pitch / 4 + 640], png->format, &r, &g, &b, &a);
-    EXPECT_GT(r + g + b, 300) << "the middle of the screen is dark";
+    // Most of a row across the middle is bright; a sweet or a fly may cover a few of its pixels.
+    int bright = 0;
+    for (int x = 540; x < 740; ++x) {
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(static_cast<Uint32*>(png->pixels)[300 * png->pitch / 4 + x], png->format, &r, &g, &b, &a);
+        if (r + g + b > 300) ++bright;
+    }
+    EXPECT_GT(bright, 150) << "the middle of the screen is dark";
     SDL_FreeSurface(png);
 
     // The same command plays the same run.
