@@ -19,7 +19,8 @@ Y_RANGES = {
              "pqy": (190, 190), "pqz": (190, 190), "ps": (100, 100)},
     "turned": {"xlz": (140, 370), "swz": (150, 360), "zzw": (110, 260), "qw": (375, 375)},
 }
-FOOD_Y = (150, 420)
+# Food stays below the HUD's top row (score, distance, progress), which covers the screen above 380.
+FOOD_Y = (150, 380)
 SWEET_Y = (150, 420)
 BUBBLE_Y = (180, 360)
 # How close other things may come to a hazard: its sensing or reach radius, or its size.
