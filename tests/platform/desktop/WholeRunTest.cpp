@@ -146,7 +146,7 @@ TEST_F(WholeRunTest, EasyLevelOneIsEatenThroughToItsEndAndTheGameGoesOnIntoLevel
 } // namespace
 
 // Easy levels a careful player flies through without a revive: the tutorial, the backyard's
-// sewage and webs, the fast level and the first turned level.
+// frogs, sewage and webs, the fast level and the first turned level.
 struct EasyLevelFlownThrough : WholeRunTest, ::testing::WithParamInterface<int> {};
 
 TEST_P(EasyLevelFlownThrough, ToItsEnd)
@@ -161,4 +161,4 @@ TEST_P(EasyLevelFlownThrough, ToItsEnd)
     if (!gm->getIsSpecailLevel()) EXPECT_GT(run.lowestStamina, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EasyLevelFlownThrough, ::testing::Values(0, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Levels, EasyLevelFlownThrough, ::testing::Values(0, 2, 3, 4, 5));
