@@ -414,14 +414,19 @@ void Autopilot::step()
         return;
     }
     if (!m_down) {
-        // The HUD's pause button sits in a corner (top left, or bottom left when turned): a finger
-        // put down there pauses the game instead of taking the fly, so wait until the fly moves off.
-        const Vec2 pauseCorner = gm->getDiection() == -1 ? Vec2(view.getMinX(), view.getMinY())
-                                                         : Vec2(view.getMinX(), view.getMaxY());
-        if (fly.distance(pauseCorner) < 130) return;
         // Take the fly a little below its middle, where no HUD button lies over it; try again
         // lower if the touch did not take it.
         m_finger = fly - Vec2(0, 12.0f * static_cast<float>(m_gripTries % 4));
+        // The HUD's pause button sits in a corner (top left, or bottom left when turned): a finger
+        // put down there pauses the game, so take the fly by its side away from the corner.
+        const Vec2 pauseCorner = gm->getDiection() == -1 ? Vec2(view.getMinX(), view.getMinY())
+                                                         : Vec2(view.getMinX(), view.getMaxY());
+        const float pauseReach = 110;
+        if (m_finger.distance(pauseCorner) < pauseReach) {
+            Vec2 away = m_finger - pauseCorner;
+            float reach = std::max(1.0f, std::sqrt(away.x * away.x + away.y * away.y));
+            m_finger = pauseCorner + away * (pauseReach / reach);
+        }
         director->dispatchTouch(engine::TouchPhase::Began, 0, m_finger);
         m_down = true;
         m_checkGrip = true;
