@@ -232,7 +232,18 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
             if (quadCopiesRight(s[static_cast<std::size_t>(a)], s[static_cast<std::size_t>(b)],
                                 s[static_cast<std::size_t>(c)], s[static_cast<std::size_t>(d)])) {
                 int base = static_cast<int>(m_vertices.size());
-                for (int idx : cornersForCopy(s, a, b, c, d)) m_vertices.push_back(s[static_cast<std::size_t>(idx)]);
+                // The rectangle copy cuts the fractions off its corner and its size apart, which leaves
+                // one-pixel gaps between neighbouring tiles; corners rounded alike meet exactly.
+                const bool upright = s[static_cast<std::size_t>(a)].position.x == s[static_cast<std::size_t>(b)].position.x ||
+                                     s[static_cast<std::size_t>(a)].position.y == s[static_cast<std::size_t>(b)].position.y;
+                for (int idx : cornersForCopy(s, a, b, c, d)) {
+                    SDL_Vertex v = s[static_cast<std::size_t>(idx)];
+                    if (upright) {
+                        v.position.x = std::round(v.position.x);
+                        v.position.y = std::round(v.position.y);
+                    }
+                    m_vertices.push_back(v);
+                }
                 for (int k : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + k);
                 i += 3;
                 continue;

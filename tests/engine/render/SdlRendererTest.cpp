@@ -238,3 +238,34 @@ TEST(SdlRendererTest, BadSizesAndIndicesAreRefused)
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+// Tiles of a map: upright squares side by side at fractional pixel positions, as a scrolled map
+// draws them at 1.6 pixels a point. No background may show between neighbours.
+TEST(SdlRendererTest, UprightTilesSideBySideLeaveNoGapAtFractionalPositions)
+{
+    Harness h(Size(1280, 768));
+    auto r = SdlRenderer::createOffscreen(1280, 768);
+    ASSERT_TRUE(r);
+    Texture2D* white = makeTexture(8, 8, [](int, int) { return Color4B(255, 255, 255, 255); });
+    for (float scroll : {0.0f, 0.3f, 0.55f, 0.8f, 17.35f}) {
+        Node* root = Node::create();
+        for (int i = 0; i < 12; ++i) {
+            Sprite* tile = Sprite::createWithTexture(white);
+            tile->setAnchorPoint(Vec2(0, 0));
+            tile->setScale(40.0f / 8.0f);
+            tile->setPosition(100 + scroll + 40.0f * i, 200);
+            root->addChild(tile);
+        }
+        draw(*r, *root, 0, 0);
+        int first = static_cast<int>((100 + scroll) * 1.6f) + 2, last = static_cast<int>((100 + scroll + 480) * 1.6f) - 2;
+        int gaps = 0;
+        for (int x = first; x < last; ++x) gaps += r->readPixel(x, 768 - 220 * 8 / 5).r < 128;
+        EXPECT_EQ(gaps, 0) << "scrolled by " << scroll;
+    }
+}
+
+} // namespace
+} // namespace engine
