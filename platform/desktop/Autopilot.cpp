@@ -13,11 +13,16 @@
 #include "Classes/Barriers/CBarrierSweet.h"
 #include "Classes/Barriers/CBarrierWater.h"
 #include "Classes/Barriers/CBarrierXunLuoSpider.h"
+#include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
+#include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/VisibleRect.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/UILayer.h"
+#include "engine/ui/Widget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +44,7 @@ struct Seen {
     bool active = false; // a spider charging or a frog with its mouth open
     Vec2 aim;            // where a charging spider is heading
     float reach = 0;     // how far a frog or a spider notices a fly
+    bool fatal = true;   // a drip only stuns and takes stamina
     CBarrierFood* food = nullptr;
 };
 
@@ -74,8 +80,40 @@ void Autopilot::lift()
     m_down = false;
 }
 
+bool Autopilot::answerReviveOffer()
+{
+    CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene();
+    if (!scene) return false;
+    CModalDialog* offer = nullptr;
+    for (engine::Node* child : scene->getChildren()) {
+        auto* d = dynamic_cast<CModalDialog*>(child);
+        if (d && d->getModelType() == EMODAL_FUHUO && d->isRunning()) offer = d;
+    }
+    if (!offer) {
+        m_offerFrames = 0;
+        return false;
+    }
+    lift();
+    // A player reads the offer before taking it.
+    if (!m_revives || ++m_offerFrames < 45 || !offer->getContent()) return true;
+    // Paid revives need gems this player does not spend: it gives up instead.
+    const bool free = UtilTools::getIntegerForKey("cvzxv") <= 2;
+    engine::ui::Widget* ok = offer->getContent()->getWidgetByName(free ? "Button_fuhuo_ok" : "Button_fuhuo_cancle");
+    if (!ok || !ok->isVisible()) return true;
+    engine::Size size = ok->getContentSize();
+    engine::Vec2 anchor = ok->getAnchorPoint();
+    Vec2 centre = ok->convertToWorldSpace(Vec2(size.width * anchor.x, size.height * anchor.y));
+    engine::Director* director = engine::Director::getInstance();
+    director->dispatchTouch(engine::TouchPhase::Began, 0, centre);
+    director->dispatchTouch(engine::TouchPhase::Ended, 0, centre);
+    if (free) ++m_revivesTaken;
+    m_offerFrames = 0;
+    return true;
+}
+
 void Autopilot::step()
 {
+    if (answerReviveOffer()) return;
     engine::Director* director = engine::Director::getInstance();
     CGameManager* gm = CGameManager::getInstance();
     CGameLayer* layer = gm->getGameLayer();
@@ -154,6 +192,7 @@ void Autopilot::step()
         } else if (dynamic_cast<CBarrierDrip*>(b) || dynamic_cast<CBarrierRosin*>(b)) {
             // Falling things hit where they land, which is where they stand.
             s.kind = Seen::Kind::Deadly;
+            s.fatal = dynamic_cast<CBarrierRosin*>(b) != nullptr;
         } else {
             continue;
         }
@@ -200,6 +239,7 @@ void Autopilot::step()
     // Danger that needs no planning: a charging spider only bites where it aimed, so leave that point.
     Vec2 dodge(0, 0);
     bool mustDodge = false;
+    bool fatalDodge = false;
     for (const Seen& s : seen) {
         if (s.kind != Seen::Kind::Spider || !s.active) continue;
         Vec2 away = fly - s.aim;
@@ -221,6 +261,7 @@ void Autopilot::step()
         if ((fly.x - back) * dir < body.size.width * 1.5f && n.x * dir < 0) n.x = -n.x;
         dodge = dodge + n;
         mustDodge = true;
+        fatalDodge = true;
     }
     // A spider close by charges again at once: get away from it before it does.
     if (!mustDodge) {
@@ -256,11 +297,22 @@ void Autopilot::step()
             if (r.getMaxX() + hw > view.getMaxX() || (dir < 0 && r.getMaxX() > back - body.size.width)) exits[1].distance = 1e9f;
             if (r.getMinY() < view.getMinY() + body.size.height / 2) exits[2].distance = 1e9f;
             if (r.getMaxY() > view.getMaxY() - 60) exits[3].distance = 1e9f;
+            // A way out that ends in something deadly is no way out.
+            for (Exit& e : exits) {
+                if (e.distance >= 1e9f) continue;
+                Vec2 end = fly + e.way * (e.distance + 4);
+                for (const Seen& t : seen)
+                    if (&t != &s && t.fatal && (t.kind == Seen::Kind::Deadly || t.kind == Seen::Kind::Wall) &&
+                        grown(t.rect, hw, hh).containsPoint(end))
+                        e.distance = 1e9f;
+            }
             const Exit* bestExit = &exits[0];
             for (const Exit& e : exits)
                 if (e.distance < bestExit->distance) bestExit = &e;
+            if (bestExit->distance >= 1e9f) continue;
             dodge = dodge + bestExit->way;
             mustDodge = true;
+            fatalDodge = fatalDodge || s.fatal;
         }
     }
     if (mustDodge) {
@@ -270,8 +322,12 @@ void Autopilot::step()
 
     // A frog only sees a fly that is being moved: inside a reach, let go.
     bool frogWatching = false;
-    for (const Seen& s : seen)
-        if (s.kind == Seen::Kind::Frog && fly.distance(s.centre) < s.reach + 30) frogWatching = true;
+    bool frogMouthOpen = false;
+    for (const Seen& s : seen) {
+        if (s.kind != Seen::Kind::Frog || fly.distance(s.centre) >= s.reach + 30) continue;
+        frogWatching = true;
+        frogMouthOpen = frogMouthOpen || s.active;
+    }
 
     // The food to go for: the nearest ahead that leaves time to eat before the fly is pushed off.
     const Seen* meal = nullptr;
@@ -405,9 +461,18 @@ void Autopilot::step()
     // Never let the map push the fly out at the back.
     if ((fly.x - back) * dir < body.size.width && want.x * dir < 0) want.x = 0;
 
-    if (frogWatching && !mustDodge) {
-        lift();
-        return;
+    // Moving under a frog's eyes opens its mouth, and its tongue comes a third of a second later:
+    // only a short flick away from something deadly is worth that, and never once the mouth is open.
+    if (frogWatching) {
+        bool flick = fatalDodge && !frogMouthOpen && m_framesUnderFrog < kMostFramesUnderFrog;
+        if (!flick) {
+            m_framesUnderFrog = 0;
+            lift();
+            return;
+        }
+        ++m_framesUnderFrog;
+    } else {
+        m_framesUnderFrog = 0;
     }
     if (m_regrip > 0) {
         --m_regrip;

@@ -16,8 +16,12 @@ public:
     /// The most it moves in a frame to get out of harm's way: a quick flick, 1,800 points a second.
     static constexpr float kMaxFlickPerFrame = 30.0f;
 
+    /// Whether it takes the revives the game offers (the free ones; it has no gems to spend).
+    void setRevives(bool take) { m_revives = take; }
     /// Sends this frame's touch, if any.
     void step();
+    /// Revives taken so far.
+    int revivesTaken() const { return m_revivesTaken; }
     /// Frames the finger was down so far.
     int framesHeld() const { return m_framesHeld; }
     /// Foods the fly has finished while this pilot flew it.
@@ -25,6 +29,8 @@ public:
 
 private:
     void lift();
+    /// Taps the revive offer's button when one is open; true while an offer is on screen.
+    bool answerReviveOffer();
 
     bool m_down = false;
     engine::Vec2 m_finger;
@@ -36,6 +42,11 @@ private:
     int m_regrip = 0;
     bool m_checkGrip = false;
     int m_gripTries = 0;
+    int m_framesUnderFrog = 0;
+    bool m_revives = false;
+    int m_revivesTaken = 0;
+    int m_offerFrames = 0;
+    static constexpr int kMostFramesUnderFrog = 7;
 };
 
 } // namespace flyfeast

@@ -105,6 +105,8 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out,
             out.headless = true;
         } else if (arg == "--autopilot") {
             out.autopilot = true;
+        } else if (arg == "--revive") {
+            out.revive = true;
         } else if (arg == "--map" || arg == "--input" || arg == "--shots" || arg == "--summary") {
             if (!next(v)) return false;
             if (v.empty()) {
@@ -147,7 +149,7 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out,
         return false;
     }
     if (!out.headless) {
-        for (const char* only : {"--map", "--input", "--autopilot", "--frames", "--seed", "--shots", "--shot-every",
+        for (const char* only : {"--map", "--input", "--autopilot", "--revive", "--frames", "--seed", "--shots", "--shot-every",
                                  "--summary"}) {
             for (int i = 1; i < argc; ++i) {
                 std::string a = argv[i];
@@ -157,6 +159,10 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out,
                 }
             }
         }
+    }
+    if (out.revive && !out.autopilot) {
+        error = "--revive is for the --autopilot";
+        return false;
     }
     if (!out.shots.empty() && out.shotEvery == 0) out.shotEvery = 60;
     if (out.shotEvery > 0 && out.shots.empty()) {
@@ -172,7 +178,7 @@ void printDesktopUsage(std::ostream& out, const char* program)
         << " [--data-dir D] [--size WxH] [--screenshot FILE] [--server URL]\n"
            "       [--level N --difficulty easy|normal|hard | --challenge N]\n"
            "       " << program << " --headless [--level N --difficulty D | --challenge N] [--map FILE]\n"
-           "       [--input FILE | --autopilot] [--frames N] [--seed S] [--shots DIR --shot-every K] [--summary FILE] [--data-dir D]\n"
+           "       [--input FILE | --autopilot [--revive]] [--frames N] [--seed S] [--shots DIR --shot-every K] [--summary FILE] [--data-dir D]\n"
            "With no --level or --challenge the game starts easy level 1.\n"
            "  --data-dir D       writable folder (default $XDG_DATA_HOME/flyfeast)\n"
            "  --size WxH         window size in pixels (default 1280x768)\n"
@@ -184,6 +190,7 @@ void printDesktopUsage(std::ostream& out, const char* program)
            "  --map FILE         play this map file instead of the level's own\n"
            "  --input FILE       recorded input: lines \"FRAME down|move|up X Y\", \"FRAME back|menu\", # comments\n"
            "  --autopilot        let the built-in player fly: it eats, dodges and plays to the end\n"
+           "  --revive           the autopilot takes the free revives, then gives up\n"
            "  --frames N         stop after N frames (default: the end of the run, at most 200 s of play)\n"
            "  --seed S           seed of the random draws\n"
            "  --shots DIR        save an offscreen PNG every --shot-every K frames (default 60) into DIR\n"

@@ -30,6 +30,8 @@ struct DesktopOptions {
     std::string input;
     /// A headless run flown by the autopilot (the input file may still add keys).
     bool autopilot = false;
+    /// The autopilot takes the free revives the game offers (and gives up when only paid ones are left).
+    bool revive = false;
     /// Frames a headless run plays at most (-1: until the run ends, or 3 minutes and a margin).
     int frames = -1;
     /// Seed of the random draws, when one is given.

@@ -271,7 +271,10 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
     int loadsTotal = 0;
     int loadsFailed = 0;
     std::unique_ptr<Autopilot> pilot;
-    if (options.autopilot) pilot = std::make_unique<Autopilot>();
+    if (options.autopilot) {
+        pilot = std::make_unique<Autopilot>();
+        pilot->setRevives(options.revive);
+    }
     for (int frame = 0; frame < limit; ++frame) {
         while (next < events.size() && events[next].frame <= frame) deliver(events[next++]);
         if (pilot) pilot->step();
@@ -311,7 +314,8 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
             endReason = "level completed";
             break;
         }
-        if (game && game->getOverCount() > 0) {
+        // A revived run goes on; it is over at the results, or at the first death when nobody revives.
+        if (game && game->getOverCount() > 0 && (!options.revive || game->getAccountsPanel())) {
             endReason = "run over";
             break;
         }
@@ -341,7 +345,10 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
     summary["loads"]["total"] = loadsTotal;
     summary["loads"]["failed"] = loadsFailed;
     summary["screenshots"] = shots;
-    if (pilot) summary["autopilot"]["foodsFinished"] = pilot->foodsFinished();
+    if (pilot) {
+        summary["autopilot"]["foodsFinished"] = pilot->foodsFinished();
+        summary["autopilot"]["revives"] = pilot->revivesTaken();
+    }
     CPropertyItem item;
     CDataTools::getRoleData(&item, ROLES_HERO);
     summary["coins"] = item.m_uProperty.pHero ? item.m_uProperty.pHero->coinmoney.getValue() : 0;

@@ -14,6 +14,7 @@ Exits 1 with one line per problem.
 import base64
 import gzip
 import json
+import math
 import os
 import re
 import struct
@@ -50,6 +51,8 @@ GROUP_ANIMATIONS = {
 GROUP_IMAGES = {"qw": ["roles/qingwa/shetou.png"], "swz": ["roles/sawang/tuwang.png"]}
 TUTORIAL_KINDS = ("food", "xw", "zzw", "xlz", "qw", "swz", "exhaust", "ps", "ys", "bs", "g")
 TUTORIAL_SPACING = 300
+# How far a frog sees a moving fly, by direction: over the side scenery and in turned levels.
+FROG_REACH = {1: 350, -1: 245}
 
 
 def expected_maps():
@@ -243,6 +246,7 @@ class Checker:
                 objects[name].append({"x": x, "y": y_up, "w": ow, "h": oh, "props": oprops})
         self.check_pipes(where, objects, layers, tw, th, h)
         self.check_overlaps(where, objects)
+        self.check_frog_reach(where, objects, direction)
         self.check_flight(where, stem, number, challenge, direction, width_pts, groups, objects)
         return groups, objects, direction
 
@@ -292,6 +296,21 @@ class Checker:
                     continue
                 reported.add(pair)
                 self.error(where, "%s at (%d, %d) overlaps %s at (%d, %d)" % (pair[0] + pair[1]))
+
+    def check_frog_reach(self, where, objects, direction):
+        """Eating means holding the fly over the food, and a frog shoots at a fly moved within its
+        reach: food outside the pipes stays out of every frog's reach."""
+        reach = FROG_REACH[direction]
+        pipes = objects.get("g", [])
+        for frog in objects.get("qw", []):
+            for name in FOOD_GROUPS:
+                for food in objects.get(name, []):
+                    if any(p["x"] - 40 <= food["x"] <= p["x"] + p["w"] + 40 for p in pipes):
+                        continue
+                    d = math.hypot(food["x"] - frog["x"], food["y"] - frog["y"])
+                    if d < reach:
+                        self.error(where, "%s at (%d, %d) lies within the reach of the frog at (%d, %d)"
+                                   % (name, food["x"], food["y"], frog["x"], frog["y"]))
 
     def check_flight(self, where, stem, number, challenge, direction, width_pts, groups, objects):
         special = not challenge and number in SPECIAL_SPEED

@@ -113,9 +113,17 @@ def pipe_at(level, X, margin=0):
     return None
 
 
-def _clear_of_hazards(level, X, y, margin=0):
+# A frog shoots at a fly that is moved within its reach (350 points over the side scenery, 245 in
+# turned levels), and eating means holding the fly over the food: food stays out of that reach.
+FROG_REACH_FOR_FOOD = {1: 350 + 30, -1: 245 + 30}
+
+
+def _clear_of_hazards(level, X, y, margin=0, kind=None):
     for h in level.hazards():
-        if math.hypot(h["X"] - X, h["y"] - y) < CLEARANCE[h["kind"]] + margin:
+        clearance = CLEARANCE[h["kind"]]
+        if kind == "food" and h["kind"] == "qw":
+            clearance = FROG_REACH_FOR_FOOD[level.direction]
+        if math.hypot(h["X"] - X, h["y"] - y) < clearance + margin:
             return False
     return True
 
@@ -128,7 +136,7 @@ def _free_y(level, rng, X, y_range, kind, tries=12):
     lo, hi = y_range
     for _ in range(tries):
         y = rng.randint(lo, hi)
-        if _clear_of_hazards(level, X, y) and not _touches_any(level, kind, X, y):
+        if _clear_of_hazards(level, X, y, kind=kind) and not _touches_any(level, kind, X, y):
             return y
     return None
 
@@ -312,8 +320,13 @@ def layout(desc, rules, pieces, difficulty, direction, speed, seed):
             lo, hi = Y_RANGES[theme][kind]
             for _ in range(10):
                 y = rng.randint(lo, hi)
-                near_food = any((o["kind"] != "xw" and math.hypot(o["X"] - X, o["y"] - y) < CLEARANCE[kind])
-                                or bodies_touch(kind, X, y, o["kind"], o["X"], o["y"])
+                def too_close(o):
+                    reach = CLEARANCE[kind]
+                    if kind == "qw" and o["kind"] == "food" and not pipe_at(level, o["X"], 40):
+                        reach = FROG_REACH_FOR_FOOD[level.direction]
+                    return o["kind"] != "xw" and math.hypot(o["X"] - X, o["y"] - y) < reach
+
+                near_food = any(too_close(o) or bodies_touch(kind, X, y, o["kind"], o["X"], o["y"])
                                 for o in level.objects if o["kind"] in PICKUPS)
                 near_hazard = any(abs(h["X"] - X) < 260 for h in level.hazards())
                 if not near_food and not near_hazard:

@@ -98,6 +98,9 @@ CASES = [
     ("sweet in a sewage stream", "scence/tiaozhan1.tmx", lambda p: move_onto(p, "xw", "ps", 4, -300),
      "overlaps xw"),
     ("food on a web", "scence/normalmap2.tmx", lambda p: move_onto(p, "rou", "zzw", 90, 60), "overlaps zzw"),
+    # 300 points from a frog on the ground: outside its drawing, inside the 350 it sees.
+    ("food a frog watches", "scence/map2.tmx", lambda p: move_onto(p, "fish", "qw", 300, -40),
+     "within the reach of the frog"),
     ("tile set that lies about its image", "scence/tiles_side.tsx",
      lambda p: edit(p, r'width="320"', 'width="640"'), "the tile set says"),
     ("animation list missing a hazard", "map1.json",

@@ -146,7 +146,7 @@ TEST_F(WholeRunTest, EasyLevelOneIsEatenThroughToItsEndAndTheGameGoesOnIntoLevel
 } // namespace
 
 // Easy levels a careful player flies through without a revive: the tutorial, the backyard's
-// frogs, sewage and webs, the fast level and the first turned level.
+// frogs, sewage and webs, the fast level and the first two turned levels.
 struct EasyLevelFlownThrough : WholeRunTest, ::testing::WithParamInterface<int> {};
 
 TEST_P(EasyLevelFlownThrough, ToItsEnd)
@@ -158,7 +158,9 @@ TEST_P(EasyLevelFlownThrough, ToItsEnd)
     EXPECT_TRUE(run.completed) << "level " << level << ": died after " << run.frames << " frames at "
                                << gm->getGameLayer()->getRunPercent() * 100 << "%, reason " << game()->getOverReason();
     EXPECT_GT(run.frames, 60 * 60) << "a level lasts more than a minute";
-    if (!gm->getIsSpecailLevel()) EXPECT_GT(run.lowestStamina, 0.0f);
+    if (!gm->getIsSpecailLevel()) {
+        EXPECT_GT(run.lowestStamina, 0.0f);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EasyLevelFlownThrough, ::testing::Values(0, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Levels, EasyLevelFlownThrough, ::testing::Values(0, 2, 3, 4, 5, 6));
