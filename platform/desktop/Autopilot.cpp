@@ -118,6 +118,11 @@ void Autopilot::step()
     CGameManager* gm = CGameManager::getInstance();
     CGameLayer* layer = gm->getGameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    if (hero) {
+        float stamina = hero->getProperty().lefe;
+        if (m_lastStamina >= 0 && stamina <= m_lastStamina - 40) ++m_knocks;
+        m_lastStamina = stamina;
+    }
     if (!layer || !hero || !hero->getParent() || !layer->getIsGameStart() || director->isPaused() ||
         !hero->getIsOperate()) {
         lift();

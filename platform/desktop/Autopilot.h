@@ -20,6 +20,8 @@ public:
     void setRevives(bool take) { m_revives = take; }
     /// Sends this frame's touch, if any.
     void step();
+    /// Times the fly lost a big bite of stamina at once (a drip's hit).
+    int staminaKnocks() const { return m_knocks; }
     /// Revives taken so far.
     int revivesTaken() const { return m_revivesTaken; }
     /// Frames the finger was down so far.
@@ -46,6 +48,8 @@ private:
     bool m_revives = false;
     int m_revivesTaken = 0;
     int m_offerFrames = 0;
+    int m_knocks = 0;
+    float m_lastStamina = -1;
     static constexpr int kMostFramesUnderFrog = 7;
 };
 

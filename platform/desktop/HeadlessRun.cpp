@@ -348,6 +348,7 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
     if (pilot) {
         summary["autopilot"]["foodsFinished"] = pilot->foodsFinished();
         summary["autopilot"]["revives"] = pilot->revivesTaken();
+        summary["autopilot"]["staminaKnocks"] = pilot->staminaKnocks();
     }
     CPropertyItem item;
     CDataTools::getRoleData(&item, ROLES_HERO);

@@ -36,6 +36,8 @@ STAMINA_MAX = 200.0
 STAMINA_DRAIN = 10.0
 HOVER_S = 1.0
 EASY_FLOOR = 50.0
+# The companions eat from the same food; the player can count on this share of each.
+PLAYER_SHARE = 0.7
 # Heights the fly's centre can reach: it is held half its height inside the screen.
 REACH_Y = (40, 440)
 FLIP_MASK = 0x1FFFFFFF
@@ -334,7 +336,7 @@ class Checker:
                             % (stem, seconds, len(foods), max(gaps or [0]) / speed, len(objects.get("xw", [])),
                                hazards, len(objects.get("g", []))))
         if stem.startswith("map") and not special:
-            # A perfect eater on easy: fly from food to food, hover, eat until full.
+            # A perfect eater on easy: fly from food to food, hover, eat its share until full.
             lefe, pos, low = STAMINA_MAX, FLY_SCREEN_X, STAMINA_MAX
             end = FLY_SCREEN_X + seconds * speed
             for X, eng in foods + [(end, 0)]:
@@ -344,7 +346,7 @@ class Checker:
                     self.error(where, "a player eating every food drops to %.0f stamina at x %d (easy keeps %g)"
                                % (lefe, X, EASY_FLOOR))
                     break
-                lefe = min(STAMINA_MAX, lefe + eng)
+                lefe = min(STAMINA_MAX, lefe + eng * PLAYER_SHARE)
                 pos = X
         if stem == "map0":
             first = {}

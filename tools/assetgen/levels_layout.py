@@ -73,6 +73,8 @@ class Level:
         self.direction = direction
         self.speed = speed
         self.objects = []  # dicts: kind, X, y, and per kind: food, isupgz, width, height
+        # How far food keeps from each kind of hazard where that is more than the usual clearance.
+        self.food_clearance = {}
 
     def add(self, kind, X, y, **extra):
         obj = {"kind": kind, "X": int(round(X)), "y": int(round(y))}
@@ -121,11 +123,29 @@ FROG_REACH_FOR_FOOD = {1: 350 + 30, -1: 245 + 30}
 def _clear_of_hazards(level, X, y, margin=0, kind=None):
     for h in level.hazards():
         clearance = CLEARANCE[h["kind"]]
-        if kind == "food" and h["kind"] == "qw":
-            clearance = FROG_REACH_FOR_FOOD[level.direction]
+        if kind == "food":
+            clearance = max(clearance, level.food_clearance.get(h["kind"], 0))
+            if h["kind"] == "qw":
+                clearance = FROG_REACH_FOR_FOOD[level.direction]
         if math.hypot(h["X"] - X, h["y"] - y) < clearance + margin:
             return False
     return True
+
+
+def _least_bad_y(level, X, y_range):
+    """The food height at X that keeps the most room to the hazards, relative to how far each
+    reaches, among those that touch no drawing."""
+    if pipe_at(level, X, 40):
+        return PIPE_INSIDE_Y
+    best, best_room = (y_range[0] + y_range[1]) // 2, -1.0
+    for y in range(y_range[0], y_range[1] + 1, 10):
+        if _touches_any(level, "food", X, y):
+            continue
+        room = min((math.hypot(h["X"] - X, h["y"] - y) / CLEARANCE[h["kind"]] for h in level.hazards()),
+                   default=10.0)
+        if room > best_room:
+            best, best_room = y, room
+    return best
 
 
 def _free_y(level, rng, X, y_range, kind, tries=12):
@@ -196,7 +216,8 @@ def _food_stream(level, rng, rules, diff, X_start, X_end, stamina):
                 back -= 20
                 y = _free_y(level, rng, back, FOOD_Y, "food")
             if y is None:
-                y = (FOOD_Y[0] + FOOD_Y[1]) // 2
+                # Nowhere fully clear: the height furthest from every hazard, never on a drawing.
+                y = _least_bad_y(level, nxt, FOOD_Y)
             else:
                 nxt = back
             if nxt > X_end:
@@ -205,8 +226,9 @@ def _food_stream(level, rng, rules, diff, X_start, X_end, stamina):
             eng = foods[kind]["eng"]
         else:
             eng = foods[next(o for o in level.objects if o["kind"] == "food" and o["X"] == nxt)["food"]]["eng"]
+        # The companions eat from the same food: the player gets its share of it.
         lefe = min(stamina["max"], lefe - (nxt - X) / level.speed * drain - stamina["hover_s"] * drain
-                   + eng * stamina["per_food_unit"])
+                   + eng * stamina["per_food_unit"] * stamina.get("player_share", 1.0))
         X = nxt
 
 
@@ -270,6 +292,7 @@ def layout(desc, rules, pieces, difficulty, direction, speed, seed):
     X_start = fly_x + float(desc.get("lead_s", 2.0)) * speed
     X_end = fly_x + flight - 1.0 * speed
     diff = dict(rules["difficulty"][difficulty])
+    level.food_clearance = dict(diff.get("food_clearance", {}))
     # Levels where the game drops stamina-stealing drips bring the food closer together.
     scale = float(desc.get("food_gap_scale", 1.0))
     diff["food_gap_s"] = [g * scale for g in diff["food_gap_s"]]
@@ -322,6 +345,8 @@ def layout(desc, rules, pieces, difficulty, direction, speed, seed):
                 y = rng.randint(lo, hi)
                 def too_close(o):
                     reach = CLEARANCE[kind]
+                    if o["kind"] == "food":
+                        reach = max(reach, level.food_clearance.get(kind, 0))
                     if kind == "qw" and o["kind"] == "food" and not pipe_at(level, o["X"], 40):
                         reach = FROG_REACH_FOR_FOOD[level.direction]
                     return o["kind"] != "xw" and math.hypot(o["X"] - X, o["y"] - y) < reach
