@@ -38,6 +38,10 @@ public:
     static std::string mapFileForMode();
     /// Whether this run is the new player's tutorial (level 0, easy, not a challenge, "test" 0).
     static bool isTutorialRun();
+    /// Drawing order of the pipes' cover layer on the map: over the barriers (10000) and the
+    /// companions (10001), level with the player's fly, which joins the map later and so is drawn
+    /// over it.
+    static constexpr int kGuanZiLayerOrder = 10002;
     /// Drip periods in frames; they carry over between runs.
     static int sm_iDripA;
     static int sm_iDripB;

@@ -183,4 +183,7 @@ void CGameLayer::__initBarrierObjs()
         }
     });
     m_pGuanZiLayer = map->layerNamed("sgw");
+    // The cover is the pipe's outside: what lies inside the pipe shows only once the fly is in it
+    // and the cover is hidden.
+    if (m_pGuanZiLayer) map->reorderChild(m_pGuanZiLayer, kGuanZiLayerOrder);
 }

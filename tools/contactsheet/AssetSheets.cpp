@@ -3,6 +3,8 @@
 
 #include "tools/contactsheet/SheetBuilder.h"
 
+#include "Classes/Run/CGameLayer.h"
+
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureData.h"
@@ -15,6 +17,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
 #include "engine/text/Label.h"
+#include "engine/tilemap/TMXLayer.h"
 #include "engine/tilemap/TMXObjectGroup.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "engine/ui/Panel.h"
@@ -425,6 +428,8 @@ bool AssetSheets::level(const std::string& map, const std::string& title, const 
     Node* screen = sheet.cell(Size(800, 480), "");
     tmx->setPosition(-bestX, 0);
     screen->addChild(tmx);
+    // As the game layer does: the pipes' cover over what lies inside them.
+    if (TMXLayer* cover = tmx->layerNamed("sgw")) tmx->reorderChild(cover, CGameLayer::kGuanZiLayerOrder);
 
     auto place = [&](const std::string& name, float x, float y, float scale, float rotation, int z,
                      const std::string& movement) {

@@ -4,6 +4,9 @@
 #include "Classes/Barriers/CBarrier.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "engine/text/Label.h"
+#include "engine/tilemap/TMXLayer.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -204,6 +207,23 @@ TEST_F(CGameLayerTest, InsideAPipeItsBarriersHideAndComeBack)
     EXPECT_FALSE(hero->getIsInGuanZi());
     EXPECT_TRUE(tied->isVisible());
     EXPECT_TRUE(tied->getIsOperate());
+}
+
+TEST_F(CGameLayerTest, ThePipeCoverIsDrawnOverWhatIsInsideButUnderThePlayersFly)
+{
+    startRun(kData + "pipe.tmx");
+    layer()->addHeroAround();
+    harness.step(1);
+    engine::Node* cover = layer()->getGuanZiLayer();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_FALSE(layer()->getBarriersInScreen().empty());
+    ASSERT_FALSE(layer()->getHeroAroundInScreen().empty());
+    // Children in drawing order: the later, the more in front.
+    const auto& drawn = layer()->getTmxMap()->getChildren();
+    auto at = [&](const engine::Node* n) { return std::find(drawn.begin(), drawn.end(), n) - drawn.begin(); };
+    for (const auto& b : layer()->getBarriersInScreen()) EXPECT_LT(at(b.get()), at(cover));
+    for (const auto& c : layer()->getHeroAroundInScreen()) EXPECT_LT(at(c.get()), at(cover));
+    EXPECT_GT(at(hero.get()), at(cover));
 }
 
 TEST_F(CGameLayerTest, PipeCapsSendAnActorBackOneStep)
