@@ -154,6 +154,19 @@ TEST_F(HeadlessRunTest, WithoutAFrameLimitTheRunPlaysToItsEnd)
     EXPECT_LT(over["frames"].asInt(), 12000);
 }
 
+TEST_F(HeadlessRunTest, TheAutopilotFliesALevelToItsEndAndTheSummarySaysHow)
+{
+    ASSERT_EQ(run("--level 1 --difficulty easy --autopilot --revive --seed 1 --summary " + path("ap.json")), 0) << err;
+    Json::Value s = summary("ap.json");
+    EXPECT_EQ(s["endReason"].asString(), "level completed") << s;
+    EXPECT_GE(s["runPercent"].asDouble(), 100.0);
+    EXPECT_GE(s["autopilot"]["foodsFinished"].asInt(), 8);
+    EXPECT_EQ(s["autopilot"]["revives"].asInt(), 0) << "easy level 1 needs no revive";
+    EXPECT_GT(s["score"].asInt(), 5000);
+    // The level's completion moved the game on.
+    EXPECT_EQ(s["settings"]["nl"].asInt(), 2);
+}
+
 TEST_F(HeadlessRunTest, AGivenMapIsPlayedAndBadInputIsRefusedClearly)
 {
     ASSERT_EQ(run("--map " + kEmptyMap + " --frames 80 --summary " + path("m.json")), 0) << err;
@@ -182,6 +195,7 @@ TEST_F(HeadlessRunTest, AGivenMapIsPlayedAndBadInputIsRefusedClearly)
         {"--frames 0", 2, "--frames"},
         {"--shot-every 5", 2, "--shots"},
         {"--seed 1.5", 2, "--seed"},
+        {"--revive", 2, "--autopilot"},
     };
     for (const auto& c : bad) {
         EXPECT_EQ(run(c.args + " --frames 200"), c.code) << c.args;
