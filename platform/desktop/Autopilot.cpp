@@ -227,6 +227,13 @@ void Autopilot::step()
         }
         return false;
     };
+    auto fatallyBlockedAt = [&](Vec2 p) {
+        for (const Seen& s : seen) {
+            if ((s.kind != Seen::Kind::Wall && s.kind != Seen::Kind::Deadly) || !s.fatal) continue;
+            if (grown(s.rect, hw, hh).containsPoint(p)) return true;
+        }
+        return false;
+    };
 
     // The first deadly thing the straight way from `a` to `b` runs into, or null.
     auto firstOnTheWay = [&](Vec2 a, Vec2 b) -> const Seen* {
@@ -344,7 +351,8 @@ void Autopilot::step()
         if (s.kind != Seen::Kind::Food) continue;
         float ahead = (s.centre.x - back) * dir;
         if (ahead < 150 || ahead > view.size.width - 20) continue;
-        if (blockedAt(s.centre)) continue;
+        // A drip over the food only holds the meal up: wait beside it, then eat on.
+        if (fatallyBlockedAt(s.centre)) continue;
         bool nearSpider = false;
         for (const Seen& t : seen)
             if (t.kind == Seen::Kind::Spider && distanceToSegment(t.centre, fly, s.centre) < t.reach + 30)
