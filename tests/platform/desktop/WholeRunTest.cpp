@@ -146,7 +146,7 @@ TEST_F(WholeRunTest, EasyLevelOneIsEatenThroughToItsEndAndTheGameGoesOnIntoLevel
 } // namespace
 
 // Easy levels a careful player flies through without a revive: the tutorial, the backyard's
-// frogs, sewage and webs, the fast level and the first two turned levels.
+// frogs, sewage and webs, the fast level and the turned levels up to the drips of 7 and 8.
 struct EasyLevelFlownThrough : WholeRunTest, ::testing::WithParamInterface<int> {};
 
 TEST_P(EasyLevelFlownThrough, ToItsEnd)
@@ -163,4 +163,4 @@ TEST_P(EasyLevelFlownThrough, ToItsEnd)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EasyLevelFlownThrough, ::testing::Values(0, 2, 3, 4, 5, 6));
+INSTANTIATE_TEST_SUITE_P(Levels, EasyLevelFlownThrough, ::testing::Values(0, 2, 3, 4, 5, 6, 7, 8));
