@@ -253,6 +253,22 @@ class FlyPosesTest(unittest.TestCase):
                     moved = self.count(ImageChops.logical_xor(last.convert("1"), earlier.convert("1")).convert("L"))
                     self.assertLess(moved, 0.1 * self.count(last))
 
+    def test_silk_binds_a_caught_or_stuck_fly_but_leaves_its_face_and_colour_showing(self):
+        # At half size, bands over the whole fly left only an eye and a bit of orange to see.
+        silk = lambda b: b["name"] == "silk"  # noqa: E731
+        face = lambda b: b["name"] in ("head", "eye")  # noqa: E731
+        body = lambda b: b["name"] == "body"  # noqa: E731
+        for act in self.flies.values():
+            for mv in self.movements(act, ("cy1cmzhuazhu", "cy1cmzhanwang", "cy1cmzhanwang2")):
+                for frame in range(0, mv["frames"], 3):
+                    with self.subTest(actor=act.name, movement=mv["name"], frame=frame):
+                        bands = self.mask(act, mv, frame, silk)
+                        head, trunk = self.mask(act, mv, frame, face), self.mask(act, mv, frame, body)
+                        self.assertLess(self.count(ImageChops.multiply(head, bands)), 0.05 * self.count(head))
+                        bound = self.count(ImageChops.multiply(trunk, bands)) / self.count(trunk)
+                        self.assertGreater(bound, 0.1)
+                        self.assertLess(bound, 0.5)
+
 
 class UpToDateCompareTest(unittest.TestCase):
     def test_lists_changed_missing_and_stale_files(self):
