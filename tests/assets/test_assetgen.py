@@ -269,6 +269,19 @@ class FlyPosesTest(unittest.TestCase):
                         self.assertGreater(bound, 0.1)
                         self.assertLess(bound, 0.5)
 
+    def test_dash_and_invincible_fly_tell_apart_by_trail_and_rim(self):
+        # Both are untouchable, so they must read apart at a glance: the dash streams a flame, only
+        # the invincible fly is ringed.
+        for name in ("cy1cmstandby", "cy1fs00"):
+            moves = {m["name"]: m for m in self.flies[name].movements}
+            for movement, rim, flame in (("cy1cmchongci", False, True), ("cy1cmwudi", True, False)):
+                mv = moves[movement]
+                for frame in range(mv["frames"] + 1):
+                    shown = {part for _, _, alpha, part in actor.pose(self.flies[name], mv, frame) if alpha > 0.5}
+                    with self.subTest(actor=name, movement=movement, frame=frame):
+                        self.assertEqual("shield" in shown, rim)
+                        self.assertEqual("flame" in shown, flame)
+
 
 class UpToDateCompareTest(unittest.TestCase):
     def test_lists_changed_missing_and_stale_files(self):
