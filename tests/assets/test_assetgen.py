@@ -10,13 +10,14 @@ sys.dont_write_bytecode = True
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(REPO, "tools", "assetgen"))
 
-from PIL import Image  # noqa: E402
+from PIL import Image, ImageChops  # noqa: E402
 
 from check_up_to_date import compare  # noqa: E402
 from fflib import actor, exportjson  # noqa: E402
 from fflib.build import ArtTree, build_actor, bite  # noqa: E402
 from fflib.pack import pack  # noqa: E402
 from fflib.plist import parse_rect, read_sheet, write_sheet  # noqa: E402
+from fflib.posing import draw_pose  # noqa: E402
 from fflib.raster import ArtError, fill_palette, render_svg, trim  # noqa: E402
 
 SQUARE = ('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" viewBox="0 0 40 30">'
@@ -207,6 +208,79 @@ class BakingTest(unittest.TestCase):
         doc = self.bake({"name": "m", "frames": 1}, {"name": "root", "x": 100, "y": 50, "displays": ["box"]})
         # The box drawing covers x 10..20, y 4..16 of a 40 x 30 canvas pivoted at (20, 15).
         self.assertEqual(doc["bounds"], [90, 49, 10, 12])
+
+
+class FlyPosesTest(unittest.TestCase):
+    """The flies' poses as drawn from the real art, in art points (the game shows them at about half)."""
+
+    FLIES = ("cy1cmstandby", "cy1fs00", "cycmhuangcang", "cyfshuang00")
+    DEATHS = ("cy1cmdeath1", "cy1cmdeath2", "cy1cmdadeach1")
+    CELL = 300
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tree = ArtTree(os.path.join(REPO, "art"))
+        cls.flies = {a.name: a for a in cls.tree.actors() if a.name in cls.FLIES}
+
+    def movements(self, act, names):
+        return [m for m in act.movements if m["name"] in names]
+
+    def mask(self, act, mv, frame, only):
+        pal = self.tree.palette(act.palette, act.colours)
+        images = {p: self.tree.draw(act.parts[p]["svg"], pal) for p in act.parts}
+        cell = draw_pose(act, images, mv, frame, 1.0, (self.CELL, self.CELL), only=only)
+        return cell.getchannel("A").point(lambda v: 255 if v > 128 else 0)
+
+    @staticmethod
+    def count(mask):
+        return mask.histogram()[255]
+
+    def test_deaths_end_on_a_whole_still_fly_near_where_it_died(self):
+        # The revive dialog opens when these end, over their last pose: the fly must still be
+        # there at its size, not spun to a dot or dropped out of sight, and hold still to be read.
+        body = lambda b: not b.get("nobounds")  # noqa: E731
+        for act in self.flies.values():
+            alive = self.count(self.mask(act, act.movements[0], 0, body))
+            for mv in self.movements(act, self.DEATHS):
+                end = mv["frames"]
+                with self.subTest(actor=act.name, movement=mv["name"]):
+                    last = self.mask(act, mv, end, body)
+                    self.assertGreater(self.count(last), 0.8 * alive)
+                    x0, y0, x1, y1 = last.getbbox()
+                    # Inside a cell twice the flying fly's size, centred on the origin.
+                    self.assertLess(max(abs((x0 + x1) / 2 - self.CELL / 2), abs((y0 + y1) / 2 - self.CELL / 2)), 20)
+                    earlier = self.mask(act, mv, end - 10, body)
+                    moved = self.count(ImageChops.logical_xor(last.convert("1"), earlier.convert("1")).convert("L"))
+                    self.assertLess(moved, 0.1 * self.count(last))
+
+    def test_silk_binds_a_caught_or_stuck_fly_but_leaves_its_face_and_colour_showing(self):
+        # At half size, bands over the whole fly left only an eye and a bit of orange to see.
+        silk = lambda b: b["name"] == "silk"  # noqa: E731
+        face = lambda b: b["name"] in ("head", "eye")  # noqa: E731
+        body = lambda b: b["name"] == "body"  # noqa: E731
+        for act in self.flies.values():
+            for mv in self.movements(act, ("cy1cmzhuazhu", "cy1cmzhanwang", "cy1cmzhanwang2")):
+                for frame in range(0, mv["frames"], 3):
+                    with self.subTest(actor=act.name, movement=mv["name"], frame=frame):
+                        bands = self.mask(act, mv, frame, silk)
+                        head, trunk = self.mask(act, mv, frame, face), self.mask(act, mv, frame, body)
+                        self.assertLess(self.count(ImageChops.multiply(head, bands)), 0.05 * self.count(head))
+                        bound = self.count(ImageChops.multiply(trunk, bands)) / self.count(trunk)
+                        self.assertGreater(bound, 0.1)
+                        self.assertLess(bound, 0.5)
+
+    def test_dash_and_invincible_fly_tell_apart_by_trail_and_rim(self):
+        # Both are untouchable, so they must read apart at a glance: the dash streams a flame, only
+        # the invincible fly is ringed.
+        for name in ("cy1cmstandby", "cy1fs00"):
+            moves = {m["name"]: m for m in self.flies[name].movements}
+            for movement, rim, flame in (("cy1cmchongci", False, True), ("cy1cmwudi", True, False)):
+                mv = moves[movement]
+                for frame in range(mv["frames"] + 1):
+                    shown = {part for _, _, alpha, part in actor.pose(self.flies[name], mv, frame) if alpha > 0.5}
+                    with self.subTest(actor=name, movement=movement, frame=frame):
+                        self.assertEqual("shield" in shown, rim)
+                        self.assertEqual("flame" in shown, flame)
 
 
 class UpToDateCompareTest(unittest.TestCase):

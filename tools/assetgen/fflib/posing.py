@@ -4,15 +4,17 @@ from PIL import Image
 from .actor import pose
 
 
-def draw_pose(act, images, movement, frame, zoom, size, centre=None):
-    """One pose on a transparent cell; the armature origin sits at the cell centre."""
+def draw_pose(act, images, movement, frame, zoom, size, centre=None, only=None):
+    """One pose on a transparent cell; the armature origin sits at the cell centre.
+
+    only, if given, picks the bones to draw (a test of the bone's description)."""
     cx, cy = centre if centre else (size[0] / 2, size[1] / 2)
     cell = Image.new("RGBA", size, (0, 0, 0, 0))
     items = pose(act, movement, frame)
     order = sorted(range(len(items)), key=lambda i: (items[i][0].get("z", i), i))
     for i in order:
         b, m, alpha, part = items[i]
-        if part is None or alpha <= 0.01:
+        if part is None or alpha <= 0.01 or (only and not only(b)):
             continue
         img = images[part]
         px, py = act.parts[part]["pivot"]
