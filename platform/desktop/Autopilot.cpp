@@ -455,18 +455,24 @@ void Autopilot::step()
     float len = std::sqrt(want.x * want.x + want.y * want.y);
     const float most = mustDodge ? kMaxFlickPerFrame : kMaxDragPerFrame;
     if (len > most) want = want * (most / len);
-    if (!mustDodge && blockedAt(fly + carried + want) && !blockedAt(fly + carried)) {
-        const Vec2 options[] = {Vec2(0, want.y),
-                                Vec2(want.x, 0),
-                                Vec2(0, kMaxDragPerFrame),
-                                Vec2(0, -kMaxDragPerFrame),
-                                Vec2(-dir * kMaxDragPerFrame * 0.5f, 0),
-                                Vec2(0, 0)};
+    // This frame's step must not run into anything it is not in already; whatever it is in, it must
+    // never step into something that kills.
+    const Vec2 here = fly + carried;
+    auto stepIsBad = [&](const Vec2& step) {
+        Vec2 next = here + step;
+        if (fatallyBlockedAt(next) && !fatallyBlockedAt(here)) return true;
+        return !mustDodge && blockedAt(next) && !blockedAt(here);
+    };
+    if (stepIsBad(want)) {
+        const float m = mustDodge ? kMaxFlickPerFrame : kMaxDragPerFrame;
+        const Vec2 options[] = {Vec2(0, want.y), Vec2(want.x, 0), Vec2(0, m), Vec2(0, -m), Vec2(m, 0), Vec2(-m, 0),
+                                Vec2(-dir * m * 0.5f, 0), Vec2(0, 0)};
         Vec2 chosen(0, 0);
         float chosenDistance = std::numeric_limits<float>::max();
+        const Vec2 aim = mustDodge ? here + want : target;
         for (const Vec2& o : options) {
-            if (blockedAt(fly + carried + o)) continue;
-            float d = (fly + carried + o).distance(target);
+            if (stepIsBad(o)) continue;
+            float d = (here + o).distance(aim);
             if (d < chosenDistance) chosenDistance = d, chosen = o;
         }
         want = chosen;
