@@ -7,7 +7,9 @@
 #include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/JavaBridge.h"
+#include "engine/platform/Random.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -15,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 
 using engine::ui::TouchEventType;
 using engine::ui::Widget;
@@ -82,7 +83,9 @@ bool CModalDialog::init()
     wuPinLabels.clear();
     shuXingWidgets.clear();
     setKeypadEnabled(true);
-    srand48(static_cast<long>(std::time(nullptr)));
+    // Through the clock seam: a headless run or a test sees its own fixed time, so a dialog
+    // opened mid-run does not make the rest of the run depend on the wall clock.
+    engine::Random::srand48(static_cast<long>(engine::Clock::now()));
     return true;
 }
 

@@ -71,91 +71,54 @@ float distanceToSegment(Vec2 p, Vec2 a, Vec2 b)
     return p.distance(q);
 }
 
-} // namespace
+// What the pilot makes of one frame, in screen points.
+struct Sight {
+    Rect view;
+    float dir = 1;        // +1 when things come from the right, -1 in turned levels
+    float back = 0;       // the screen edge behind the fly
+    float home = 0;       // where the fly waits between meals
+    float lookAhead = 0;  // how far ahead lanes are planned
+    Vec2 scroll;          // how far the map moved in the last frame
+    Vec2 fly;
+    Rect body;
+    float hw = 0, hh = 0; // half the fly's size and a margin
+    EStatus status = STATUS_FLY;
+    std::vector<Seen> seen;
 
-void Autopilot::lift()
-{
-    if (!m_down) return;
-    engine::Director::getInstance()->dispatchTouch(engine::TouchPhase::Ended, 0, m_finger);
-    m_down = false;
-}
-
-bool Autopilot::answerReviveOffer()
-{
-    CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene();
-    if (!scene) return false;
-    CModalDialog* offer = nullptr;
-    for (engine::Node* child : scene->getChildren()) {
-        auto* d = dynamic_cast<CModalDialog*>(child);
-        if (d && d->getModelType() == EMODAL_FUHUO && d->isRunning()) offer = d;
-    }
-    if (!offer) {
-        m_offerFrames = 0;
+    bool blockedAt(Vec2 p) const
+    {
+        for (const Seen& s : seen) {
+            if (s.kind != Seen::Kind::Wall && s.kind != Seen::Kind::Deadly) continue;
+            if (grown(s.rect, hw, hh).containsPoint(p)) return true;
+        }
         return false;
     }
-    lift();
-    // A player reads the offer before taking it.
-    if (!m_revives || ++m_offerFrames < 45 || !offer->getContent()) return true;
-    // Paid revives need gems this player does not spend: it gives up instead.
-    const bool free = UtilTools::getIntegerForKey("cvzxv") <= 2;
-    engine::ui::Widget* ok = offer->getContent()->getWidgetByName(free ? "Button_fuhuo_ok" : "Button_fuhuo_cancle");
-    if (!ok || !ok->isVisible()) return true;
-    engine::Size size = ok->getContentSize();
-    engine::Vec2 anchor = ok->getAnchorPoint();
-    Vec2 centre = ok->convertToWorldSpace(Vec2(size.width * anchor.x, size.height * anchor.y));
-    engine::Director* director = engine::Director::getInstance();
-    director->dispatchTouch(engine::TouchPhase::Began, 0, centre);
-    director->dispatchTouch(engine::TouchPhase::Ended, 0, centre);
-    if (free) ++m_revivesTaken;
-    m_offerFrames = 0;
-    return true;
-}
+    bool fatallyBlockedAt(Vec2 p) const
+    {
+        for (const Seen& s : seen) {
+            if ((s.kind != Seen::Kind::Wall && s.kind != Seen::Kind::Deadly) || !s.fatal) continue;
+            if (grown(s.rect, hw, hh).containsPoint(p)) return true;
+        }
+        return false;
+    }
+    // The first deadly thing the straight way from `a` to `b` runs into, or null.
+    const Seen* firstOnTheWay(Vec2 a, Vec2 b) const
+    {
+        float length = a.distance(b);
+        int steps = std::max(1, static_cast<int>(length / 8));
+        for (int i = 1; i <= steps; ++i) {
+            Vec2 p = a + (b - a) * (static_cast<float>(i) / steps);
+            for (const Seen& s : seen)
+                if ((s.kind == Seen::Kind::Wall || s.kind == Seen::Kind::Deadly) && grown(s.rect, hw, hh).containsPoint(p))
+                    return &s;
+        }
+        return nullptr;
+    }
+};
 
-void Autopilot::step()
+// Everything on the screen the pilot cares about: barriers by what they do, and the pipes' walls.
+std::vector<Seen> lookAround(CGameLayer* layer, engine::Node* map)
 {
-    if (answerReviveOffer()) return;
-    engine::Director* director = engine::Director::getInstance();
-    CGameManager* gm = CGameManager::getInstance();
-    CGameLayer* layer = gm->getGameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    if (hero) {
-        float stamina = hero->getProperty().lefe;
-        if (m_lastStamina >= 0 && stamina <= m_lastStamina - 40) ++m_knocks;
-        m_lastStamina = stamina;
-    }
-    if (!layer || !hero || !hero->getParent() || !layer->getIsGameStart() || director->isPaused() ||
-        !hero->getIsOperate()) {
-        lift();
-        m_haveLastMap = false;
-        return;
-    }
-    engine::Node* map = hero->getParent();
-    const EStatus status = hero->getStatus();
-    if (status == STATUS_DIE || status == STATUS_CATCHED) {
-        lift();
-        return;
-    }
-    if (m_wasEating && status != STATUS_EAT) ++m_foodsFinished;
-    m_wasEating = status == STATUS_EAT;
-
-    const float dir = gm->getDiection() == -1 ? -1.0f : 1.0f;
-    const Rect view = VisibleRect::getVisibleRect();
-    const Vec2 mapPos = map->convertToWorldSpace(Vec2(0, 0));
-    const Vec2 scroll = m_haveLastMap ? mapPos - m_lastMap : Vec2(-2.0f * dir, 0);
-    m_lastMap = mapPos;
-    m_haveLastMap = true;
-    const float scrollSpeed = std::max(2.0f, std::fabs(scroll.x));
-
-    const Vec2 fly = map->convertToWorldSpace(hero->getPosition());
-    const Rect body = toScreen(map, hero->getAtlasRect());
-    const float hw = body.size.width / 2 + 14;
-    const float hh = body.size.height / 2 + 14;
-
-    // Where "ahead" is: things come from the side the level scrolls towards.
-    const float back = dir > 0 ? view.getMinX() : view.getMaxX();
-    const float home = back + dir * std::min(300.0f, view.size.width * 0.36f);
-    const float lookAhead = std::max(300.0f, scrollSpeed * 60.0f * 0.9f);
-
     std::vector<Seen> seen;
     for (const auto& ref : layer->getBarriersInScreen()) {
         CBarrier* b = ref.get();
@@ -219,39 +182,27 @@ void Autopilot::step()
         s.rect = toScreen(map, pipes[i]);
         seen.push_back(s);
     }
+    return seen;
+}
 
-    auto blockedAt = [&](Vec2 p) {
-        for (const Seen& s : seen) {
-            if (s.kind != Seen::Kind::Wall && s.kind != Seen::Kind::Deadly) continue;
-            if (grown(s.rect, hw, hh).containsPoint(p)) return true;
-        }
-        return false;
-    };
-    auto fatallyBlockedAt = [&](Vec2 p) {
-        for (const Seen& s : seen) {
-            if ((s.kind != Seen::Kind::Wall && s.kind != Seen::Kind::Deadly) || !s.fatal) continue;
-            if (grown(s.rect, hw, hh).containsPoint(p)) return true;
-        }
-        return false;
-    };
+// Which way to get out of harm's way this frame, if at all.
+struct Dodge {
+    Vec2 way;
+    bool must = false;
+    bool fatal = false; // what it dodges would end the run
+};
 
-    // The first deadly thing the straight way from `a` to `b` runs into, or null.
-    auto firstOnTheWay = [&](Vec2 a, Vec2 b) -> const Seen* {
-        float length = a.distance(b);
-        int steps = std::max(1, static_cast<int>(length / 8));
-        for (int i = 1; i <= steps; ++i) {
-            Vec2 p = a + (b - a) * (static_cast<float>(i) / steps);
-            for (const Seen& s : seen)
-                if ((s.kind == Seen::Kind::Wall || s.kind == Seen::Kind::Deadly) && grown(s.rect, hw, hh).containsPoint(p))
-                    return &s;
-        }
-        return nullptr;
-    };
-
-    // Danger that needs no planning: a charging spider only bites where it aimed, so leave that point.
+Dodge dodgeFor(const Sight& at)
+{
+    const Vec2& fly = at.fly;
+    const Rect& view = at.view;
+    const Rect& body = at.body;
+    const float dir = at.dir, back = at.back, hw = at.hw, hh = at.hh;
+    const std::vector<Seen>& seen = at.seen;
     Vec2 dodge(0, 0);
     bool mustDodge = false;
     bool fatalDodge = false;
+    // Danger that needs no planning: a charging spider only bites where it aimed, so leave that point.
     for (const Seen& s : seen) {
         if (s.kind != Seen::Kind::Spider || !s.active) continue;
         Vec2 away = fly - s.aim;
@@ -331,28 +282,25 @@ void Autopilot::step()
         float len = std::sqrt(dodge.x * dodge.x + dodge.y * dodge.y);
         dodge = len > 1e-3f ? dodge * (1.0f / len) : Vec2(0, 1);
     }
+    return Dodge{dodge, mustDodge, fatalDodge};
+}
 
-    // A frog only sees a fly that is being moved: inside a reach, let go.
-    bool frogWatching = false;
-    bool frogMouthOpen = false;
-    for (const Seen& s : seen) {
-        if (s.kind != Seen::Kind::Frog || fly.distance(s.centre) >= s.reach + 30) continue;
-        frogWatching = true;
-        frogMouthOpen = frogMouthOpen || s.active;
-    }
-
-    // The food to go for: the nearest ahead that leaves time to eat before the fly is pushed off.
+// The food to go for: the nearest ahead that leaves time to eat before the fly is pushed off.
+const Seen* chooseMeal(const Sight& at, bool hungry)
+{
+    const Vec2& fly = at.fly;
+    const Rect& view = at.view;
+    const float dir = at.dir, back = at.back;
+    const std::vector<Seen>& seen = at.seen;
+    const EStatus status = at.status;
     const Seen* meal = nullptr;
-    const StructDef::SHERO property = hero->getProperty();
-    const bool special = gm->getIsSpecailLevel();
-    const bool hungry = special || property.lefe < property.maxLefe - 1.0f;
     float best = std::numeric_limits<float>::max();
     for (const Seen& s : seen) {
         if (s.kind != Seen::Kind::Food) continue;
         float ahead = (s.centre.x - back) * dir;
         if (ahead < 150 || ahead > view.size.width - 20) continue;
         // A drip over the food only holds the meal up: wait beside it, then eat on.
-        if (fatallyBlockedAt(s.centre)) continue;
+        if (at.fatallyBlockedAt(s.centre)) continue;
         bool nearSpider = false;
         for (const Seen& t : seen)
             if (t.kind == Seen::Kind::Spider && distanceToSegment(t.centre, fly, s.centre) < t.reach + 30)
@@ -364,107 +312,116 @@ void Autopilot::step()
         if (!hungry && d > 260) continue;
         if (d < best) best = d, meal = &s;
     }
+    return meal;
+}
 
-    Vec2 target;
-    bool holdStill = false;
-    if (meal) {
-        // Eating: the fly sits on the food and both drift with the map. Hovering: keep over it.
-        target = meal->centre + scroll;
-        holdStill = status == STATUS_EAT;
-        // Something deadly on the way: first up or down round it, whichever is clear and nearer.
-        if (const Seen* in = firstOnTheWay(fly, target)) {
-            Rect r = grown(in->rect, hw, hh);
-            float below = r.getMinY() - 6, above = r.getMaxY() + 6;
-            bool canBelow = below > view.getMinY() + body.size.height / 2;
-            bool canAbove = above < view.getMaxY() - 80;
-            if (canBelow || canAbove) {
-                float y = !canAbove ? below : !canBelow ? above
-                                                        : (std::fabs(below - fly.y) < std::fabs(above - fly.y) ? below : above);
-                target = Vec2(fly.x, y);
-            }
+// Where to steer for a meal: onto it, or first up or down round something deadly on the way.
+Vec2 mealTarget(const Sight& at, const Seen& meal)
+{
+    const Vec2& fly = at.fly;
+    const Rect& view = at.view;
+    const Rect& body = at.body;
+    const float hw = at.hw, hh = at.hh;
+    Vec2 target = meal.centre + at.scroll;
+    // Something deadly on the way: first up or down round it, whichever is clear and nearer.
+    if (const Seen* in = at.firstOnTheWay(fly, target)) {
+        Rect r = grown(in->rect, hw, hh);
+        float below = r.getMinY() - 6, above = r.getMaxY() + 6;
+        bool canBelow = below > view.getMinY() + body.size.height / 2;
+        bool canAbove = above < view.getMaxY() - 80;
+        if (canBelow || canAbove) {
+            float y = !canAbove ? below : !canBelow ? above
+                                                    : (std::fabs(below - fly.y) < std::fabs(above - fly.y) ? below : above);
+            target = Vec2(fly.x, y);
         }
-    } else {
-        // The best lane: clear of walls and deadly things for a while ahead, far from spiders and frogs.
-        const float x0 = dir > 0 ? fly.x - hw : fly.x - lookAhead;
-        const float x1 = dir > 0 ? fly.x + lookAhead : fly.x + hw;
-        const float nearX0 = fly.x - body.size.width / 2 - 4, nearX1 = fly.x + body.size.width / 2 + 4;
-        // The HUD's bars cover the top of the screen: a fly up there is hard to see and to take.
-        const float top = view.getMaxY() - 80;
-        const float bottom = view.getMinY() + body.size.height / 2 + 6;
-        const int lanes = 40;
-        std::vector<float> cost(lanes + 1, 0.0f);
-        std::vector<bool> wallNow(lanes + 1, false);
-        for (int i = 0; i <= lanes; ++i) {
-            float y = bottom + (top - bottom) * i / lanes;
-            float c = std::fabs(y - fly.y) * 0.6f;
-            for (const Seen& s : seen) {
-                switch (s.kind) {
-                case Seen::Kind::Wall:
-                case Seen::Kind::Deadly: {
-                    Rect r = grown(s.rect, hw, hh);
-                    if (y < r.getMinY() || y > r.getMaxY()) break;
-                    // Beside the fly means overlapping its body now; just ahead still leaves room to turn.
-                    if (overlapsX(s.rect, nearX0, nearX1)) wallNow[i] = true;
-                    if (overlapsX(r, x0, x1)) {
-                        float gap = std::max(0.0f, dir > 0 ? r.getMinX() - fly.x : fly.x - r.getMaxX());
-                        c += 100000.0f / (1.0f + gap / 60.0f);
-                    }
-                    break;
-                }
-                case Seen::Kind::Spider: {
-                    float dx = std::fabs(s.centre.x - fly.x);
-                    if (dx > lookAhead + s.reach) break;
-                    float dy = std::fabs(y - s.centre.y);
-                    if (dy < s.reach + 40) c += 4000.0f * (1.0f - dy / (s.reach + 40));
-                    break;
-                }
-                case Seen::Kind::Frog: {
-                    float dx = std::fabs(s.centre.x - fly.x);
-                    if (dx > lookAhead + s.reach) break;
-                    if (std::fabs(y - s.centre.y) < s.reach + 30) c += 1500.0f;
-                    break;
-                }
-                case Seen::Kind::Food:
-                    if (std::fabs(y - s.centre.y) < 60 && (s.centre.x - fly.x) * dir > 0) c -= 600.0f;
-                    break;
-                case Seen::Kind::Treat:
-                    if (std::fabs(y - s.centre.y) < 25 && (s.centre.x - fly.x) * dir > 0) c -= 300.0f;
-                    break;
-                }
-            }
-            cost[i] = c;
-        }
-        // Only lanes the fly can reach without crossing something beside it now.
-        int here = static_cast<int>(std::lround((fly.y - bottom) / (top - bottom) * lanes));
-        here = std::clamp(here, 0, lanes);
-        int pick = here;
-        float pickCost = std::numeric_limits<float>::max();
-        for (int stepDir : {-1, 1}) {
-            for (int i = here; i >= 0 && i <= lanes; i += stepDir) {
-                if (wallNow[i] && i != here) break;
-                if (cost[i] < pickCost) pickCost = cost[i], pick = i;
-            }
-        }
-        target = Vec2(home, bottom + (top - bottom) * pick / lanes);
     }
+    return target;
+}
 
-    // This frame's drag, checked against what it would run into.
-    const Vec2 carried = status == STATUS_EAT ? scroll : Vec2(0, 0);
-    Vec2 want = mustDodge ? dodge * kMaxFlickPerFrame : target - (fly + carried);
-    if (holdStill && !mustDodge) want = Vec2(0, 0);
-    float len = std::sqrt(want.x * want.x + want.y * want.y);
-    const float most = mustDodge ? kMaxFlickPerFrame : kMaxDragPerFrame;
-    if (len > most) want = want * (most / len);
-    // This frame's step must not run into anything it is not in already; whatever it is in, it must
-    // never step into something that kills.
-    const Vec2 here = fly + carried;
+// The best lane: clear of walls and deadly things for a while ahead, far from spiders and frogs.
+Vec2 laneTarget(const Sight& at)
+{
+    const Vec2& fly = at.fly;
+    const Rect& view = at.view;
+    const Rect& body = at.body;
+    const float dir = at.dir, hw = at.hw, hh = at.hh;
+    const std::vector<Seen>& seen = at.seen;
+    const float lookAhead = at.lookAhead;
+    const float x0 = dir > 0 ? fly.x - hw : fly.x - lookAhead;
+    const float x1 = dir > 0 ? fly.x + lookAhead : fly.x + hw;
+    const float nearX0 = fly.x - body.size.width / 2 - 4, nearX1 = fly.x + body.size.width / 2 + 4;
+    // The HUD's bars cover the top of the screen: a fly up there is hard to see and to take.
+    const float top = view.getMaxY() - 80;
+    const float bottom = view.getMinY() + body.size.height / 2 + 6;
+    const int lanes = 40;
+    std::vector<float> cost(lanes + 1, 0.0f);
+    std::vector<bool> wallNow(lanes + 1, false);
+    for (int i = 0; i <= lanes; ++i) {
+        float y = bottom + (top - bottom) * i / lanes;
+        float c = std::fabs(y - fly.y) * 0.6f;
+        for (const Seen& s : seen) {
+            switch (s.kind) {
+            case Seen::Kind::Wall:
+            case Seen::Kind::Deadly: {
+                Rect r = grown(s.rect, hw, hh);
+                if (y < r.getMinY() || y > r.getMaxY()) break;
+                // Beside the fly means overlapping its body now; just ahead still leaves room to turn.
+                if (overlapsX(s.rect, nearX0, nearX1)) wallNow[i] = true;
+                if (overlapsX(r, x0, x1)) {
+                    float gap = std::max(0.0f, dir > 0 ? r.getMinX() - fly.x : fly.x - r.getMaxX());
+                    c += 100000.0f / (1.0f + gap / 60.0f);
+                }
+                break;
+            }
+            case Seen::Kind::Spider: {
+                float dx = std::fabs(s.centre.x - fly.x);
+                if (dx > lookAhead + s.reach) break;
+                float dy = std::fabs(y - s.centre.y);
+                if (dy < s.reach + 40) c += 4000.0f * (1.0f - dy / (s.reach + 40));
+                break;
+            }
+            case Seen::Kind::Frog: {
+                float dx = std::fabs(s.centre.x - fly.x);
+                if (dx > lookAhead + s.reach) break;
+                if (std::fabs(y - s.centre.y) < s.reach + 30) c += 1500.0f;
+                break;
+            }
+            case Seen::Kind::Food:
+                if (std::fabs(y - s.centre.y) < 60 && (s.centre.x - fly.x) * dir > 0) c -= 600.0f;
+                break;
+            case Seen::Kind::Treat:
+                if (std::fabs(y - s.centre.y) < 25 && (s.centre.x - fly.x) * dir > 0) c -= 300.0f;
+                break;
+            }
+        }
+        cost[i] = c;
+    }
+    // Only lanes the fly can reach without crossing something beside it now.
+    int here = static_cast<int>(std::lround((fly.y - bottom) / (top - bottom) * lanes));
+    here = std::clamp(here, 0, lanes);
+    int pick = here;
+    float pickCost = std::numeric_limits<float>::max();
+    for (int stepDir : {-1, 1}) {
+        for (int i = here; i >= 0 && i <= lanes; i += stepDir) {
+            if (wallNow[i] && i != here) break;
+            if (cost[i] < pickCost) pickCost = cost[i], pick = i;
+        }
+    }
+    return Vec2(at.home, bottom + (top - bottom) * pick / lanes);
+}
+
+// This frame's step must not run into anything it is not in already; whatever it is in, it must
+// never step into something that kills.
+Vec2 safeStep(const Sight& at, Vec2 want, bool mustDodge, Vec2 target, Vec2 here)
+{
+    const float dir = at.dir;
     auto stepIsBad = [&](const Vec2& step) {
         Vec2 next = here + step;
-        if (fatallyBlockedAt(next) && !fatallyBlockedAt(here)) return true;
-        return !mustDodge && blockedAt(next) && !blockedAt(here);
+        if (at.fatallyBlockedAt(next) && !at.fatallyBlockedAt(here)) return true;
+        return !mustDodge && at.blockedAt(next) && !at.blockedAt(here);
     };
     if (stepIsBad(want)) {
-        const float m = mustDodge ? kMaxFlickPerFrame : kMaxDragPerFrame;
+        const float m = mustDodge ? Autopilot::kMaxFlickPerFrame : Autopilot::kMaxDragPerFrame;
         const Vec2 options[] = {Vec2(0, want.y), Vec2(want.x, 0), Vec2(0, m), Vec2(0, -m), Vec2(m, 0), Vec2(-m, 0),
                                 Vec2(-dir * m * 0.5f, 0), Vec2(0, 0)};
         Vec2 chosen(0, 0);
@@ -477,13 +434,128 @@ void Autopilot::step()
         }
         want = chosen;
     }
+    return want;
+}
+
+} // namespace
+
+void Autopilot::lift()
+{
+    if (!m_down) return;
+    engine::Director::getInstance()->dispatchTouch(engine::TouchPhase::Ended, 0, m_finger);
+    m_down = false;
+}
+
+bool Autopilot::answerReviveOffer()
+{
+    CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene();
+    if (!scene) return false;
+    CModalDialog* offer = nullptr;
+    for (engine::Node* child : scene->getChildren()) {
+        auto* d = dynamic_cast<CModalDialog*>(child);
+        if (d && d->getModelType() == EMODAL_FUHUO && d->isRunning()) offer = d;
+    }
+    if (!offer) {
+        m_offerFrames = 0;
+        return false;
+    }
+    lift();
+    // A player reads the offer before taking it.
+    if (!m_revives || ++m_offerFrames < 45 || !offer->getContent()) return true;
+    // Paid revives need gems this player does not spend: it gives up instead.
+    const bool free = UtilTools::getIntegerForKey("cvzxv") <= 2;
+    engine::ui::Widget* ok = offer->getContent()->getWidgetByName(free ? "Button_fuhuo_ok" : "Button_fuhuo_cancle");
+    if (!ok || !ok->isVisible()) return true;
+    engine::Size size = ok->getContentSize();
+    engine::Vec2 anchor = ok->getAnchorPoint();
+    Vec2 centre = ok->convertToWorldSpace(Vec2(size.width * anchor.x, size.height * anchor.y));
+    engine::Director* director = engine::Director::getInstance();
+    director->dispatchTouch(engine::TouchPhase::Began, 0, centre);
+    director->dispatchTouch(engine::TouchPhase::Ended, 0, centre);
+    if (free) ++m_revivesTaken;
+    m_offerFrames = 0;
+    return true;
+}
+
+void Autopilot::step()
+{
+    if (answerReviveOffer()) return;
+    engine::Director* director = engine::Director::getInstance();
+    CGameManager* gm = CGameManager::getInstance();
+    CGameLayer* layer = gm->getGameLayer();
+    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    if (hero) {
+        float stamina = hero->getProperty().lefe;
+        if (m_lastStamina >= 0 && stamina <= m_lastStamina - 40) ++m_knocks;
+        m_lastStamina = stamina;
+    }
+    if (!layer || !hero || !hero->getParent() || !layer->getIsGameStart() || director->isPaused() ||
+        !hero->getIsOperate()) {
+        lift();
+        m_haveLastMap = false;
+        return;
+    }
+    engine::Node* map = hero->getParent();
+    const EStatus status = hero->getStatus();
+    if (status == STATUS_DIE || status == STATUS_CATCHED) {
+        lift();
+        return;
+    }
+    if (m_wasEating && status != STATUS_EAT) ++m_foodsFinished;
+    m_wasEating = status == STATUS_EAT;
+
+    Sight at;
+    at.status = status;
+    at.dir = gm->getDiection() == -1 ? -1.0f : 1.0f;
+    at.view = VisibleRect::getVisibleRect();
+    const Vec2 mapPos = map->convertToWorldSpace(Vec2(0, 0));
+    at.scroll = m_haveLastMap ? mapPos - m_lastMap : Vec2(-2.0f * at.dir, 0);
+    m_lastMap = mapPos;
+    m_haveLastMap = true;
+    const float scrollSpeed = std::max(2.0f, std::fabs(at.scroll.x));
+    at.fly = map->convertToWorldSpace(hero->getPosition());
+    at.body = toScreen(map, hero->getAtlasRect());
+    at.hw = at.body.size.width / 2 + 14;
+    at.hh = at.body.size.height / 2 + 14;
+    // Where "ahead" is: things come from the side the level scrolls towards.
+    at.back = at.dir > 0 ? at.view.getMinX() : at.view.getMaxX();
+    at.home = at.back + at.dir * std::min(300.0f, at.view.size.width * 0.36f);
+    at.lookAhead = std::max(300.0f, scrollSpeed * 60.0f * 0.9f);
+    at.seen = lookAround(layer, map);
+
+    const Dodge dodge = dodgeFor(at);
+
+    // A frog only sees a fly that is being moved: inside a reach, let go.
+    bool frogWatching = false;
+    bool frogMouthOpen = false;
+    for (const Seen& s : at.seen) {
+        if (s.kind != Seen::Kind::Frog || at.fly.distance(s.centre) >= s.reach + 30) continue;
+        frogWatching = true;
+        frogMouthOpen = frogMouthOpen || s.active;
+    }
+
+    const StructDef::SHERO property = hero->getProperty();
+    const bool hungry = gm->getIsSpecailLevel() || property.lefe < property.maxLefe - 1.0f;
+    const Seen* meal = chooseMeal(at, hungry);
+    const Vec2 target = meal ? mealTarget(at, *meal) : laneTarget(at);
+    // Eating, the fly sits on the food and both drift with the map.
+    const bool holdStill = meal && status == STATUS_EAT;
+
+    // This frame's drag.
+    const Vec2 carried = status == STATUS_EAT ? at.scroll : Vec2(0, 0);
+    Vec2 want = dodge.must ? dodge.way * kMaxFlickPerFrame : target - (at.fly + carried);
+    if (holdStill && !dodge.must) want = Vec2(0, 0);
+    float len = std::sqrt(want.x * want.x + want.y * want.y);
+    const float most = dodge.must ? kMaxFlickPerFrame : kMaxDragPerFrame;
+    if (len > most) want = want * (most / len);
+    want = safeStep(at, want, dodge.must, target, at.fly + carried);
     // Never let the map push the fly out at the back.
-    if ((fly.x - back) * dir < body.size.width && want.x * dir < 0) want.x = 0;
+    if ((at.fly.x - at.back) * at.dir < at.body.size.width && want.x * at.dir < 0) want.x = 0;
 
     // Moving under a frog's eyes opens its mouth, and its tongue comes a third of a second later:
     // only a short flick away from something deadly is worth that, and never once the mouth is open.
     if (frogWatching) {
-        bool flick = fatalDodge && !frogMouthOpen && m_framesUnderFrog < kMostFramesUnderFrog;
+        bool flick = dodge.fatal && !frogMouthOpen && m_framesUnderFrog < kMostFramesUnderFrog;
         if (!flick) {
             m_framesUnderFrog = 0;
             lift();
@@ -493,6 +565,12 @@ void Autopilot::step()
     } else {
         m_framesUnderFrog = 0;
     }
+    sendDrag(want, at.fly, at.view, hero->getIntervalSpeed() != 0);
+}
+
+void Autopilot::sendDrag(Vec2 want, Vec2 fly, const Rect& view, bool notHeld)
+{
+    engine::Director* director = engine::Director::getInstance();
     if (m_regrip > 0) {
         --m_regrip;
         return;
@@ -503,7 +581,7 @@ void Autopilot::step()
         m_finger = fly - Vec2(0, 12.0f * static_cast<float>(m_gripTries % 4));
         // The HUD's pause button sits in a corner (top left, or bottom left when turned): a finger
         // put down there pauses the game, so take the fly by its side away from the corner.
-        const Vec2 pauseCorner = gm->getDiection() == -1 ? Vec2(view.getMinX(), view.getMinY())
+        const Vec2 pauseCorner = CGameManager::getInstance()->getDiection() == -1 ? Vec2(view.getMinX(), view.getMinY())
                                                          : Vec2(view.getMinX(), view.getMaxY());
         const float pauseReach = 110;
         if (m_finger.distance(pauseCorner) < pauseReach) {
@@ -518,7 +596,7 @@ void Autopilot::step()
     }
     if (m_checkGrip) {
         m_checkGrip = false;
-        if (hero->getIntervalSpeed() != 0) {
+        if (notHeld) {
             ++m_gripTries;
             lift();
             return;

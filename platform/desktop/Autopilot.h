@@ -33,6 +33,9 @@ private:
     void lift();
     /// Taps the revive offer's button when one is open; true while an offer is on screen.
     bool answerReviveOffer();
+    /// Moves the finger by `want`, putting it down on the fly first (`notHeld`: the last touch
+    /// did not take the fly) and lifting it where it would leave the screen.
+    void sendDrag(engine::Vec2 want, engine::Vec2 fly, const engine::Rect& view, bool notHeld);
 
     bool m_down = false;
     engine::Vec2 m_finger;

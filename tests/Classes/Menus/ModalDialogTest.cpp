@@ -5,6 +5,7 @@
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Menus/MusicManager.h"
+#include "engine/platform/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Label.h"
@@ -179,6 +180,18 @@ TEST(ModalDialogPlacement, OnAWideScreenEveryStackedDialogIsCentredOnce)
     harness.step(1);
     EXPECT_FLOAT_EQ(lower->convertToWorldSpace(Vec2(0, 0)).x, 27);
     EXPECT_FLOAT_EQ(upper->convertToWorldSpace(Vec2(0, 0)).x, 27);
+}
+
+TEST_F(ModalDialogTest, ADialogSeedsTheDrawsFromTheGamesClock)
+{
+    // The same draws as after seeding with the clock's time: a run with a fixed clock replays.
+    harness.setClock(1700000000);
+    engine::Random::srand48(1700000000);
+    const long expected[] = {engine::Random::lrand48(), engine::Random::lrand48(), engine::Random::lrand48()};
+    engine::Random::srand48(12345);
+    RefPtr<CModalDialog> d(CModalDialog::create(EMODAL_WARN, "x"));
+    ASSERT_TRUE(d);
+    for (long want : expected) EXPECT_EQ(engine::Random::lrand48(), want);
 }
 
 TEST_F(ModalDialogTest, DialogsOpenWithoutAParentOrWithoutContentSafely)
