@@ -145,6 +145,43 @@ TEST_F(WholeRunTest, EasyLevelOneIsEatenThroughToItsEndAndTheGameGoesOnIntoLevel
 
 } // namespace
 
+TEST_F(WholeRunTest, TheAutopilotTakesTheThreeFreeRevivesThenGivesUpAtTheResults)
+{
+    UtilTools::setIntegerForKey("cvzxv", 0);
+    startGame(1, 0);
+    waitForLevel(1);
+    pilot.setRevives(true);
+    CMainGameScene* scene = game();
+    for (int death = 1; death <= 4; ++death) {
+        play(60);
+        ASSERT_EQ(scene->getOverCount(), death - 1);
+        // Out of stamina (kept at 0: a revived fly's dash swallows food and refills it), the revive
+        // offer opens on the next stamina step.
+        for (int i = 0; i < 180 && scene->getOverCount() < death; ++i) {
+            StructDef::SHERO p = gm->getHeroMain()->getProperty();
+            p.lefe = 0;
+            gm->getHeroMain()->setProperty(p);
+            harness.step(1);
+        }
+        ASSERT_EQ(scene->getOverCount(), death);
+        // The pilot reads the offer for a moment, then taps its choice.
+        for (int i = 0; i < 120 && pilot.revivesTaken() < death && !scene->getAccountsPanel(); ++i) {
+            pilot.step();
+            harness.step(1);
+        }
+        if (death <= 3) {
+            EXPECT_EQ(pilot.revivesTaken(), death);
+            EXPECT_EQ(UtilTools::getIntegerForKey("cvzxv"), death) << "a free revive used up";
+            EXPECT_TRUE(gm->getGameLayer()->getIsGameStart()) << "the run goes on";
+            EXPECT_EQ(gm->getHeroMain()->getProperty().lefe, gm->getHeroMain()->getProperty().maxLefe);
+            EXPECT_EQ(scene->getAccountsPanel(), nullptr);
+        }
+    }
+    // No free revive left and no gems spent: the pilot gives up and the results come.
+    EXPECT_EQ(pilot.revivesTaken(), 3);
+    EXPECT_NE(scene->getAccountsPanel(), nullptr);
+}
+
 // Easy levels a careful player flies through without a revive: the tutorial, the backyard's
 // frogs, sewage and webs, the fast level and the turned levels up to the drips of 7 and 8.
 struct EasyLevelFlownThrough : WholeRunTest, ::testing::WithParamInterface<int> {};
