@@ -479,3 +479,42 @@ TEST_F(MainGameSceneTest, TheResultsPanelIsCentredOnWideScreensAndPictured)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainGameSceneTest, TheChallengeResultIsCentredAndTurnedWithItsLevel)
+{
+    engine::Director* d = engine::Director::getInstance();
+    const engine::Size visible = d->getVisibleSize();
+    auto renderer = engine::SdlRenderer::createOffscreen(800, 480);
+    ASSERT_NE(renderer, nullptr);
+    for (int direction : {1, -1}) {
+        SCOPED_TRACE("direction " + std::to_string(direction));
+        CGameManager::getInstance()->setDiection(direction);
+        CGameManager::getInstance()->setIsChanllengeLevel(true);
+        CGameManager::getInstance()->setNowChanllengeLevel(direction == 1 ? 1 : 2);
+        startRun(kEmptyMap);
+        harness.stepSeconds(4.0f);
+        engine::RefPtr<CModalDialog> result(CModalDialog::addModalDialog(EMODAL_TIAOZHAN_RESULT, gameScene(), 0, "success"));
+        harness.stepSeconds(0.4f);
+        ASSERT_NE(result->getContent(), nullptr);
+        auto* frame = result->getContent()->getWidgetByName("ImageView_beijing");
+        ASSERT_NE(frame, nullptr);
+        engine::Size s = frame->getContentSize();
+        engine::Vec2 centre = frame->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+        EXPECT_NEAR(centre.x, visible.width / 2, 30);
+        EXPECT_NEAR(centre.y, visible.height / 2, 30);
+        renderer->beginFrame(engine::Color4B(0, 0, 0, 255));
+        d->drawScene(*renderer);
+        renderer->flush();
+        std::string shot = harness.writableDir() + "challenge_" + std::to_string(direction) + ".png";
+        if (const char* keep = std::getenv("FLYFEAST_SHOTS"))
+            shot = std::string(keep) + "/challenge_" + std::to_string(direction) + ".png";
+        EXPECT_TRUE(renderer->saveImage(shot)) << shot;
+        result->close();
+        d->replaceScene(engine::Scene::create());
+        harness.step(2);
+    }
+}
+
+} // namespace
