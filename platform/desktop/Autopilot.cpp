@@ -613,7 +613,6 @@ void Autopilot::sendDrag(Vec2 want, Vec2 fly, const Rect& view, bool notHeld)
     }
     m_finger = next;
     director->dispatchTouch(engine::TouchPhase::Moved, 0, m_finger);
-    ++m_framesHeld;
 }
 
 } // namespace flyfeast

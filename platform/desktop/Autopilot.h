@@ -24,8 +24,6 @@ public:
     int staminaKnocks() const { return m_knocks; }
     /// Revives taken so far.
     int revivesTaken() const { return m_revivesTaken; }
-    /// Frames the finger was down so far.
-    int framesHeld() const { return m_framesHeld; }
     /// Foods the fly has finished while this pilot flew it.
     int foodsFinished() const { return m_foodsFinished; }
 
@@ -41,7 +39,6 @@ private:
     engine::Vec2 m_finger;
     engine::Vec2 m_lastMap;
     bool m_haveLastMap = false;
-    int m_framesHeld = 0;
     int m_foodsFinished = 0;
     int m_wasEating = 0;
     int m_regrip = 0;
