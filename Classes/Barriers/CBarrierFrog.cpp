@@ -53,9 +53,13 @@ void CBarrierFrog::updateSelf(float)
 {
     if (musicID == -1 && IsInScreen()) {
         musicID = MusicManager::playEffect("music/frog.ogg", true);
-        if (engine::Sprite* face = engine::Sprite::createWithSpriteFrameName("face_qingwa.png")) {
-            face->setPosition(100, 100);
-            addChild(face);
+        // Once: with the sound effects switched off the croak has no id and this runs every frame.
+        if (!faceShown) {
+            if (engine::Sprite* face = engine::Sprite::createWithSpriteFrameName("face_qingwa.png")) {
+                face->setPosition(100, 100);
+                addChild(face);
+                faceShown = true;
+            }
         }
     }
     if (isDying) return;

@@ -49,4 +49,5 @@ private:
     // Held so a map torn down first cannot leave it dangling.
     engine::RefPtr<engine::Sprite> sheTou;
     bool isDying = false;
+    bool faceShown = false;
 };

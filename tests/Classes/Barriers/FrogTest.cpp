@@ -2,6 +2,8 @@
 #include "tests/Classes/Barriers/HazardWorld.h"
 
 #include "Classes/Barriers/CBarrierFrog.h"
+#include "Classes/Data/UtilTools.h"
+#include "engine/render/Sprite.h"
 
 namespace {
 
@@ -143,6 +145,20 @@ TEST_F(FrogTest, ATongueIsLeftAloneWhenTheWholeGameGoes)
     harness.step(1);
     CGameManager::m_pIsESC = false;
     EXPECT_EQ(tongue->getParent(), map());
+}
+
+TEST_F(FrogTest, ItsFaceIsShownOnceEvenWithTheSoundEffectsOff)
+{
+    for (int effects : {1, 0}) {
+        SCOPED_TRACE("effects " + std::to_string(effects));
+        UtilTools::setIntegerForKey("es", effects);
+        place(at(600, 400));
+        harness.stepSeconds(2.0f);
+        int faces = 0;
+        for (engine::Node* child : frog->getChildren()) faces += dynamic_cast<engine::Sprite*>(child) != nullptr;
+        EXPECT_EQ(faces, 1);
+        frog->removeFromParentAndCleanup(true);
+    }
 }
 
 TEST_F(FrogTest, SwallowsACompanionAndRestsTwoSeconds)
