@@ -182,6 +182,34 @@ TEST_F(WholeRunTest, TheAutopilotTakesTheThreeFreeRevivesThenGivesUpAtTheResults
     EXPECT_NE(scene->getAccountsPanel(), nullptr);
 }
 
+int nodesUnder(const engine::Node* node)
+{
+    int n = 1;
+    for (const engine::Node* child : node->getChildren()) n += nodesUnder(child);
+    return n;
+}
+
+// Whatever a level shows comes and goes: with sound effects on or off, the scene never keeps
+// growing while the level scrolls on.
+TEST_F(WholeRunTest, NothingPilesUpInTheSceneOverALevel)
+{
+    for (int effects : {1, 0}) {
+        SCOPED_TRACE("effects " + std::to_string(effects));
+        UtilTools::setIntegerForKey("es", effects);
+        startGame(7, 0);
+        waitForLevel(1);
+        CMainGameScene* scene = game();
+        int most = 0;
+        for (int part = 0; part < 12 && scene->getOverSuccessCount() == 0 && scene->getOverCount() == 0; ++part) {
+            play(600);
+            most = std::max(most, nodesUnder(engine::Director::getInstance()->getRunningScene()));
+        }
+        // About 120 at the busiest moment; a pile-up runs into the thousands within a minute.
+        EXPECT_LT(most, 600) << "nodes in the scene at the busiest moment";
+        flyfeast::shutDownGame();
+    }
+}
+
 // Easy levels a careful player flies through without a revive: the tutorial, the backyard's
 // frogs, sewage and webs, the fast level and the turned levels up to the drips of 7 and 8.
 struct EasyLevelFlownThrough : WholeRunTest, ::testing::WithParamInterface<int> {};
