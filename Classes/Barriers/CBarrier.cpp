@@ -2,6 +2,7 @@
 #include "Classes/Barriers/CBarrier.h"
 
 #include "Classes/Flies/CHero.h"
+#include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/VisibleRect.h"
@@ -93,6 +94,11 @@ void CBarrier::removeSelf()
     if (eatedBarrier) {
         eatedBarrier->setEnemy(nullptr);
         eatedBarrier = nullptr;
+    }
+    // A sound of its own (a looped croak or patrol) goes with it.
+    if (musicID != -1) {
+        MusicManager::stopEffect(musicID);
+        musicID = -1;
     }
     removeFromParentAndCleanup(true);
     if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer()) layer->removeBarrierInScreen(this);

@@ -51,6 +51,11 @@ void CBarrierFrog::__initParams()
 
 void CBarrierFrog::updateSelf(float)
 {
+    // A croak loops: it ends when the frog leaves the screen and starts again if it comes back.
+    if (musicID != -1 && !IsInScreen()) {
+        MusicManager::stopEffect(musicID);
+        musicID = -1;
+    }
     if (musicID == -1 && IsInScreen()) {
         musicID = MusicManager::playEffect("music/frog.ogg", true);
         // Once: with the sound effects switched off the croak has no id and this runs every frame.

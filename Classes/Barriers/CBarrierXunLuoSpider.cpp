@@ -52,6 +52,11 @@ void CBarrierXunLuoSpider::__initParams()
 
 void CBarrierXunLuoSpider::updateSelf(float dt)
 {
+    // The patrol sound loops: it ends when the spider leaves the screen and starts again if it comes back.
+    if (musicID != -1 && !IsInScreen()) {
+        MusicManager::stopEffect(musicID);
+        musicID = -1;
+    }
     if (musicID == -1 && IsInScreen()) musicID = MusicManager::playEffect("music/xunluozhu.ogg", true);
     if (isDying) return;
     if (isBeiZhuang) {

@@ -3,6 +3,7 @@
 
 #include "Classes/Barriers/CBarrierFrog.h"
 #include "Classes/Data/UtilTools.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/render/Sprite.h"
 
 namespace {
@@ -159,6 +160,28 @@ TEST_F(FrogTest, ItsFaceIsShownOnceEvenWithTheSoundEffectsOff)
         EXPECT_EQ(faces, 1);
         frog->removeFromParentAndCleanup(true);
     }
+}
+
+TEST_F(FrogTest, ItsCroakEndsWhenItLeavesTheScreenAndWhenItGoes)
+{
+    UtilTools::setIntegerForKey("es", 1);
+    place(at(600, 400));
+    harness.step(2);
+    unsigned int croak = hazardtest::lastEffectId("music/frog.ogg");
+    ASSERT_NE(croak, 0u);
+    EXPECT_TRUE(hazardtest::effectStillPlaying(croak));
+    // Off the top of the screen: silent; back on it: croaking again.
+    frog->setPosition(at(600, 700));
+    harness.step(1);
+    EXPECT_FALSE(hazardtest::effectStillPlaying(croak));
+    frog->setPosition(at(600, 400));
+    harness.step(1);
+    unsigned int again = hazardtest::lastEffectId("music/frog.ogg");
+    ASSERT_NE(again, croak);
+    EXPECT_TRUE(hazardtest::effectStillPlaying(again));
+    frog->removeSelf();
+    harness.step(1);
+    EXPECT_FALSE(hazardtest::effectStillPlaying(again)) << "no croak from a frog that has gone";
 }
 
 TEST_F(FrogTest, SwallowsACompanionAndRestsTwoSeconds)

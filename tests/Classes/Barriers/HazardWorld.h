@@ -16,6 +16,7 @@ inline std::string hazardTestData()
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Run/VisibleRect.h"
+#include "engine/audio/AudioEngine.h"
 
 #include <cmath>
 
@@ -97,5 +98,26 @@ struct HazardWorld : flytest::FlyWorld {
         return done();
     }
 };
+
+/// Whether the effect with this id was started and not stopped since.
+inline bool effectStillPlaying(unsigned int id)
+{
+    bool on = false;
+    for (const auto& e : engine::AudioEngine::getInstance()->recorded()) {
+        if (e.id != id) continue;
+        if (e.action == "playEffect") on = true;
+        if (e.action == "stopEffect") on = false;
+    }
+    return on;
+}
+
+/// The id of the last start of `file` as an effect, 0 when it never started.
+inline unsigned int lastEffectId(const std::string& file)
+{
+    unsigned int id = 0;
+    for (const auto& e : engine::AudioEngine::getInstance()->recorded())
+        if (e.action == "playEffect" && e.path == file) id = e.id;
+    return id;
+}
 
 } // namespace hazardtest

@@ -2,6 +2,7 @@
 #include "tests/Classes/Barriers/HazardWorld.h"
 
 #include "Classes/Barriers/CBarrierXunLuoSpider.h"
+#include "Classes/Data/UtilTools.h"
 
 namespace {
 
@@ -27,6 +28,27 @@ TEST_F(SpiderXunLuoTest, SetsUpSmallWithAHundredPointPatrolCircle)
     EXPECT_EQ(spider->getCircleScope().radius, 200);
     EXPECT_EQ(spider->getAnimation()->getCurrentMovementID(), "xunluo");
     EXPECT_EQ(CBarrierXunLuoSpider::create("no-such-armature"), nullptr);
+}
+
+TEST_F(SpiderXunLuoTest, ItsPatrolSoundEndsWhenItLeavesTheScreenAndWhenItGoes)
+{
+    UtilTools::setIntegerForKey("es", 1);
+    hero->setPosition(at(100, 60));
+    place(at(600, 400));
+    harness.step(2);
+    unsigned int patrol = hazardtest::lastEffectId("music/xunluozhu.ogg");
+    ASSERT_NE(patrol, 0u);
+    EXPECT_TRUE(hazardtest::effectStillPlaying(patrol));
+    spider->setPosition(at(600, 700));
+    harness.step(1);
+    EXPECT_FALSE(hazardtest::effectStillPlaying(patrol)) << "off the screen it is quiet";
+    spider->setPosition(at(600, 400));
+    harness.step(1);
+    unsigned int again = hazardtest::lastEffectId("music/xunluozhu.ogg");
+    ASSERT_NE(again, patrol);
+    spider->removeSelf();
+    harness.step(1);
+    EXPECT_FALSE(hazardtest::effectStillPlaying(again));
 }
 
 TEST_F(SpiderXunLuoTest, SensesAFlyOnlyStrictlyInsideTwoHundredPoints)
