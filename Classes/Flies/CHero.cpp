@@ -7,6 +7,7 @@
 #include "Classes/Run/VisibleRect.h"
 #include "engine/input/Touch.h"
 
+#include <cmath>
 #include <cstring>
 
 CHero* CHero::create(const char* animationName)
@@ -147,6 +148,13 @@ bool CHero::_isContaintLocation(engine::Touch* touch)
 {
     if (!touch) return false;
     return _getAtlasRect().containsPoint(convertTouchToNodeSpaceAR(touch));
+}
+
+engine::Vec2 CHero::littleFacePosition()
+{
+    engine::Size bb = boundingBox().size;
+    float sx = std::fabs(getScaleX()), sy = std::fabs(getScaleY());
+    return engine::Vec2(sx > 1e-6f ? bb.width / sx : bb.width, sy > 1e-6f ? bb.height / sy : bb.height);
 }
 
 engine::Rect CHero::getAtlasRect()

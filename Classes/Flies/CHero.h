@@ -84,6 +84,10 @@ public:
     bool _isContaintLocation(engine::Touch* touch);
     /// The collision rectangle in the parent's coordinates.
     engine::Rect getAtlasRect();
+    /// Where an emote bubble sits on this fly: the top-right corner of its bounding box measured
+    /// in the fly's own units. Measured after the fly's scale the corner falls on the fly's body
+    /// and the bubble hides the fly.
+    engine::Vec2 littleFacePosition();
     /// Plays `file` as the fly's one effect when sound effects are on.
     void setEffect(const char* file, bool loop);
     /// Whether the position lies in the sport rectangle.

@@ -290,8 +290,7 @@ void CHeroAround::__showLittleFace(const char* frameName)
 {
     CLittleFace* bubble = CLittleFace::createWithSpriteFrameName(frameName);
     if (!bubble) return;
-    engine::Size bb = boundingBox().size;
-    bubble->setPosition(bb.width, bb.height);
+    bubble->setPosition(littleFacePosition());
     addChild(bubble, 50000);
 }
 

@@ -358,8 +358,7 @@ void CHeroMain::showLittleFace(const char* frameName)
     // The bubble is drawn from the face sheet; without it the bubble is skipped, not the game.
     CLittleFace* bubble = CLittleFace::createWithSpriteFrameName(frameName);
     if (!bubble) return;
-    engine::Size bb = boundingBox().size;
-    bubble->setPosition(bb.width, bb.height);
+    bubble->setPosition(littleFacePosition());
     addChild(bubble, 50000);
     if (std::strcmp(frameName, "esile.png") == 0) m_pSmileFace = bubble;
 }

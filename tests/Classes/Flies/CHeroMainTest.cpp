@@ -11,6 +11,27 @@ using flytest::FlyWorld;
 
 struct CHeroMainTest : FlyWorld {};
 
+TEST_F(CHeroMainTest, AMoodBubbleSitsAtTheFlysTopRightWithoutHidingIt)
+{
+    startRun();
+    harness.step(1);
+    for (float scale : {0.51f, 0.755f, 1.0f}) {
+        SCOPED_TRACE(scale);
+        hero->setScale(scale);
+        hero->showLittleFace("face_xwhou.png");
+        engine::Node* bubble = nullptr;
+        for (engine::Node* child : hero->getChildren())
+            if (child->getZOrder() == 50000) bubble = child;
+        ASSERT_NE(bubble, nullptr);
+        engine::Rect body = hero->boundingBox();
+        engine::Vec2 centre = hero->getParent()->convertToNodeSpace(bubble->getParent()->convertToWorldSpace(bubble->getPosition()));
+        // Its middle at the box's top-right corner, clear of the body's middle.
+        EXPECT_NEAR(centre.x, body.getMaxX(), body.size.width * 0.1f);
+        EXPECT_NEAR(centre.y, body.getMaxY(), body.size.height * 0.1f);
+        bubble->removeFromParentAndCleanup(true);
+    }
+}
+
 TEST_F(CHeroMainTest, DragMovesTheFlyByTheFingersStepsNotTowardsTheFinger)
 {
     startRun();
