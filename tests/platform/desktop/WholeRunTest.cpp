@@ -1,4 +1,6 @@
 // Whole levels played from the level loading scene by the autopilot, in the same process as the test.
+#include "Classes/Data/CDataTools.h"
+#include "Classes/Data/CPropertyItem.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameLayer.h"
@@ -180,6 +182,44 @@ TEST_F(WholeRunTest, TheAutopilotTakesTheThreeFreeRevivesThenGivesUpAtTheResults
     // No free revive left and no gems spent: the pilot gives up and the results come.
     EXPECT_EQ(pilot.revivesTaken(), 3);
     EXPECT_NE(scene->getAccountsPanel(), nullptr);
+}
+
+// The whole easy game: level 1 to level 9 one after another through the level loading scene, then
+// the results panel, whose coins go into the saved profile.
+TEST_F(WholeRunTest, AWholeEasyGameRunsFromLevelOneToTheResultsAfterLevelNine)
+{
+    UtilTools::setIntegerForKey("cvzxv", 0);
+    startGame(1, 0);
+    pilot.setRevives(true);
+    CPropertyItem before;
+    CDataTools::getRoleData(&before);
+    const int coinsBefore = before.m_uProperty.pHero ? before.m_uProperty.pHero->coinmoney.getValue() : 0;
+    for (int level = 1; level <= 9; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        waitForLevel(level);
+        ASSERT_EQ(UtilTools::getIntegerForKey("nl"), level);
+        CMainGameScene* scene = game();
+        int frames = 0;
+        for (; frames < 200 * 60 && scene->getOverSuccessCount() == 0 && !scene->getAccountsPanel(); ++frames) {
+            pilot.step();
+            harness.step(1);
+        }
+        ASSERT_EQ(scene->getOverSuccessCount(), 1) << "the level was not finished, " << pilot.revivesTaken() << " revives";
+        if (level < 9) {
+            EXPECT_EQ(scene->getAccountsPanel(), nullptr);
+        } else {
+            harness.step(2);
+            ASSERT_NE(scene->getAccountsPanel(), nullptr) << "the last level ends with the results";
+        }
+    }
+    CMainGameScene* last = game();
+    EXPECT_GT(UtilTools::getIntegerForKey("xnc"), 0) << "the game's total is kept";
+    EXPECT_GT(last->getAccountCoins(), 0);
+    CPropertyItem after;
+    CDataTools::getRoleData(&after);
+    ASSERT_NE(after.m_uProperty.pHero, nullptr);
+    EXPECT_EQ(after.m_uProperty.pHero->coinmoney.getValue(), coinsBefore + last->getAccountCoins());
+    EXPECT_LE(pilot.revivesTaken(), 3);
 }
 
 int nodesUnder(const engine::Node* node)
