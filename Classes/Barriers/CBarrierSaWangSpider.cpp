@@ -109,7 +109,7 @@ void CBarrierSaWangSpider::__dealWithDistance()
     CGameLayer* layer = gameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
     if (!hero) return;
-    if (spiderRam(hero, getScale(), patrolStep, bumpSlide)) isYun = true;
+    if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
 }
 
 void CBarrierSaWangSpider::updateStatusToDizinessOnce(float)
@@ -137,7 +137,7 @@ void CBarrierSaWangSpider::__countDown(float dt)
         __closeNet();
         isOperate = true;
         getAnimation()->playByIndex(0);
-        patrolCountdown = -1;
+        patrol.countdown = -1;
     } else {
         netTimer += dt;
     }
@@ -293,31 +293,9 @@ void CBarrierSaWangSpider::__catchFeedSucess(float dt)
     removeSelf();
 }
 
-void CBarrierSaWangSpider::__SportInrect(float dt)
-{
-    if (!isPointInSportScope(getPosition())) {
-        setPosition(getPosition() - patrolStep);
-        patrolCountdown = 0;
-        __chooseHeading(dt);
-    } else if (patrolCountdown > 0) {
-        patrolCountdown -= 1;
-        setPosition(getPosition() + patrolStep);
-        if (CGameLayer* layer = gameLayer()) layer->hideGuanZi(patrolStep.x, patrolStep.y, this);
-    } else {
-        patrolCountdown = 50;
-        __chooseHeading(dt);
-    }
-}
+void CBarrierSaWangSpider::__SportInrect(float dt) { patrol.walk(*this, dt); }
 
-void CBarrierSaWangSpider::__chooseHeading(float dt)
-{
-    float heading = static_cast<float>(lrand48() * (1.0 / 2147483648.0) * 360 * 0.017453292);
-    setRotation(360 - heading * 57.29578f + 90 - 180);
-    CGameLayer* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    float drift = hero ? hero->getSpeed() : 0;
-    patrolStep = engine::Vec2(std::cos(heading) * speed * dt + drift * dt, std::sin(heading) * speed * dt);
-}
+void CBarrierSaWangSpider::__chooseHeading(float dt) { patrol.chooseHeading(*this, dt); }
 
 int CBarrierSaWangSpider::getDirectionX() { return directionX; }
 void CBarrierSaWangSpider::setDirectionX(int value) { directionX = value; }

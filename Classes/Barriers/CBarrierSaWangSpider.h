@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Classes/Barriers/CBarrier.h"
+#include "Classes/Barriers/HazardContacts.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/Sprite.h"
 
@@ -71,8 +72,7 @@ private:
     bool isYun = false;
     // Held so a map torn down first cannot leave them dangling.
     engine::RefPtr<engine::Armature> netArmature;
-    float patrolCountdown = 0;
-    engine::Vec2 patrolStep;
+    SpiderPatrol patrol;
     float netTimer = 0;
     engine::RefPtr<engine::Sprite> threadSprite;
     bool threadLanded = false;

@@ -96,7 +96,7 @@ void CBarrierXunLuoSpider::__dealWithDistance()
     CGameLayer* layer = gameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
     if (!hero) return;
-    if (spiderRam(hero, getScale(), patrolStep, bumpSlide)) isYun = true;
+    if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
 }
 
 void CBarrierXunLuoSpider::updateStatusToDizinessOnce(float)
@@ -219,31 +219,9 @@ void CBarrierXunLuoSpider::__catchFeedSucess(float dt)
     removeSelf();
 }
 
-void CBarrierXunLuoSpider::__SportInrect(float dt)
-{
-    if (!isPointInSportScope(getPosition())) {
-        setPosition(getPosition() - patrolStep);
-        patrolCountdown = 0;
-        __chooseHeading(dt);
-    } else if (patrolCountdown > 0) {
-        patrolCountdown -= 1;
-        setPosition(getPosition() + patrolStep);
-        if (CGameLayer* layer = gameLayer()) layer->hideGuanZi(patrolStep.x, patrolStep.y, this);
-    } else {
-        patrolCountdown = 50;
-        __chooseHeading(dt);
-    }
-}
+void CBarrierXunLuoSpider::__SportInrect(float dt) { patrol.walk(*this, dt); }
 
-void CBarrierXunLuoSpider::__chooseHeading(float dt)
-{
-    float heading = static_cast<float>(lrand48() * (1.0 / 2147483648.0) * 360 * 0.017453292);
-    setRotation(360 - heading * 57.29578f + 90 - 180);
-    CGameLayer* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    float drift = hero ? hero->getSpeed() : 0;
-    patrolStep = engine::Vec2(std::cos(heading) * speed * dt + drift * dt, std::sin(heading) * speed * dt);
-}
+void CBarrierXunLuoSpider::__chooseHeading(float dt) { patrol.chooseHeading(*this, dt); }
 
 int CBarrierXunLuoSpider::getDirectionX() { return directionX; }
 void CBarrierXunLuoSpider::setDirectionX(int value) { directionX = value; }

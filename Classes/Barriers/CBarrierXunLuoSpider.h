@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Classes/Barriers/CBarrier.h"
+#include "Classes/Barriers/HazardContacts.h"
 
 class CHeroMain;
 
@@ -40,7 +41,7 @@ public:
     void updateOperateStatusOnce(float dt);
 
     /// Displacement per update step on the current patrol heading.
-    engine::Vec2 getPatrolStep() const { return patrolStep; }
+    engine::Vec2 getPatrolStep() const { return patrol.step; }
     /// Whether it is fading out after meeting a guardian.
     bool getIsDying() const { return isDying; }
 
@@ -62,8 +63,7 @@ private:
     float angle = 0;
     bool isBeiZhuang = false;
     bool isYun = false;
-    float patrolCountdown = 0;
-    engine::Vec2 patrolStep;
+    SpiderPatrol patrol;
     bool isDying = false;
     float slideFactor = 0.00005f;
 };

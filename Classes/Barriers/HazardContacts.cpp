@@ -1,9 +1,13 @@
 // Contact rules shared by the hazard kinds.
 #include "Classes/Barriers/HazardContacts.h"
 
+#include "Classes/Barriers/CBarrier.h"
+
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameLayer.h"
+#include "Classes/Run/CGameManager.h"
+#include "engine/platform/Random.h"
 
 #include <cmath>
 
@@ -48,4 +52,31 @@ bool spiderRam(CHeroMain* hero, float spiderScale, const engine::Vec2& patrolSte
     // The fly is pushed back along the spider's heading, whole points per axis.
     hero->setMoveVector(engine::Vec2(std::fabs(std::trunc(k * patrolStep.x)), std::fabs(std::trunc(k * patrolStep.y))));
     return stunned;
+}
+
+void SpiderPatrol::walk(CBarrier& spider, float dt)
+{
+    if (!spider.isPointInSportScope(spider.getPosition())) {
+        spider.setPosition(spider.getPosition() - step);
+        countdown = 0;
+        chooseHeading(spider, dt);
+    } else if (countdown > 0) {
+        countdown -= 1;
+        spider.setPosition(spider.getPosition() + step);
+        if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer()) layer->hideGuanZi(step.x, step.y, &spider);
+    } else {
+        countdown = 50;
+        chooseHeading(spider, dt);
+    }
+}
+
+void SpiderPatrol::chooseHeading(CBarrier& spider, float dt)
+{
+    float heading = static_cast<float>(engine::Random::lrand48() * (1.0 / 2147483648.0) * 360 * 0.017453292);
+    spider.setRotation(360 - heading * 57.29578f + 90 - 180);
+    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    float drift = hero ? hero->getSpeed() : 0;
+    float speed = spider.getSpeed();
+    step = engine::Vec2(std::cos(heading) * speed * dt + drift * dt, std::sin(heading) * speed * dt);
 }

@@ -1,9 +1,10 @@
-// Contact rules several hazard kinds share: who a falling impact catches, companions killed on touch,
-// and what a spider's ram does to the player's fly.
+// Rules several hazard kinds share: who a falling impact catches, companions killed on touch,
+// what a spider's ram does to the player's fly, and how both spiders patrol.
 #pragma once
 
 #include "engine/base/Geometry.h"
 
+class CBarrier;
 class CGameLayer;
 class CHero;
 class CHeroMain;
@@ -20,3 +21,17 @@ void killTouchingCompanions(CGameLayer* layer, const engine::Rect& hitRect);
 /// stuns the fly (with its hit scores) when the step is long and the fly strong enough, and pushes it back
 /// along the spider's heading. Returns whether the fly was stunned.
 bool spiderRam(CHeroMain* hero, float spiderScale, const engine::Vec2& patrolStep, engine::Vec2& bumpSlide);
+
+/// How both spiders walk their patrol circle: a heading held for 50 update steps, drifting with the
+/// player's fly; a step back and a new heading when they stray out of the circle.
+struct SpiderPatrol {
+    /// Displacement per update step on the current heading.
+    engine::Vec2 step;
+    /// Update steps left on the current heading.
+    float countdown = 0;
+
+    /// One update step of the patrol of `spider`.
+    void walk(CBarrier& spider, float dt);
+    /// A new uniform random heading: the spider turns to it and `step` follows.
+    void chooseHeading(CBarrier& spider, float dt);
+};
