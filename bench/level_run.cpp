@@ -23,16 +23,6 @@
 
 namespace {
 
-engine::Node* mainNodeOf(engine::Scene* scene)
-{
-    return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
-}
-
-CLevelLoadingScene* runningLoading()
-{
-    return dynamic_cast<CLevelLoadingScene*>(mainNodeOf(engine::Director::getInstance()->getRunningScene()));
-}
-
 double peakResidentMegabytes()
 {
     rusage usage{};
@@ -63,8 +53,8 @@ struct LevelGame {
     bool load()
     {
         for (int i = 0; i < 1200; ++i) {
-            flyfeast::finishLevelLoads(runningLoading());
-            if (!runningLoading() && CGameManager::getInstance()->getMainGameScene()) return true;
+            flyfeast::finishLevelLoads(flyfeast::runningLevelLoadingScene());
+            if (!flyfeast::runningLevelLoadingScene() && CGameManager::getInstance()->getMainGameScene()) return true;
             harness.step(1);
         }
         return false;

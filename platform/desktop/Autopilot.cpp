@@ -85,22 +85,16 @@ struct Sight {
     EStatus status = STATUS_FLY;
     std::vector<Seen> seen;
 
-    bool blockedAt(Vec2 p) const
+    // Whether the fly at `p` would touch a wall or something that hurts (with `fatalOnly`, that kills).
+    bool blockedAt(Vec2 p, bool fatalOnly = false) const
     {
         for (const Seen& s : seen) {
-            if (s.kind != Seen::Kind::Wall && s.kind != Seen::Kind::Deadly) continue;
+            if ((s.kind != Seen::Kind::Wall && s.kind != Seen::Kind::Deadly) || (fatalOnly && !s.fatal)) continue;
             if (grown(s.rect, hw, hh).containsPoint(p)) return true;
         }
         return false;
     }
-    bool fatallyBlockedAt(Vec2 p) const
-    {
-        for (const Seen& s : seen) {
-            if ((s.kind != Seen::Kind::Wall && s.kind != Seen::Kind::Deadly) || !s.fatal) continue;
-            if (grown(s.rect, hw, hh).containsPoint(p)) return true;
-        }
-        return false;
-    }
+    bool fatallyBlockedAt(Vec2 p) const { return blockedAt(p, true); }
     // The first deadly thing the straight way from `a` to `b` runs into, or null.
     const Seen* firstOnTheWay(Vec2 a, Vec2 b) const
     {

@@ -73,10 +73,6 @@ engine::Node* mainNodeOf(engine::Scene* scene)
     return children.empty() ? static_cast<engine::Node*>(scene) : children.front();
 }
 
-CLevelLoadingScene* runningLoadingScene()
-{
-    return dynamic_cast<CLevelLoadingScene*>(mainNodeOf(engine::Director::getInstance()->getRunningScene()));
-}
 
 void deliver(const engine::InputEvent& e)
 {
@@ -102,6 +98,11 @@ void deliver(const engine::InputEvent& e)
 }
 
 } // namespace
+
+CLevelLoadingScene* runningLevelLoadingScene()
+{
+    return dynamic_cast<CLevelLoadingScene*>(mainNodeOf(engine::Director::getInstance()->getRunningScene()));
+}
 
 void finishLevelLoads(CLevelLoadingScene* loading)
 {
@@ -280,7 +281,7 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
         if (pilot) pilot->step();
         d->mainLoop(engine::Harness::kFrame, nullptr);
         ++played;
-        if (CLevelLoadingScene* loading = runningLoadingScene()) {
+        if (CLevelLoadingScene* loading = runningLevelLoadingScene()) {
             finishLevelLoads(loading);
             loadsTotal = loading->getTotal();
             loadsFailed = loading->getFailed();

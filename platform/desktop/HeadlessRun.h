@@ -9,6 +9,9 @@ class CLevelLoadingScene;
 
 namespace flyfeast {
 
+/// The level loading scene the director is running, or null.
+CLevelLoadingScene* runningLevelLoadingScene();
+
 /// Waits (at most a minute) until the level loading scene's asynchronous loads have all come
 /// back, so the loader thread's speed never decides on which frame a level starts.
 void finishLevelLoads(CLevelLoadingScene* loading);

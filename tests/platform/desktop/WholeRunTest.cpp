@@ -24,12 +24,6 @@
 
 namespace {
 
-engine::Node* mainNodeOf(engine::Scene* scene)
-{
-    if (!scene || scene->getChildren().empty()) return nullptr;
-    return scene->getChildren().front();
-}
-
 // What one level of a game looked like to the player.
 struct LevelPlayed {
     bool completed = false;
@@ -57,10 +51,7 @@ struct WholeRunTest : ::testing::Test {
     }
 
     CMainGameScene* game() { return gm->getMainGameScene(); }
-    CLevelLoadingScene* loading()
-    {
-        return dynamic_cast<CLevelLoadingScene*>(mainNodeOf(engine::Director::getInstance()->getRunningScene()));
-    }
+    CLevelLoadingScene* loading() { return flyfeast::runningLevelLoadingScene(); }
 
     // Starts a game the way the level dialog does, with the level loading scene.
     void startGame(int level, int difficulty)
