@@ -3,6 +3,7 @@
 
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CWidgetHelper.h"
 #include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
@@ -65,8 +66,14 @@ CModalDialog* CModalDialog::addModalDialog(EModalType type, engine::Node* parent
         dialog->__showFuHuoCause(value);
         return dialog;
     }
-    // The hub keeps its own pointer to the topmost dialog once it exists; until then the stack of
-    // open dialogs decides what the back key closes.
+    // Over the hub the newest dialog is the one the back key closes first.
+    if (CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene()) {
+        for (engine::Node* n = parent; n; n = n->getParent())
+            if (n == hub) {
+                hub->setModalDialog(dialog);
+                break;
+            }
+    }
     return dialog;
 }
 
@@ -107,6 +114,8 @@ void CModalDialog::onExit()
 {
     auto& open = openDialogs();
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    // A closed dialog never stays the hub's topmost, however it was closed.
+    if (CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene()) hub->dialogClosed(this);
     engine::Layer::onExit();
 }
 
@@ -188,6 +197,18 @@ void CModalDialog::__buildContent()
     case EMODAL_TIAOZHAN_RESULT:
         __TiaoZhanResult();
         break;
+    case EMODAL_NANDU:
+        __selectENH_UI();
+        break;
+    case EMODAL_SELECT_GUANQIA:
+        __initSelectGuanQia();
+        break;
+    case EMODAL_JIESUO:
+        __jewelJieSuo();
+        break;
+    case EMODAL_TIAOZHAN:
+        __TiaoZhanUI();
+        break;
     // The hub's larger kinds bring their content with the hub.
     default:
         break;
@@ -222,7 +243,8 @@ void CModalDialog::onClick(Widget* sender, TouchEventType type)
         if (name == "Button_exit") {
             // Attribute points spent in the dialog are kept only when it closes.
             if (modelType == EMODAL_SHUXING && profile) CDataTools::saveRoleDatas(profile.get());
-            close();
+            __closeThroughHub();
+        } else if (__onSelectClick(name)) {
         } else if (name == "Button_yinyue") {
             __onSwitchMusic();
         } else if (name == "Button_yinxiao") {

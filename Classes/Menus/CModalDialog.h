@@ -118,6 +118,24 @@ private:
     void __fuhuoCancle();
     void __TiaoZhanResult();
 
+    // Choosing a game from the hub.
+    void __selectENH_UI();
+    void __initSelectGuanQia();
+    void __jewelJieSuo();
+    void __TiaoZhanUI();
+    /// Handles the buttons of the choosing dialogs; false for any other name.
+    bool __onSelectClick(const std::string& name);
+    void __unlockChapterTwo();
+    /// Prepares a normal game of `level`.
+    void __initGameData(int level);
+    /// Prepares and starts challenge `level`.
+    void __selectTiaoZhanGuanQia(int level);
+    void __startLevel(int argument);
+    /// A warning over the hub (or over this dialog without a hub).
+    void __warn(const char* message);
+    /// Closes this dialog as the hub's topmost when it is, else on its own.
+    void __closeThroughHub();
+
     /// Loads a UI file into this dialog's group; false (with a log line) when it has no root.
     bool __loadContent(const char* file);
     void __onSwitchMusic();
