@@ -1,0 +1,342 @@
+// The hub through the harness: stamina points and their clock, the dialog stack and back key, choosing a game.
+#include "Classes/Data/CDataTools.h"
+#include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/UtilTools.h"
+#include "Classes/Menus/CMainMenuScene.h"
+#include "Classes/Menus/CModalDialog.h"
+#include "Classes/Run/AppDelegate.h"
+#include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CLevelLoadingScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Director.h"
+#include "engine/testing/Harness.h"
+#include "engine/ui/Widget.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::RefPtr;
+using engine::ui::TouchEventType;
+using engine::ui::Widget;
+
+constexpr long kNow = 1767225600;
+
+struct MainMenuSceneTest : ::testing::Test {
+    engine::Harness harness;
+
+    void SetUp() override
+    {
+        engine::AudioEngine::getInstance()->useRecordingBackend();
+        UtilTools::setIntegerForKey("es", 1);
+        inbacktime = 0;
+    }
+    void TearDown() override
+    {
+        harness.runScene(engine::Scene::create());
+        harness.step(2);
+        CGameManager::getInstance()->setHeroMain(nullptr);
+        inbacktime = 0;
+    }
+
+    static void saveProfile(int points, int potions = 0, int gems = 0)
+    {
+        RefPtr<CPropertyItem> item(CPropertyItem::create());
+        CDataTools::getRoleData(item.get());
+        item->m_uProperty.pHero->xingdongli = points;
+        item->m_uProperty.pHero->xingdongliyao = potions;
+        item->m_uProperty.pHero->jewel = gems;
+        ASSERT_TRUE(CDataTools::saveRoleDatas(item.get()));
+    }
+    static StructDef::SHERO savedProfile()
+    {
+        RefPtr<CPropertyItem> item(CPropertyItem::create());
+        CDataTools::getRoleData(item.get());
+        return *item->m_uProperty.pHero;
+    }
+
+    CMainMenuScene* openHub()
+    {
+        engine::Scene* scene = CMainMenuScene::scene();
+        EXPECT_NE(scene, nullptr);
+        harness.runScene(scene);
+        return CGameManager::getInstance()->getMainMenuScene();
+    }
+
+    // Presses a button of that name as the dialog's or the hub's handler receives it.
+    static void press(CModalDialog* dialog, const char* name)
+    {
+        RefPtr<Widget> button(Widget::create());
+        button->setName(name);
+        dialog->onClick(button.get(), TouchEventType::Ended);
+    }
+    static void press(CMainMenuScene* hub, const char* name)
+    {
+        RefPtr<Widget> button(Widget::create());
+        button->setName(name);
+        hub->onClick(button.get(), TouchEventType::Ended);
+    }
+};
+
+TEST_F(MainMenuSceneTest, PointsComeBackWhileAwayAndTheCountdownShowsTheRest)
+{
+    saveProfile(3);
+    CDataTools::SaveTime(kNow - 250 - 400); // left with 250 s counted, 400 s ago
+    CMainMenuScene* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->getXingDongLi(), 4);
+    EXPECT_EQ(savedProfile().xingdongli, 4);
+    EXPECT_EQ(hub->getElapsedSeconds(), 50);
+    EXPECT_EQ(hub->getCountdownText(), "09:10");
+    EXPECT_FALSE(isfirst);
+
+    // Leaving the hub keeps the period's start, so the next hub counts on from 50 s.
+    harness.runScene(engine::Scene::create());
+    harness.step(2);
+    EXPECT_TRUE(isfirst);
+    EXPECT_EQ(CDataTools::GetTime(), kNow - 50);
+}
+
+TEST_F(MainMenuSceneTest, PotionsTopThePointsUpAndTheCountdownShowsWhatIsLeftOver)
+{
+    saveProfile(2, 4);
+    CMainMenuScene* hub = openHub();
+    EXPECT_EQ(hub->getXingDongLi(), 5);
+    EXPECT_EQ(hub->getXingDongLiYao(), 1);
+    EXPECT_EQ(savedProfile().xingdongliyao, 1);
+    EXPECT_TRUE(CGameManager::sm_IsUseXingDongLiYao);
+    EXPECT_EQ(hub->getCountdownText(), "+1");
+    EXPECT_FALSE(hub->isMaxSignShown());
+    CGameManager::sm_IsUseXingDongLiYao = false;
+}
+
+TEST_F(MainMenuSceneTest, TenMinutesInTheBackgroundAddAPointAtTheFirstTickAndAreCountedOnce)
+{
+    saveProfile(3);
+    CMainMenuScene* hub = openHub();
+    harness.stepSeconds(1.0f);
+    inbacktime = 600; // as the foreground handler records it
+    harness.stepSeconds(1.0f);
+    EXPECT_EQ(hub->getXingDongLi(), 4);
+    EXPECT_EQ(inbacktime, 0);
+    int after = hub->getElapsedSeconds();
+    EXPECT_LE(after, 3);
+    harness.stepSeconds(1.0f);
+    EXPECT_EQ(hub->getXingDongLi(), 4);
+    EXPECT_LE(hub->getElapsedSeconds(), after + 1);
+}
+
+TEST_F(MainMenuSceneTest, FullPointsShowTheMaxSignAndNoTimeAccrues)
+{
+    saveProfile(5);
+    CMainMenuScene* hub = openHub();
+    harness.stepSeconds(3.0f);
+    EXPECT_TRUE(hub->isMaxSignShown());
+    EXPECT_EQ(hub->getCountdownText(), "");
+    EXPECT_EQ(hub->getElapsedSeconds(), 0);
+}
+
+TEST_F(MainMenuSceneTest, TheBackKeyClosesTheTopDialogThenTheNextThenOpensAndClosesTheQuitDialog)
+{
+    CMainMenuScene* hub = openHub();
+    RefPtr<CModalDialog> attributes(hub->addModalDialog(EMODAL_SHUXING, engine::Vec2(), ""));
+    harness.step(1);
+    RefPtr<CModalDialog> warning(CModalDialog::addModalDialog(EMODAL_WARN, attributes.get(), 0, "x"));
+    harness.step(1);
+    EXPECT_EQ(hub->getModalDialog(), warning.get());
+
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_EQ(warning->getParent(), nullptr);
+    EXPECT_NE(attributes->getParent(), nullptr);
+    EXPECT_EQ(hub->getModalDialog(), attributes.get());
+
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_EQ(attributes->getParent(), nullptr);
+    EXPECT_EQ(hub->getModalDialog(), nullptr);
+    EXPECT_EQ(hub->getQuitDialog(), nullptr);
+
+    harness.pressBack();
+    harness.step(1);
+    ASSERT_NE(hub->getQuitDialog(), nullptr);
+    EXPECT_EQ(hub->getQuitDialog()->getModelType(), EMODAL_QUIT);
+    EXPECT_TRUE(CGameManager::m_pIsESC);
+
+    harness.pressBack();
+    harness.step(1);
+    EXPECT_EQ(hub->getQuitDialog(), nullptr);
+    CGameManager::m_pIsESC = false;
+}
+
+TEST_F(MainMenuSceneTest, AClosedDialogNeverStaysTheTopmost)
+{
+    CMainMenuScene* hub = openHub();
+    RefPtr<CModalDialog> levels(hub->addModalDialog(EMODAL_NANDU, engine::Vec2(), ""));
+    harness.step(1);
+    // A warning closes itself after a second; the dialog under it is on top again.
+    RefPtr<CModalDialog> warning(CModalDialog::addModalDialog(EMODAL_WARN, levels.get(), 0, "x"));
+    harness.stepSeconds(1.2f);
+    EXPECT_EQ(warning->getParent(), nullptr);
+    EXPECT_EQ(hub->getModalDialog(), levels.get());
+    // The exit button closes through the hub.
+    press(levels.get(), "Button_exit");
+    harness.step(1);
+    EXPECT_EQ(levels->getParent(), nullptr);
+    EXPECT_EQ(hub->getModalDialog(), nullptr);
+}
+
+TEST_F(MainMenuSceneTest, BeginOpensTheDifficultyChoiceOrWarnsWithoutAPoint)
+{
+    saveProfile(0);
+    CMainMenuScene* hub = openHub();
+    press(hub, "Button_begin");
+    harness.step(1);
+    ASSERT_NE(hub->getModalDialog(), nullptr);
+    EXPECT_EQ(hub->getModalDialog()->getModelType(), EMODAL_WARN);
+    EXPECT_EQ(hub->getModalDialog()->getText(), "行动力不足 ");
+    EXPECT_EQ(savedProfile().xingdongli, 0);
+
+    harness.stepSeconds(1.2f);
+    saveProfile(1);
+    press(hub, "Button_begin");
+    harness.step(1);
+    ASSERT_NE(hub->getModalDialog(), nullptr);
+    EXPECT_EQ(hub->getModalDialog()->getModelType(), EMODAL_NANDU);
+    EXPECT_EQ(savedProfile().xingdongli, 1); // spent when the run starts, not here
+}
+
+TEST_F(MainMenuSceneTest, DifficultiesAndChaptersOpenWithProgressAndChooseTheirLevel)
+{
+    struct Case {
+        int unlocks;
+        int tutorialDone;
+        const char* difficulty;
+        const char* chapter;
+        EModalType opens; // what opens over the level dialog, or EMODAL_LOADING for a level start
+        int level;
+    };
+    const Case cases[] = {
+        {0, 0, "Button_easy", "Button_one", EMODAL_LOADING, 0},   // a new player: the tutorial level
+        {0, 1, "Button_easy", "Button_one", EMODAL_LOADING, 1},
+        {0, 1, "Button_easy", "Button_two", EMODAL_JIESUO, -1},   // chapter two still locked
+        {2, 1, "Button_easy", "Button_two", EMODAL_LOADING, 5},
+        {17, 0, "Button_normal", "Button_one", EMODAL_LOADING, 1}, // the tutorial belongs to easy
+        {17, 0, "Button_normal", "Button_two", EMODAL_JIESUO, -1},
+        {18, 0, "Button_normal", "Button_two", EMODAL_LOADING, 5},
+        {34, 0, "Button_hard", "Button_two", EMODAL_LOADING, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.difficulty) + " " + c.chapter + " at " + std::to_string(c.unlocks));
+        UtilTools::setIntegerForKey("sdfdfdfds", c.unlocks);
+        UtilTools::setIntegerForKey("test", c.tutorialDone);
+        CMainMenuScene* hub = openHub();
+        RefPtr<CModalDialog> difficulty(hub->addModalDialog(EMODAL_NANDU, engine::Vec2(), ""));
+        harness.step(1);
+        press(difficulty.get(), c.difficulty);
+        harness.step(1);
+        CModalDialog* levels = hub->getModalDialog();
+        ASSERT_NE(levels, nullptr);
+        ASSERT_EQ(levels->getModelType(), EMODAL_SELECT_GUANQIA);
+        press(levels, c.chapter);
+        harness.step(1);
+        if (c.opens == EMODAL_LOADING) {
+            EXPECT_EQ(CGameManager::getInstance()->getMainMenuScene(), nullptr); // the hub has gone
+            EXPECT_EQ(UtilTools::getIntegerForKey("nl"), c.level);
+        } else {
+            ASSERT_NE(hub->getModalDialog(), nullptr);
+            EXPECT_EQ(hub->getModalDialog()->getModelType(), c.opens);
+        }
+        harness.runScene(engine::Scene::create());
+        harness.step(2);
+    }
+}
+
+TEST_F(MainMenuSceneTest, LockedDifficultiesWarnAndSetNothing)
+{
+    UtilTools::setIntegerForKey("sdfdfdfds", 15);
+    CMainMenuScene* hub = openHub();
+    RefPtr<CModalDialog> difficulty(hub->addModalDialog(EMODAL_NANDU, engine::Vec2(), ""));
+    harness.step(1);
+    CGameManager::getInstance()->setDifficulty(EDIFFICULTY_EASY);
+    press(difficulty.get(), "Button_normal");
+    harness.step(1);
+    ASSERT_NE(hub->getModalDialog(), nullptr);
+    EXPECT_EQ(hub->getModalDialog()->getText(), "通过普通难度后开启 ");
+    EXPECT_EQ(CGameManager::getInstance()->getDifficulty(), EDIFFICULTY_EASY);
+    harness.stepSeconds(1.2f);
+    UtilTools::setIntegerForKey("sdfdfdfds", 31);
+    press(difficulty.get(), "Button_hard");
+    harness.step(1);
+    EXPECT_EQ(hub->getModalDialog()->getText(), "通过困难难度后开启 ");
+}
+
+TEST_F(MainMenuSceneTest, TheGemUnlockOpensTheNextChapterOrWarnsAndTakesNothing)
+{
+    struct Case {
+        int gems;
+        int unlocksBefore;
+        int unlocksAfter;
+        int gemsAfter;
+    };
+    const Case cases[] = {{38, 17, 18, 0}, {40, 0, 2, 2}, {100, 33, 34, 62}, {37, 17, 17, 37}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unlocksBefore);
+        saveProfile(5, 0, c.gems);
+        UtilTools::setIntegerForKey("sdfdfdfds", c.unlocksBefore);
+        CMainMenuScene* hub = openHub();
+        RefPtr<CModalDialog> unlock(hub->addModalDialog(EMODAL_JIESUO, engine::Vec2(), ""));
+        harness.step(1);
+        press(unlock.get(), "Button_jewelJieSuo");
+        harness.step(1);
+        EXPECT_EQ(UtilTools::getIntegerForKey("sdfdfdfds"), c.unlocksAfter);
+        EXPECT_EQ(savedProfile().jewel.getValue(), c.gemsAfter);
+        EXPECT_EQ(CMainMenuScene::s_iRMB, c.gemsAfter);
+        if (c.unlocksAfter == c.unlocksBefore) {
+            ASSERT_NE(hub->getModalDialog(), nullptr);
+            EXPECT_EQ(hub->getModalDialog()->getText(), "宝石不足 ");
+            EXPECT_NE(unlock->getParent(), nullptr);
+        } else {
+            EXPECT_EQ(unlock->getParent(), nullptr);
+        }
+        harness.runScene(engine::Scene::create());
+        harness.step(2);
+    }
+}
+
+TEST_F(MainMenuSceneTest, AChallengeIsPaidInGemsAndStartsAsItsOwnMode)
+{
+    saveProfile(5, 0, 8);
+    CGameManager::getInstance()->setDifficulty(EDIFFICULTY_HARD);
+    CMainMenuScene* hub = openHub();
+    EXPECT_FALSE(CGameManager::getInstance()->getIsChanllengeLevel());
+    RefPtr<CModalDialog> list(hub->addModalDialog(EMODAL_TIAOZHAN, engine::Vec2(), ""));
+    harness.step(1);
+    press(list.get(), "Button_tiaozhan_0");
+    harness.step(1);
+    CGameManager* gm = CGameManager::getInstance();
+    EXPECT_EQ(savedProfile().jewel.getValue(), 0);
+    EXPECT_TRUE(gm->getIsChanllengeLevel());
+    EXPECT_EQ(gm->getNowChanllengeLevel(), 2);
+    EXPECT_EQ(gm->getDifficulty(), EDIFFICULTY_EASY);
+    EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 0);
+    EXPECT_EQ(gm->getMainMenuScene(), nullptr);
+    gm->setIsChanllengeLevel(false);
+}
+
+TEST_F(MainMenuSceneTest, TooFewGemsForAChallengeWarnsAndStartsNothing)
+{
+    saveProfile(5, 0, 4);
+    CMainMenuScene* hub = openHub();
+    RefPtr<CModalDialog> list(hub->addModalDialog(EMODAL_TIAOZHAN, engine::Vec2(), ""));
+    harness.step(1);
+    press(list.get(), "Button_tiaozhan");
+    harness.step(1);
+    EXPECT_EQ(savedProfile().jewel.getValue(), 4);
+    EXPECT_FALSE(CGameManager::getInstance()->getIsChanllengeLevel());
+    ASSERT_NE(hub->getModalDialog(), nullptr);
+    EXPECT_EQ(hub->getModalDialog()->getText(), "宝石不足 ");
+}
+
+} // namespace
