@@ -120,9 +120,11 @@ TEST(Layering, PlantedIncludesAreFoundAndAllowedOnesAreNot)
            "// #include \"engine/ui/Widget.h\"\n/* old:\n#include \"engine/scene/Node.h\"\n*/\n"
            "const char* s = \"#include <engine/ui/Widget.h>\";\n#include MODULE_HEADER\n"}},
          ""},
-        {"a comment opener inside a literal",
-         {{"engine/base/Glob.cpp", "const char* g = \"art/*.png\"; char q = '\\'';\n#include \"engine/scene/Node.h\"\n"}},
-         "engine/base/Glob.cpp:2: includes engine/scene/Node.h: engine/base sits below engine/scene\n"},
+        {"a comment opener inside a literal or a line comment",
+         {{"engine/base/Glob.cpp", "const char* g = \"art/*.png\"; char q = '\\'';\n#include \"engine/scene/Node.h\"\n"
+                                   "// every art/* file\n#include \"engine/ui/Widget.h\"\n"}},
+         "engine/base/Glob.cpp:2: includes engine/scene/Node.h: engine/base sits below engine/scene\n"
+         "engine/base/Glob.cpp:4: includes engine/ui/Widget.h: engine/base sits below engine/ui\n"},
         {"a folder the order does not know",
          {{"engine/physics/Body.h", "#include \"engine/base/Ref.h\"\n"},
           {"engine/base/Shape.h", "#include \"engine/physics/Body.h\"\n"},
