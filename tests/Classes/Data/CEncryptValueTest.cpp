@@ -167,18 +167,11 @@ struct MidLevelSaveTest : flytest::FlyWorld {
         return where;
     }
 
-    // Leaves the level and makes the fly afresh, as the hub does before the next game.
+    // Leaves the level and sets the world up afresh; the saved profile stays as the first play left it.
     void leaveLevel()
     {
-        engine::Director::getInstance()->replaceScene(engine::Scene::create());
-        harness.step(2);
-        CGameManager* gm = CGameManager::getInstance();
-        gm->setGameLayer(nullptr);
-        gm->setUILayer(nullptr);
-        gm->setMainGameScene(nullptr);
-        hero.reset(CHeroMain::create("cy1cmstandby"));
-        ASSERT_TRUE(hero);
-        gm->setHeroMain(hero.get());
+        FlyWorld::TearDown();
+        FlyWorld::SetUp();
     }
 };
 
