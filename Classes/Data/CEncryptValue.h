@@ -1,10 +1,13 @@
 // A number kept masked in memory so coin and gem counts never stand there in plain form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
-/// An integer held as (value XOR mask) and a random mask; only CEncryptValue<int> is built.
+/// An integer held as (value XOR mask) and a random mask; only CEncryptValue<int> is built. Masks
+/// come from a generator of their own: saving coins mid-level must not move the level's random draws.
 template <class T>
 class CEncryptValue {
     static_assert(std::is_integral<T>::value && sizeof(T) == 4, "CEncryptValue holds a 32-bit integer");
@@ -28,6 +31,13 @@ public:
     T getMaskedValue() const { return m_tValue; }
     /// The mask as stored.
     T getMask() const { return m_tMask; }
+
+    /// Queues masks that the next stores take, in order, before the generator is used again (tests).
+    static void scriptMasks(const std::vector<T>& masks);
+    /// Drops any scripted masks still queued.
+    static void clearMaskScript();
+    /// Scripted masks not yet taken.
+    static std::size_t scriptedMasksLeft();
 
 private:
     void store(T value);

@@ -9,8 +9,8 @@
 #include "Classes/Run/CGameManager.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
-#include "engine/platform/JavaBridge.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/Share.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -269,6 +269,5 @@ bool CModalDialog::share()
         engine::log("Share: ScreenShots Failed!");
         return false;
     }
-    return engine::JavaBridge::callVoidMethodOnInstance("com/qv/flb/Flitterbug", "getInstance", "()Ljava/lang/Object;",
-                                                        "cppDialog", "(I)V", {engine::JavaBridge::intArg(1)});
+    return engine::Share::share("screenshot.jpg", "");
 }

@@ -51,7 +51,7 @@ public:
     static CModalDialog* addModalDialog(EModalType type, engine::Node* parent, int value, const char* text);
     /// Counts `amount` of game event `event` into the day's tasks that track it and saves them.
     static void updateTask(int event, int amount);
-    /// Saves a screenshot of the running scene and hands it to the app's sharing; false when it fails.
+    /// Saves a screenshot of the running scene and offers it through the host's sharer; false when either fails.
     static bool share();
     /// Gems a paid revive costs after `paidUsed` paid revives in this game.
     static int fuHuoPrice(int paidUsed);

@@ -1,10 +1,10 @@
 // The libcurl worker behind HttpClient and the frame hook that delivers its answers.
 #include "engine/platform/HttpClient.h"
 
+#include "engine/base/FrameHooks.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HttpRequest.h"
 #include "engine/platform/HttpResponse.h"
-#include "engine/scene/Director.h"
 
 #include <curl/curl.h>
 
@@ -147,7 +147,7 @@ HttpClient::HttpClient()
 {
     initCurlOnce();
     m_multi = curl_multi_init();
-    m_frameHook = Director::getInstance()->addFrameHook([this] { deliverFinished(); });
+    m_frameHook = FrameHooks::add([this] { deliverFinished(); });
     if (m_multi) {
         m_worker = std::thread([this] { workerLoop(); });
     } else {
@@ -158,7 +158,7 @@ HttpClient::HttpClient()
 HttpClient::~HttpClient()
 {
     stopWorker();
-    Director::getInstance()->removeFrameHook(m_frameHook);
+    FrameHooks::remove(m_frameHook);
     // What is left may point at objects already torn down at exit, so its requests are not
     // released: the transfers go, the references they hold are leaked on purpose.
 }

@@ -12,7 +12,8 @@ namespace engine {
 class HttpRequest;
 struct HttpTransfer;
 
-/// Sends HttpRequests in the background and hands each answer to its callback from a director frame hook.
+/// Sends HttpRequests in the background and hands each answer to its callback from a frame hook
+/// (FrameHooks, run by the director at the start of every frame).
 /// Every public call belongs to the game thread.
 class HttpClient {
 public:

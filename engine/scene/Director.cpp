@@ -3,6 +3,7 @@
 
 #include "engine/base/AffineTransform.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/FrameHooks.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Layer.h"
@@ -75,7 +76,7 @@ void Director::setNextScene()
 void Director::mainLoop(float dt, Renderer* renderer)
 {
     m_deltaTime = dt;
-    runFrameHooks();
+    FrameHooks::runAll();
     if (!m_paused) m_scheduler->update(dt);
     if (m_nextScene) setNextScene();
     if (renderer) drawScene(*renderer);
@@ -145,35 +146,9 @@ Vec2 Director::convertToGL(const Vec2& pixel) const
     return {pixel.x * k, (m_frameSize.height - pixel.y) * k};
 }
 
-void Director::runFrameHooks()
-{
-    if (m_frameHooks.empty()) return;
-    // Hooks added or removed by a hook take effect after this walk; the map is never changed under it.
-    m_runningHooks = true;
-    for (auto& [id, hook] : m_frameHooks) {
-        if (!m_removedHooks.count(id)) hook();
-    }
-    m_runningHooks = false;
-    for (int id : m_removedHooks) m_frameHooks.erase(id);
-    m_removedHooks.clear();
-    for (auto& [id, hook] : m_addedHooks) m_frameHooks[id] = std::move(hook);
-    m_addedHooks.clear();
-}
+int Director::addFrameHook(std::function<void()> hook) { return FrameHooks::add(std::move(hook)); }
 
-int Director::addFrameHook(std::function<void()> hook)
-{
-    ++m_nextHookId;
-    if (m_runningHooks) m_addedHooks[m_nextHookId] = std::move(hook);
-    else m_frameHooks[m_nextHookId] = std::move(hook);
-    return m_nextHookId;
-}
-
-void Director::removeFrameHook(int id)
-{
-    if (m_addedHooks.erase(id)) return;
-    if (m_runningHooks) m_removedHooks.insert(id);
-    else m_frameHooks.erase(id);
-}
+void Director::removeFrameHook(int id) { FrameHooks::remove(id); }
 
 void Director::purgeCachedData()
 {

@@ -103,7 +103,8 @@ public:
     void dispatchKey(KeypadKey key) { m_keypadDispatcher.dispatchKey(key); }
 
     /// Registers work run at the start of every frame, paused or not (delivering finished
-    /// background loads and HTTP answers on the game thread). Returns an id for removal.
+    /// background loads on the game thread); the hooks are the engine-wide FrameHooks, so they
+    /// run in one order with those of modules below the director. Returns an id for removal.
     int addFrameHook(std::function<void()> hook);
     void removeFrameHook(int id);
 
@@ -119,7 +120,6 @@ private:
     Director();
     void setNextScene();
     void tearDown();
-    void runFrameHooks();
 
     Scheduler* m_scheduler;
     ActionManager* m_actionManager;
@@ -139,11 +139,6 @@ private:
     Size m_visibleSize{800, 480};
     std::vector<std::function<void()>> m_purgeHooks;
     std::map<int, Touch*> m_touches;
-    std::map<int, std::function<void()>> m_frameHooks;
-    std::map<int, std::function<void()>> m_addedHooks;
-    std::set<int> m_removedHooks;
-    bool m_runningHooks = false;
-    int m_nextHookId = 0;
 };
 
 } // namespace engine

@@ -204,159 +204,206 @@ private:
         return s[0];
     }
 
+    // One maker per widget type; each reads the keys its type knows.
     Widget* create(const std::string& type, const Json::Value& w, const std::string& where);
+    Widget* createPanel(const Json::Value& w, const std::string& where);
+    Widget* createButton(const Json::Value& w, const std::string& where);
+    Widget* createImage(const Json::Value& w, const std::string& where);
+    Widget* createLabel(const Json::Value& w, const std::string& where);
+    Widget* createAtlasLabel(const Json::Value& w, const std::string& where);
+    Widget* createProgressBar(const Json::Value& w, const std::string& where);
+    Widget* createSlider(const Json::Value& w, const std::string& where);
+    Widget* createScrollView(const Json::Value& w, const std::string& where);
+    Widget* createTextField(const Json::Value& w, const std::string& where);
+    Widget* createCheckBox(const Json::Value& w, const std::string& where);
     void applyCommon(Widget* widget, const Json::Value& w, const std::string& where);
 };
 
+Widget* Builder::createPanel(const Json::Value& w, const std::string& where)
+{
+    Panel* p = Panel::create();
+    Color4B c;
+    if (color(w, "backgroundColor", c, where)) p->setBackgroundColor(c);
+    Insets in;
+    if (insets(w, in, where)) p->setBackgroundImageScale9(true, in);
+    Picture bg = picture(w, "backgroundImage", where);
+    if (!bg.empty()) p->setBackgroundImage(bg.name, bg.type);
+    p->setClippingEnabled(boolean(w, "clipping", false, where));
+    return p;
+}
+
+Widget* Builder::createButton(const Json::Value& w, const std::string& where)
+{
+    Button* b = Button::create();
+    Insets in;
+    if (insets(w, in, where)) b->setScale9Enabled(true, in);
+    Picture normal = picture(w, "normal", where);
+    Picture pressed = orElse(picture(w, "pressed", where), normal);
+    Picture disabled = orElse(picture(w, "disabled", where), normal);
+    b->loadTextureNormal(normal.name, normal.type);
+    if (pressed.name != normal.name || pressed.type != normal.type) b->loadTexturePressed(pressed.name, pressed.type);
+    if (disabled.name != normal.name || disabled.type != normal.type)
+        b->loadTextureDisabled(disabled.name, disabled.type);
+    float zoom = number(w, "pressedZoom", 1, where);
+    if (zoom <= 0) fail(where, "'pressedZoom' must be above 0");
+    b->setPressedZoom(zoom);
+    if (const Json::Value* t = member(w, "title")) {
+        const std::string at = where + ".title";
+        if (!t->isObject()) fail(where, "'title' must be an object");
+        b->setTitleFontName(string(*t, "font", "Arial", at));
+        float fs = fontSize(*t, at);
+        b->setTitleFontSize(fs);
+        Color4B c(255, 255, 255, 255);
+        color(*t, "color", c, at);
+        b->setTitleColor(Color3B(c.r, c.g, c.b));
+        b->setTitleText(string(*t, "text", "", at));
+    }
+    return b;
+}
+
+Widget* Builder::createImage(const Json::Value& w, const std::string& where)
+{
+    ImageView* i = ImageView::create();
+    Insets in;
+    if (insets(w, in, where)) i->setScale9Enabled(true, in);
+    Picture p = picture(w, "picture", where);
+    if (!p.empty()) i->loadTexture(p.name, p.type);
+    return i;
+}
+
+Widget* Builder::createLabel(const Json::Value& w, const std::string& where)
+{
+    Label* l = Label::create();
+    l->setFontName(string(w, "font", "Arial", where));
+    float fs = fontSize(w, where);
+    l->setFontSize(fs);
+    l->setTextHorizontalAlignment(alignment(w, where));
+    Size area;
+    if (size(w, "area", area, where)) {
+        if (area.width > kMaxTextArea || area.height > kMaxTextArea) fail(where, "'area' must be at most 4096 × 4096");
+        l->setTextAreaSize(area);
+    }
+    l->setText(string(w, "text", "", where));
+    return l;
+}
+
+Widget* Builder::createAtlasLabel(const Json::Value& w, const std::string& where)
+{
+    LabelAtlas* a = LabelAtlas::create();
+    if (!member(w, "atlas")) fail(where, "'atlas' is required");
+    if (!member(w, "cellWidth") || !member(w, "cellHeight")) fail(where, "'cellWidth' and 'cellHeight' are required");
+    int cw = integer(w, "cellWidth", 0, where), ch = integer(w, "cellHeight", 0, where);
+    if (cw <= 0 || ch <= 0 || cw > kMaxAtlasCell || ch > kMaxAtlasCell)
+        fail(where, "'cellWidth' and 'cellHeight' must be 1 to 4096");
+    std::string atlas = string(w, "atlas", "", where);
+    if (atlas.empty() || !isAssetName(atlas)) fail(where, "'atlas' must be a relative asset name without '..'");
+    a->setProperty(string(w, "string", "", where), atlas, cw, ch, startChar(w, "startChar", where));
+    return a;
+}
+
+Widget* Builder::createProgressBar(const Json::Value& w, const std::string& where)
+{
+    LoadingBar* bar = LoadingBar::create();
+    std::string d = string(w, "direction", "left", where);
+    if (d != "left" && d != "right") fail(where, "'direction' must be left or right");
+    bar->setDirection(d == "left" ? LoadingBarDirection::Left : LoadingBarDirection::Right);
+    bar->setPercent(percent(w, 100, where));
+    Picture p = picture(w, "picture", where);
+    if (!p.empty()) bar->loadTexture(p.name, p.type);
+    return bar;
+}
+
+Widget* Builder::createSlider(const Json::Value& w, const std::string& where)
+{
+    Slider* s = Slider::create();
+    Picture bar = picture(w, "bar", where);
+    Picture progress = picture(w, "progress", where);
+    Picture thumb = picture(w, "thumb", where);
+    Picture thumbPressed = picture(w, "thumbPressed", where);
+    if (!bar.empty()) s->loadBarTexture(bar.name, bar.type);
+    if (!progress.empty()) s->loadProgressBarTexture(progress.name, progress.type);
+    if (!thumb.empty() || !thumbPressed.empty())
+        s->loadThumbTextures(thumb.name, thumbPressed.type == thumb.type ? thumbPressed.name : "", thumb.type);
+    s->setPercent(percent(w, 0, where));
+    return s;
+}
+
+Widget* Builder::createScrollView(const Json::Value& w, const std::string& where)
+{
+    ScrollView* s = ScrollView::create();
+    std::string d = string(w, "direction", "vertical", where);
+    if (d != "vertical" && d != "horizontal") fail(where, "'direction' must be vertical or horizontal");
+    s->setDirection(d == "vertical" ? ScrollDirection::Vertical : ScrollDirection::Horizontal);
+    s->setBounceEnabled(boolean(w, "bounce", false, where));
+    s->setClippingEnabled(boolean(w, "clipping", true, where));
+    std::string layout = string(w, "layout", "none", where);
+    if (layout == "none")
+        s->setLayoutType(LayoutType::None);
+    else if (layout == "vertical")
+        s->setLayoutType(LayoutType::Vertical);
+    else if (layout == "horizontal")
+        s->setLayoutType(LayoutType::Horizontal);
+    else
+        fail(where, "'layout' must be none, vertical or horizontal");
+    Color4B c;
+    if (color(w, "backgroundColor", c, where)) s->setBackgroundColor(c);
+    Picture bg = picture(w, "backgroundImage", where);
+    if (!bg.empty()) s->setBackgroundImage(bg.name, bg.type);
+    return s;
+}
+
+Widget* Builder::createTextField(const Json::Value& w, const std::string& where)
+{
+    TextField* f = TextField::create();
+    f->setFontName(string(w, "font", "Arial", where));
+    float fs = fontSize(w, where);
+    f->setFontSize(fs);
+    int max = integer(w, "maxLength", 0, where);
+    if (max < 0) fail(where, "'maxLength' must not be negative");
+    f->setMaxLength(max);
+    f->setPasswordEnabled(boolean(w, "password", false, where));
+    std::string symbol = string(w, "passwordChar", "*", where);
+    if (utf8::length(symbol) != 1) fail(where, "'passwordChar' must be one character");
+    f->setPasswordStyleText(symbol);
+    f->setPlaceHolder(string(w, "placeholder", "", where));
+    f->setText(string(w, "text", "", where));
+    return f;
+}
+
+Widget* Builder::createCheckBox(const Json::Value& w, const std::string& where)
+{
+    CheckBox* c = CheckBox::create();
+    Picture box = picture(w, "box", where);
+    Picture tick = picture(w, "tick", where);
+    Picture boxPressed = picture(w, "boxPressed", where);
+    Picture boxDisabled = picture(w, "boxDisabled", where);
+    Picture tickDisabled = picture(w, "tickDisabled", where);
+    // One resource kind per check box; mixing files and frames is not supported.
+    for (const Picture* p : {&tick, &boxPressed, &boxDisabled, &tickDisabled}) {
+        if (!p->empty() && !box.empty() && p->type != box.type)
+            fail(where, "check box pictures must all be files or all be frames");
+    }
+    TextureResType kind = box.empty() ? tick.type : box.type;
+    c->loadTextures(box.name, boxPressed.name, boxDisabled.name, tick.name, tickDisabled.name, kind);
+    c->setSelectedState(boolean(w, "selected", false, where));
+    return c;
+}
+
 Widget* Builder::create(const std::string& type, const Json::Value& w, const std::string& where)
 {
-    if (type == "panel") {
-        Panel* p = Panel::create();
-        Color4B c;
-        if (color(w, "backgroundColor", c, where)) p->setBackgroundColor(c);
-        Insets in;
-        if (insets(w, in, where)) p->setBackgroundImageScale9(true, in);
-        Picture bg = picture(w, "backgroundImage", where);
-        if (!bg.empty()) p->setBackgroundImage(bg.name, bg.type);
-        p->setClippingEnabled(boolean(w, "clipping", false, where));
-        return p;
-    }
-    if (type == "button") {
-        Button* b = Button::create();
-        Insets in;
-        if (insets(w, in, where)) b->setScale9Enabled(true, in);
-        Picture normal = picture(w, "normal", where);
-        Picture pressed = orElse(picture(w, "pressed", where), normal);
-        Picture disabled = orElse(picture(w, "disabled", where), normal);
-        b->loadTextureNormal(normal.name, normal.type);
-        if (pressed.name != normal.name || pressed.type != normal.type) b->loadTexturePressed(pressed.name, pressed.type);
-        if (disabled.name != normal.name || disabled.type != normal.type)
-            b->loadTextureDisabled(disabled.name, disabled.type);
-        float zoom = number(w, "pressedZoom", 1, where);
-        if (zoom <= 0) fail(where, "'pressedZoom' must be above 0");
-        b->setPressedZoom(zoom);
-        if (const Json::Value* t = member(w, "title")) {
-            const std::string at = where + ".title";
-            if (!t->isObject()) fail(where, "'title' must be an object");
-            b->setTitleFontName(string(*t, "font", "Arial", at));
-            float fs = fontSize(*t, at);
-            b->setTitleFontSize(fs);
-            Color4B c(255, 255, 255, 255);
-            color(*t, "color", c, at);
-            b->setTitleColor(Color3B(c.r, c.g, c.b));
-            b->setTitleText(string(*t, "text", "", at));
-        }
-        return b;
-    }
-    if (type == "image") {
-        ImageView* i = ImageView::create();
-        Insets in;
-        if (insets(w, in, where)) i->setScale9Enabled(true, in);
-        Picture p = picture(w, "picture", where);
-        if (!p.empty()) i->loadTexture(p.name, p.type);
-        return i;
-    }
-    if (type == "label") {
-        Label* l = Label::create();
-        l->setFontName(string(w, "font", "Arial", where));
-        float fs = fontSize(w, where);
-        l->setFontSize(fs);
-        l->setTextHorizontalAlignment(alignment(w, where));
-        Size area;
-        if (size(w, "area", area, where)) {
-            if (area.width > kMaxTextArea || area.height > kMaxTextArea) fail(where, "'area' must be at most 4096 × 4096");
-            l->setTextAreaSize(area);
-        }
-        l->setText(string(w, "text", "", where));
-        return l;
-    }
-    if (type == "atlaslabel") {
-        LabelAtlas* a = LabelAtlas::create();
-        if (!member(w, "atlas")) fail(where, "'atlas' is required");
-        if (!member(w, "cellWidth") || !member(w, "cellHeight")) fail(where, "'cellWidth' and 'cellHeight' are required");
-        int cw = integer(w, "cellWidth", 0, where), ch = integer(w, "cellHeight", 0, where);
-        if (cw <= 0 || ch <= 0 || cw > kMaxAtlasCell || ch > kMaxAtlasCell)
-            fail(where, "'cellWidth' and 'cellHeight' must be 1 to 4096");
-        std::string atlas = string(w, "atlas", "", where);
-        if (atlas.empty() || !isAssetName(atlas)) fail(where, "'atlas' must be a relative asset name without '..'");
-        a->setProperty(string(w, "string", "", where), atlas, cw, ch,
-                       startChar(w, "startChar", where));
-        return a;
-    }
-    if (type == "progressbar") {
-        LoadingBar* bar = LoadingBar::create();
-        std::string d = string(w, "direction", "left", where);
-        if (d != "left" && d != "right") fail(where, "'direction' must be left or right");
-        bar->setDirection(d == "left" ? LoadingBarDirection::Left : LoadingBarDirection::Right);
-        bar->setPercent(percent(w, 100, where));
-        Picture p = picture(w, "picture", where);
-        if (!p.empty()) bar->loadTexture(p.name, p.type);
-        return bar;
-    }
-    if (type == "slider") {
-        Slider* s = Slider::create();
-        Picture bar = picture(w, "bar", where);
-        Picture progress = picture(w, "progress", where);
-        Picture thumb = picture(w, "thumb", where);
-        Picture thumbPressed = picture(w, "thumbPressed", where);
-        if (!bar.empty()) s->loadBarTexture(bar.name, bar.type);
-        if (!progress.empty()) s->loadProgressBarTexture(progress.name, progress.type);
-        if (!thumb.empty() || !thumbPressed.empty())
-            s->loadThumbTextures(thumb.name, thumbPressed.type == thumb.type ? thumbPressed.name : "", thumb.type);
-        s->setPercent(percent(w, 0, where));
-        return s;
-    }
-    if (type == "scrollview") {
-        ScrollView* s = ScrollView::create();
-        std::string d = string(w, "direction", "vertical", where);
-        if (d != "vertical" && d != "horizontal") fail(where, "'direction' must be vertical or horizontal");
-        s->setDirection(d == "vertical" ? ScrollDirection::Vertical : ScrollDirection::Horizontal);
-        s->setBounceEnabled(boolean(w, "bounce", false, where));
-        s->setClippingEnabled(boolean(w, "clipping", true, where));
-        std::string layout = string(w, "layout", "none", where);
-        if (layout == "none") s->setLayoutType(LayoutType::None);
-        else if (layout == "vertical") s->setLayoutType(LayoutType::Vertical);
-        else if (layout == "horizontal") s->setLayoutType(LayoutType::Horizontal);
-        else fail(where, "'layout' must be none, vertical or horizontal");
-        Color4B c;
-        if (color(w, "backgroundColor", c, where)) s->setBackgroundColor(c);
-        Picture bg = picture(w, "backgroundImage", where);
-        if (!bg.empty()) s->setBackgroundImage(bg.name, bg.type);
-        return s;
-    }
-    if (type == "textfield") {
-        TextField* f = TextField::create();
-        f->setFontName(string(w, "font", "Arial", where));
-        float fs = fontSize(w, where);
-        f->setFontSize(fs);
-        int max = integer(w, "maxLength", 0, where);
-        if (max < 0) fail(where, "'maxLength' must not be negative");
-        f->setMaxLength(max);
-        f->setPasswordEnabled(boolean(w, "password", false, where));
-        std::string symbol = string(w, "passwordChar", "*", where);
-        if (utf8::length(symbol) != 1) fail(where, "'passwordChar' must be one character");
-        f->setPasswordStyleText(symbol);
-        f->setPlaceHolder(string(w, "placeholder", "", where));
-        f->setText(string(w, "text", "", where));
-        return f;
-    }
-    if (type == "checkbox") {
-        CheckBox* c = CheckBox::create();
-        Picture box = picture(w, "box", where);
-        Picture tick = picture(w, "tick", where);
-        Picture boxPressed = picture(w, "boxPressed", where);
-        Picture boxDisabled = picture(w, "boxDisabled", where);
-        Picture tickDisabled = picture(w, "tickDisabled", where);
-        // One resource kind per check box; mixing files and frames is not supported.
-        for (const Picture* p : {&tick, &boxPressed, &boxDisabled, &tickDisabled}) {
-            if (!p->empty() && !box.empty() && p->type != box.type)
-                fail(where, "check box pictures must all be files or all be frames");
-        }
-        TextureResType kind = box.empty() ? tick.type : box.type;
-        c->loadTextures(box.name, boxPressed.name, boxDisabled.name, tick.name, tickDisabled.name, kind);
-        c->setSelectedState(boolean(w, "selected", false, where));
-        return c;
-    }
+    using Maker = Widget* (Builder::*)(const Json::Value&, const std::string&);
+    static const struct {
+        const char* type;
+        Maker make;
+    } kMakers[] = {
+        {"panel", &Builder::createPanel},           {"button", &Builder::createButton},
+        {"image", &Builder::createImage},           {"label", &Builder::createLabel},
+        {"atlaslabel", &Builder::createAtlasLabel}, {"progressbar", &Builder::createProgressBar},
+        {"slider", &Builder::createSlider},         {"scrollview", &Builder::createScrollView},
+        {"textfield", &Builder::createTextField},   {"checkbox", &Builder::createCheckBox},
+    };
+    for (const auto& m : kMakers)
+        if (type == m.type) return (this->*m.make)(w, where);
     fail(where, "unknown widget type '" + type + "'");
 }
 
@@ -429,7 +476,10 @@ Widget* reject(const std::string& source, const std::string& where, const std::s
 
 } // namespace
 
-const std::string& UIReader::lastError() { return t_lastError; }
+const std::string& UIReader::lastError()
+{
+    return t_lastError;
+}
 
 Widget* UIReader::widgetFromFile(const std::string& file)
 {

@@ -8,8 +8,8 @@
 #include "Classes/Barriers/CBarrierRosin.h"
 #include "Classes/Barriers/CBarrierSaWangSpider.h"
 #include "Classes/Barriers/CBarrierShapeshift.h"
-#include "Classes/Barriers/CBarrierSteam.h"
 #include "Classes/Barriers/CBarrierStealth.h"
+#include "Classes/Barriers/CBarrierSteam.h"
 #include "Classes/Barriers/CBarrierSweet.h"
 #include "Classes/Barriers/CBarrierWater.h"
 #include "Classes/Barriers/CBarrierXunLuoSpider.h"
@@ -39,7 +39,7 @@ using engine::Vec2;
 // What the pilot sees of one thing on the screen, in screen points.
 struct Seen {
     enum class Kind { Wall, Deadly, Spider, Frog, Food, Treat } kind;
-    Rect rect;        // where it would hurt (or feed)
+    Rect rect; // where it would hurt (or feed)
     Vec2 centre;
     bool active = false; // a spider charging or a frog with its mouth open
     Vec2 aim;            // where a charging spider is heading
@@ -60,7 +60,10 @@ Rect grown(const Rect& r, float dx, float dy)
     return Rect(r.origin.x - dx, r.origin.y - dy, r.size.width + 2 * dx, r.size.height + 2 * dy);
 }
 
-bool overlapsX(const Rect& r, float x0, float x1) { return r.getMaxX() >= x0 && r.getMinX() <= x1; }
+bool overlapsX(const Rect& r, float x0, float x1)
+{
+    return r.getMaxX() >= x0 && r.getMinX() <= x1;
+}
 
 float distanceToSegment(Vec2 p, Vec2 a, Vec2 b)
 {
@@ -74,11 +77,11 @@ float distanceToSegment(Vec2 p, Vec2 a, Vec2 b)
 // What the pilot makes of one frame, in screen points.
 struct Sight {
     Rect view;
-    float dir = 1;        // +1 when things come from the right, -1 in turned levels
-    float back = 0;       // the screen edge behind the fly
-    float home = 0;       // where the fly waits between meals
-    float lookAhead = 0;  // how far ahead lanes are planned
-    Vec2 scroll;          // how far the map moved in the last frame
+    float dir = 1;       // +1 when things come from the right, -1 in turned levels
+    float back = 0;      // the screen edge behind the fly
+    float home = 0;      // where the fly waits between meals
+    float lookAhead = 0; // how far ahead lanes are planned
+    Vec2 scroll;         // how far the map moved in the last frame
     Vec2 fly;
     Rect body;
     float hw = 0, hh = 0; // half the fly's size and a margin
@@ -103,7 +106,8 @@ struct Sight {
         for (int i = 1; i <= steps; ++i) {
             Vec2 p = a + (b - a) * (static_cast<float>(i) / steps);
             for (const Seen& s : seen)
-                if ((s.kind == Seen::Kind::Wall || s.kind == Seen::Kind::Deadly) && grown(s.rect, hw, hh).containsPoint(p))
+                if ((s.kind == Seen::Kind::Wall || s.kind == Seen::Kind::Deadly) &&
+                    grown(s.rect, hw, hh).containsPoint(p))
                     return &s;
         }
         return nullptr;
@@ -186,18 +190,12 @@ struct Dodge {
     bool fatal = false; // what it dodges would end the run
 };
 
-Dodge dodgeFor(const Sight& at)
+// Danger that needs no planning: a charging spider only bites where it aimed, so leave that point.
+void leaveChargeAims(const Sight& at, Dodge& dodge)
 {
     const Vec2& fly = at.fly;
     const Rect& view = at.view;
-    const Rect& body = at.body;
-    const float dir = at.dir, back = at.back, hw = at.hw, hh = at.hh;
-    const std::vector<Seen>& seen = at.seen;
-    Vec2 dodge(0, 0);
-    bool mustDodge = false;
-    bool fatalDodge = false;
-    // Danger that needs no planning: a charging spider only bites where it aimed, so leave that point.
-    for (const Seen& s : seen) {
+    for (const Seen& s : at.seen) {
         if (s.kind != Seen::Kind::Spider || !s.active) continue;
         Vec2 away = fly - s.aim;
         float dist = std::sqrt(away.x * away.x + away.y * away.y);
@@ -215,68 +213,100 @@ Dodge dodgeFor(const Sight& at)
             n.y = 0;
             n.x = n.x >= 0 ? 1.0f : -1.0f;
         }
-        if ((fly.x - back) * dir < body.size.width * 1.5f && n.x * dir < 0) n.x = -n.x;
-        dodge = dodge + n;
-        mustDodge = true;
-        fatalDodge = true;
+        if ((fly.x - at.back) * at.dir < at.body.size.width * 1.5f && n.x * at.dir < 0) n.x = -n.x;
+        dodge.way = dodge.way + n;
+        dodge.must = true;
+        dodge.fatal = true;
     }
-    // A spider close by charges again at once: get away from it before it does.
-    if (!mustDodge) {
-        for (const Seen& s : seen) {
-            if (s.kind != Seen::Kind::Spider || s.active) continue;
-            Vec2 away = fly - s.centre;
-            float dist = std::sqrt(away.x * away.x + away.y * away.y);
-            if (dist > s.reach + 25 || dist < 1e-3f) continue;
-            Vec2 n = away * (1.0f / dist);
-            if ((fly.y > view.getMaxY() - 110 && n.y > 0) || (fly.y < view.getMinY() + 60 && n.y < 0)) n.y = 0;
-            if ((fly.x - back) * dir < body.size.width * 1.5f && n.x * dir < 0) n.x = 0;
-            if (std::fabs(n.x) < 0.2f && std::fabs(n.y) < 0.2f) n = Vec2(dir, 0);
-            dodge = dodge + n * 0.7f;
-            mustDodge = true;
-        }
+}
+
+// A spider close by charges again at once: get away from it before it does.
+void backOffFromSpiders(const Sight& at, Dodge& dodge)
+{
+    const Vec2& fly = at.fly;
+    const Rect& view = at.view;
+    const float dir = at.dir;
+    for (const Seen& s : at.seen) {
+        if (s.kind != Seen::Kind::Spider || s.active) continue;
+        Vec2 away = fly - s.centre;
+        float dist = std::sqrt(away.x * away.x + away.y * away.y);
+        if (dist > s.reach + 25 || dist < 1e-3f) continue;
+        Vec2 n = away * (1.0f / dist);
+        if ((fly.y > view.getMaxY() - 110 && n.y > 0) || (fly.y < view.getMinY() + 60 && n.y < 0)) n.y = 0;
+        if ((fly.x - at.back) * dir < at.body.size.width * 1.5f && n.x * dir < 0) n.x = 0;
+        if (std::fabs(n.x) < 0.2f && std::fabs(n.y) < 0.2f) n = Vec2(dir, 0);
+        dodge.way = dodge.way + n * 0.7f;
+        dodge.must = true;
     }
-    // Already inside something that hurts (a drip began to fall over the fly): out by the shortest way.
-    if (!mustDodge) {
-        for (const Seen& s : seen) {
-            if (s.kind != Seen::Kind::Deadly) continue;
-            Rect r = grown(s.rect, hw, hh);
-            if (!r.containsPoint(fly)) continue;
-            struct Exit {
-                float distance;
-                Vec2 way;
-            };
-            Exit exits[] = {{fly.x - r.getMinX(), Vec2(-1, 0)},
-                            {r.getMaxX() - fly.x, Vec2(1, 0)},
-                            {fly.y - r.getMinY(), Vec2(0, -1)},
-                            {r.getMaxY() - fly.y, Vec2(0, 1)}};
-            // Ways out past the screen's edges or the back of the screen do not count.
-            if (r.getMinX() - hw < view.getMinX() || (dir > 0 && r.getMinX() < back + body.size.width)) exits[0].distance = 1e9f;
-            if (r.getMaxX() + hw > view.getMaxX() || (dir < 0 && r.getMaxX() > back - body.size.width)) exits[1].distance = 1e9f;
-            if (r.getMinY() < view.getMinY() + body.size.height / 2) exits[2].distance = 1e9f;
-            if (r.getMaxY() > view.getMaxY() - 60) exits[3].distance = 1e9f;
-            // A way out that ends in something deadly is no way out.
-            for (Exit& e : exits) {
-                if (e.distance >= 1e9f) continue;
-                Vec2 end = fly + e.way * (e.distance + 4);
-                for (const Seen& t : seen)
-                    if (&t != &s && t.fatal && (t.kind == Seen::Kind::Deadly || t.kind == Seen::Kind::Wall) &&
-                        grown(t.rect, hw, hh).containsPoint(end))
-                        e.distance = 1e9f;
-            }
-            const Exit* bestExit = &exits[0];
-            for (const Exit& e : exits)
-                if (e.distance < bestExit->distance) bestExit = &e;
-            if (bestExit->distance >= 1e9f) continue;
-            dodge = dodge + bestExit->way;
-            mustDodge = true;
-            fatalDodge = fatalDodge || s.fatal;
-        }
+}
+
+// The shortest way out of `s`, which the fly is inside (its rectangle grown by the fly's size is
+// `r`); false when every way out leaves the screen or ends in something else that kills.
+bool shortestWayOut(const Sight& at, const Seen& s, const Rect& r, Vec2& way)
+{
+    const Vec2& fly = at.fly;
+    const Rect& view = at.view;
+    const Rect& body = at.body;
+    const float dir = at.dir, back = at.back, hw = at.hw, hh = at.hh;
+    struct Exit {
+        float distance;
+        Vec2 way;
+    };
+    Exit exits[] = {{fly.x - r.getMinX(), Vec2(-1, 0)},
+                    {r.getMaxX() - fly.x, Vec2(1, 0)},
+                    {fly.y - r.getMinY(), Vec2(0, -1)},
+                    {r.getMaxY() - fly.y, Vec2(0, 1)}};
+    // Ways out past the screen's edges or the back of the screen do not count.
+    if (r.getMinX() - hw < view.getMinX() || (dir > 0 && r.getMinX() < back + body.size.width))
+        exits[0].distance = 1e9f;
+    if (r.getMaxX() + hw > view.getMaxX() || (dir < 0 && r.getMaxX() > back - body.size.width))
+        exits[1].distance = 1e9f;
+    if (r.getMinY() < view.getMinY() + body.size.height / 2) exits[2].distance = 1e9f;
+    if (r.getMaxY() > view.getMaxY() - 60) exits[3].distance = 1e9f;
+    // A way out that ends in something deadly is no way out.
+    for (Exit& e : exits) {
+        if (e.distance >= 1e9f) continue;
+        Vec2 end = fly + e.way * (e.distance + 4);
+        for (const Seen& t : at.seen)
+            if (&t != &s && t.fatal && (t.kind == Seen::Kind::Deadly || t.kind == Seen::Kind::Wall) &&
+                grown(t.rect, hw, hh).containsPoint(end))
+                e.distance = 1e9f;
     }
-    if (mustDodge) {
-        float len = std::sqrt(dodge.x * dodge.x + dodge.y * dodge.y);
-        dodge = len > 1e-3f ? dodge * (1.0f / len) : Vec2(0, 1);
+    const Exit* bestExit = &exits[0];
+    for (const Exit& e : exits)
+        if (e.distance < bestExit->distance) bestExit = &e;
+    if (bestExit->distance >= 1e9f) return false;
+    way = bestExit->way;
+    return true;
+}
+
+// Already inside something that hurts (a drip began to fall over the fly): out by the shortest way.
+void stepOutOfHarm(const Sight& at, Dodge& dodge)
+{
+    for (const Seen& s : at.seen) {
+        if (s.kind != Seen::Kind::Deadly) continue;
+        Rect r = grown(s.rect, at.hw, at.hh);
+        if (!r.containsPoint(at.fly)) continue;
+        Vec2 way;
+        if (!shortestWayOut(at, s, r, way)) continue;
+        dodge.way = dodge.way + way;
+        dodge.must = true;
+        dodge.fatal = dodge.fatal || s.fatal;
     }
-    return Dodge{dodge, mustDodge, fatalDodge};
+}
+
+// The nearest danger decides: a charge first, then a spider about to charge, then what the fly is in.
+Dodge dodgeFor(const Sight& at)
+{
+    Dodge dodge;
+    leaveChargeAims(at, dodge);
+    if (!dodge.must) backOffFromSpiders(at, dodge);
+    if (!dodge.must) stepOutOfHarm(at, dodge);
+    if (dodge.must) {
+        float len = std::sqrt(dodge.way.x * dodge.way.x + dodge.way.y * dodge.way.y);
+        dodge.way = len > 1e-3f ? dodge.way * (1.0f / len) : Vec2(0, 1);
+    }
+    return dodge;
 }
 
 // The food to go for: the nearest ahead that leaves time to eat before the fly is pushed off.
@@ -324,8 +354,9 @@ Vec2 mealTarget(const Sight& at, const Seen& meal)
         bool canBelow = below > view.getMinY() + body.size.height / 2;
         bool canAbove = above < view.getMaxY() - 80;
         if (canBelow || canAbove) {
-            float y = !canAbove ? below : !canBelow ? above
-                                                    : (std::fabs(below - fly.y) < std::fabs(above - fly.y) ? below : above);
+            float y = !canAbove   ? below
+                      : !canBelow ? above
+                                  : (std::fabs(below - fly.y) < std::fabs(above - fly.y) ? below : above);
             target = Vec2(fly.x, y);
         }
     }
@@ -416,8 +447,8 @@ Vec2 safeStep(const Sight& at, Vec2 want, bool mustDodge, Vec2 target, Vec2 here
     };
     if (stepIsBad(want)) {
         const float m = mustDodge ? Autopilot::kMaxFlickPerFrame : Autopilot::kMaxDragPerFrame;
-        const Vec2 options[] = {Vec2(0, want.y), Vec2(want.x, 0), Vec2(0, m), Vec2(0, -m), Vec2(m, 0), Vec2(-m, 0),
-                                Vec2(-dir * m * 0.5f, 0), Vec2(0, 0)};
+        const Vec2 options[] = {Vec2(0, want.y), Vec2(want.x, 0),          Vec2(0, m), Vec2(0, -m), Vec2(m, 0),
+                                Vec2(-m, 0),     Vec2(-dir * m * 0.5f, 0), Vec2(0, 0)};
         Vec2 chosen(0, 0);
         float chosenDistance = std::numeric_limits<float>::max();
         const Vec2 aim = mustDodge ? here + want : target;
@@ -428,6 +459,63 @@ Vec2 safeStep(const Sight& at, Vec2 want, bool mustDodge, Vec2 target, Vec2 here
         }
         want = chosen;
     }
+    return want;
+}
+
+// The pilot's picture of this frame: the fly, the screen and what is on it, in screen points.
+Sight sightOf(CGameLayer* layer, CHeroMain* hero, float dir, Vec2 scroll)
+{
+    engine::Node* map = hero->getParent();
+    Sight at;
+    at.status = hero->getStatus();
+    at.dir = dir;
+    at.view = VisibleRect::getVisibleRect();
+    at.scroll = scroll;
+    const float scrollSpeed = std::max(2.0f, std::fabs(at.scroll.x));
+    at.fly = map->convertToWorldSpace(hero->getPosition());
+    at.body = toScreen(map, hero->getAtlasRect());
+    at.hw = at.body.size.width / 2 + 14;
+    at.hh = at.body.size.height / 2 + 14;
+    // Where "ahead" is: things come from the side the level scrolls towards.
+    at.back = at.dir > 0 ? at.view.getMinX() : at.view.getMaxX();
+    at.home = at.back + at.dir * std::min(300.0f, at.view.size.width * 0.36f);
+    at.lookAhead = std::max(300.0f, scrollSpeed * 60.0f * 0.9f);
+    at.seen = lookAround(layer, map);
+    return at;
+}
+
+// What the frogs on the screen make of the fly: whether one could see it move, and whether a
+// watching one has its mouth open already.
+struct FrogEyes {
+    bool watching = false;
+    bool mouthOpen = false;
+};
+
+FrogEyes frogEyesOn(const Sight& at)
+{
+    FrogEyes eyes;
+    for (const Seen& s : at.seen) {
+        if (s.kind != Seen::Kind::Frog || at.fly.distance(s.centre) >= s.reach + 30) continue;
+        eyes.watching = true;
+        eyes.mouthOpen = eyes.mouthOpen || s.active;
+    }
+    return eyes;
+}
+
+// This frame's drag: a flick out of harm's way, else towards the target at a human speed, never
+// into something new and never out at the back of the screen.
+Vec2 dragFor(const Sight& at, const Dodge& dodge, Vec2 target, bool holdStill)
+{
+    // Eating, the fly sits on the food and both drift with the map.
+    const Vec2 carried = at.status == STATUS_EAT ? at.scroll : Vec2(0, 0);
+    Vec2 want = dodge.must ? dodge.way * Autopilot::kMaxFlickPerFrame : target - (at.fly + carried);
+    if (holdStill && !dodge.must) want = Vec2(0, 0);
+    float len = std::sqrt(want.x * want.x + want.y * want.y);
+    const float most = dodge.must ? Autopilot::kMaxFlickPerFrame : Autopilot::kMaxDragPerFrame;
+    if (len > most) want = want * (most / len);
+    want = safeStep(at, want, dodge.must, target, at.fly + carried);
+    // Never let the map push the fly out at the back.
+    if ((at.fly.x - at.back) * at.dir < at.body.size.width && want.x * at.dir < 0) want.x = 0;
     return want;
 }
 
@@ -474,22 +562,15 @@ bool Autopilot::answerReviveOffer()
 void Autopilot::step()
 {
     if (answerReviveOffer()) return;
-    engine::Director* director = engine::Director::getInstance();
     CGameManager* gm = CGameManager::getInstance();
     CGameLayer* layer = gm->getGameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    if (hero) {
-        float stamina = hero->getProperty().lefe;
-        if (m_lastStamina >= 0 && stamina <= m_lastStamina - 40) ++m_knocks;
-        m_lastStamina = stamina;
-    }
-    if (!layer || !hero || !hero->getParent() || !layer->getIsGameStart() || director->isPaused() ||
-        !hero->getIsOperate()) {
+    if (hero) countKnocks(hero->getProperty().lefe);
+    if (!maySteer(layer, hero)) {
         lift();
         m_haveLastMap = false;
         return;
     }
-    engine::Node* map = hero->getParent();
     const EStatus status = hero->getStatus();
     if (status == STATUS_DIE || status == STATUS_CATCHED) {
         lift();
@@ -498,68 +579,57 @@ void Autopilot::step()
     if (m_wasEating && status != STATUS_EAT) ++m_foodsFinished;
     m_wasEating = status == STATUS_EAT;
 
-    Sight at;
-    at.status = status;
-    at.dir = gm->getDiection() == -1 ? -1.0f : 1.0f;
-    at.view = VisibleRect::getVisibleRect();
-    const Vec2 mapPos = map->convertToWorldSpace(Vec2(0, 0));
-    at.scroll = m_haveLastMap ? mapPos - m_lastMap : Vec2(-2.0f * at.dir, 0);
-    m_lastMap = mapPos;
-    m_haveLastMap = true;
-    const float scrollSpeed = std::max(2.0f, std::fabs(at.scroll.x));
-    at.fly = map->convertToWorldSpace(hero->getPosition());
-    at.body = toScreen(map, hero->getAtlasRect());
-    at.hw = at.body.size.width / 2 + 14;
-    at.hh = at.body.size.height / 2 + 14;
-    // Where "ahead" is: things come from the side the level scrolls towards.
-    at.back = at.dir > 0 ? at.view.getMinX() : at.view.getMaxX();
-    at.home = at.back + at.dir * std::min(300.0f, at.view.size.width * 0.36f);
-    at.lookAhead = std::max(300.0f, scrollSpeed * 60.0f * 0.9f);
-    at.seen = lookAround(layer, map);
-
+    const float dir = gm->getDiection() == -1 ? -1.0f : 1.0f;
+    const Sight at = sightOf(layer, hero, dir, scrollSince(hero->getParent(), dir));
     const Dodge dodge = dodgeFor(at);
-
-    // A frog only sees a fly that is being moved: inside a reach, let go.
-    bool frogWatching = false;
-    bool frogMouthOpen = false;
-    for (const Seen& s : at.seen) {
-        if (s.kind != Seen::Kind::Frog || at.fly.distance(s.centre) >= s.reach + 30) continue;
-        frogWatching = true;
-        frogMouthOpen = frogMouthOpen || s.active;
-    }
-
     const StructDef::SHERO property = hero->getProperty();
     const bool hungry = gm->getIsSpecailLevel() || property.lefe < property.maxLefe - 1.0f;
     const Seen* meal = chooseMeal(at, hungry);
     const Vec2 target = meal ? mealTarget(at, *meal) : laneTarget(at);
-    // Eating, the fly sits on the food and both drift with the map.
-    const bool holdStill = meal && status == STATUS_EAT;
-
-    // This frame's drag.
-    const Vec2 carried = status == STATUS_EAT ? at.scroll : Vec2(0, 0);
-    Vec2 want = dodge.must ? dodge.way * kMaxFlickPerFrame : target - (at.fly + carried);
-    if (holdStill && !dodge.must) want = Vec2(0, 0);
-    float len = std::sqrt(want.x * want.x + want.y * want.y);
-    const float most = dodge.must ? kMaxFlickPerFrame : kMaxDragPerFrame;
-    if (len > most) want = want * (most / len);
-    want = safeStep(at, want, dodge.must, target, at.fly + carried);
-    // Never let the map push the fly out at the back.
-    if ((at.fly.x - at.back) * at.dir < at.body.size.width && want.x * at.dir < 0) want.x = 0;
-
-    // Moving under a frog's eyes opens its mouth, and its tongue comes a third of a second later:
-    // only a short flick away from something deadly is worth that, and never once the mouth is open.
-    if (frogWatching) {
-        bool flick = dodge.fatal && !frogMouthOpen && m_framesUnderFrog < kMostFramesUnderFrog;
-        if (!flick) {
-            m_framesUnderFrog = 0;
-            lift();
-            return;
-        }
-        ++m_framesUnderFrog;
-    } else {
-        m_framesUnderFrog = 0;
+    const Vec2 want = dragFor(at, dodge, target, meal && status == STATUS_EAT);
+    const FrogEyes frogs = frogEyesOn(at);
+    if (!mayMoveUnderFrogs(frogs.watching, frogs.mouthOpen, dodge.fatal)) {
+        lift();
+        return;
     }
     sendDrag(want, at.fly, at.view, hero->getIntervalSpeed() != 0);
+}
+
+void Autopilot::countKnocks(float stamina)
+{
+    if (m_lastStamina >= 0 && stamina <= m_lastStamina - 40) ++m_knocks;
+    m_lastStamina = stamina;
+}
+
+bool Autopilot::maySteer(CGameLayer* layer, CHeroMain* hero) const
+{
+    return layer && hero && hero->getParent() && layer->getIsGameStart() &&
+           !engine::Director::getInstance()->isPaused() && hero->getIsOperate();
+}
+
+Vec2 Autopilot::scrollSince(engine::Node* map, float dir)
+{
+    const Vec2 mapPos = map->convertToWorldSpace(Vec2(0, 0));
+    const Vec2 scroll = m_haveLastMap ? mapPos - m_lastMap : Vec2(-2.0f * dir, 0);
+    m_lastMap = mapPos;
+    m_haveLastMap = true;
+    return scroll;
+}
+
+bool Autopilot::mayMoveUnderFrogs(bool watching, bool mouthOpen, bool fatalDodge)
+{
+    if (!watching) {
+        m_framesUnderFrog = 0;
+        return true;
+    }
+    // Moving under a frog's eyes opens its mouth, and its tongue comes a third of a second later:
+    // only a short flick away from something deadly is worth that, and never once the mouth is open.
+    if (!fatalDodge || mouthOpen || m_framesUnderFrog >= kMostFramesUnderFrog) {
+        m_framesUnderFrog = 0;
+        return false;
+    }
+    ++m_framesUnderFrog;
+    return true;
 }
 
 void Autopilot::sendDrag(Vec2 want, Vec2 fly, const Rect& view, bool notHeld)
@@ -575,8 +645,9 @@ void Autopilot::sendDrag(Vec2 want, Vec2 fly, const Rect& view, bool notHeld)
         m_finger = fly - Vec2(0, 12.0f * static_cast<float>(m_gripTries % 4));
         // The HUD's pause button sits in a corner (top left, or bottom left when turned): a finger
         // put down there pauses the game, so take the fly by its side away from the corner.
-        const Vec2 pauseCorner = CGameManager::getInstance()->getDiection() == -1 ? Vec2(view.getMinX(), view.getMinY())
-                                                         : Vec2(view.getMinX(), view.getMaxY());
+        const Vec2 pauseCorner = CGameManager::getInstance()->getDiection() == -1
+                                     ? Vec2(view.getMinX(), view.getMinY())
+                                     : Vec2(view.getMinX(), view.getMaxY());
         const float pauseReach = 110;
         if (m_finger.distance(pauseCorner) < pauseReach) {
             Vec2 away = m_finger - pauseCorner;

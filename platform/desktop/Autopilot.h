@@ -3,6 +3,13 @@
 
 #include "engine/base/Geometry.h"
 
+class CGameLayer;
+class CHeroMain;
+
+namespace engine {
+class Node;
+}
+
 namespace flyfeast {
 
 /// Plays the way a careful player would, with only what a player sees: where things are on the
@@ -29,6 +36,15 @@ public:
 
 private:
     void lift();
+    /// Counts a big drop of stamina since the last frame as a knock.
+    void countKnocks(float stamina);
+    /// Whether the run is on and the fly may be steered this frame.
+    bool maySteer(CGameLayer* layer, CHeroMain* hero) const;
+    /// How far `map` moved on screen since the last frame (a guess on the first one).
+    engine::Vec2 scrollSince(engine::Node* map, float dir);
+    /// Whether to move the fly this frame with a frog watching (`watching`) or not; it never keeps
+    /// moving for long under a frog's eyes, and only to get away from what would kill the fly.
+    bool mayMoveUnderFrogs(bool watching, bool mouthOpen, bool fatalDodge);
     /// Taps the revive offer's button when one is open; true while an offer is on screen.
     bool answerReviveOffer();
     /// Moves the finger by `want`, putting it down on the fly first (`notHeld`: the last touch

@@ -1,10 +1,13 @@
 // flyfeast: the game in an SDL2 window, a headless screenshot, or a headless run from recorded input.
 #include "Classes/Run/AppDelegate.h"
+#include "engine/platform/Share.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/DesktopSharer.h"
 #include "platform/desktop/GameStart.h"
 #include "platform/desktop/HeadlessRun.h"
 
 #include <iostream>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -20,6 +23,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.headless) return flyfeast::runHeadless(options, std::cout, std::cerr);
+    // A shared screenshot is announced where the player started the game from.
+    engine::Share::setSharer(std::make_unique<engine::DesktopSharer>(std::cout));
     int code = 0;
     {
         engine::DesktopHost host(options);

@@ -4,8 +4,12 @@
 #include "Classes/Run/AppDelegate.h"
 #include "engine/input/NotificationCenter.h"
 #include "engine/platform/JavaBridge.h"
+#include "engine/platform/Share.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "platform/android/jni/AndroidSharer.h"
+
+#include <memory>
 
 namespace flyfeast {
 
@@ -18,7 +22,8 @@ jint onLibraryLoad(JavaVM* vm)
 {
     engine::JavaBridge::setJavaVM(vm);
     // Global references must be taken here, on the loading thread, while the app's class loader is current.
-    engine::JavaBridge::cacheClass("com/qv/flb/Flitterbug");
+    engine::JavaBridge::cacheClass(AndroidSharer::kActivityClass);
+    engine::Share::setSharer(std::make_unique<AndroidSharer>());
     return JNI_VERSION_1_4;
 }
 

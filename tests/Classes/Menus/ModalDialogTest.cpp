@@ -5,7 +5,9 @@
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Menus/MusicManager.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/RecordingSharer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Label.h"
@@ -683,11 +685,15 @@ TEST_F(ModalDialogDrawTest, InATurnedLevelPauseAndReviveStandTurnedInTheMiddle)
     }
 }
 
-TEST_F(ModalDialogDrawTest, ShareSavesTheRunningSceneAsAJpegInTheWritableFolder)
+TEST_F(ModalDialogDrawTest, ShareSavesTheRunningSceneAsAJpegAndOffersItThroughTheHostsSharer)
 {
     startRun();
+    struct SharerRemoved {
+        ~SharerRemoved() { engine::Share::setSharer(nullptr); }
+    } removed;
+    engine::RecordingSharer& sharer = engine::RecordingSharer::install();
     std::string path = harness.writableDir() + "screenshot.jpg";
-    CModalDialog::share();
+    EXPECT_TRUE(CModalDialog::share());
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     unsigned char head[2] = {0, 0};
@@ -695,6 +701,21 @@ TEST_F(ModalDialogDrawTest, ShareSavesTheRunningSceneAsAJpegInTheWritableFolder)
     std::fclose(f);
     EXPECT_EQ(head[0], 0xFF);
     EXPECT_EQ(head[1], 0xD8);
+    ASSERT_EQ(sharer.requests().size(), 1u);
+    EXPECT_EQ(sharer.requests()[0].imagePath, path);
+
+    // The host's refusal is the share's failure.
+    sharer.setAnswer(false);
+    EXPECT_FALSE(CModalDialog::share());
+    EXPECT_EQ(sharer.requests().size(), 2u);
+
+    // A screenshot that cannot be saved is never offered, not even the one saved before.
+    sharer.setAnswer(true);
+    std::fclose(std::fopen((harness.writableDir() + "not-a-folder").c_str(), "w"));
+    engine::FileUtils::getInstance().setWritablePath(harness.writableDir() + "not-a-folder/");
+    EXPECT_FALSE(CModalDialog::share());
+    engine::FileUtils::getInstance().setWritablePath(harness.writableDir());
+    EXPECT_EQ(sharer.requests().size(), 2u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/platform/HttpRequest.h"
 #include "engine/platform/HttpResponse.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/FrameHooks.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
@@ -547,6 +548,30 @@ TEST_F(HttpClientTest, ShutDownDropsPendingRequestsWithoutCallingBack)
     late->release();
     h.step(3);
     EXPECT_FALSE(called);
+}
+
+TEST_F(HttpClientTest, AnswersComeFromTheFrameHooksAndAClientTakesItsHookAlong)
+{
+    // The client needs no director: whoever runs the frame hooks on the game thread gets the answers.
+    Answer a;
+    client.send(makeRequest(server.url("/echo"), &a));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!a.called && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        engine::FrameHooks::runAll();
+    }
+    ASSERT_TRUE(a.called);
+    EXPECT_TRUE(a.succeeded) << a.error;
+    EXPECT_EQ(a.thread, std::this_thread::get_id());
+    EXPECT_EQ(engine::Director::getInstance()->getTotalFrames(), 0u);
+
+    std::size_t before = engine::FrameHooks::count();
+    {
+        HttpClient other;
+        EXPECT_EQ(engine::FrameHooks::count(), before + 1);
+    }
+    EXPECT_EQ(engine::FrameHooks::count(), before);
+    h.step(2);  // a hook left behind would call into the freed client here
 }
 
 TEST_F(HttpClientTest, SharedClientWorksLikeAnyOther)
