@@ -5,6 +5,7 @@
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Menus/MusicManager.h"
+#include "Classes/Run/CLevelLoadingScene.h"
 #include "engine/platform/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -32,14 +33,23 @@ struct ModalDialogTest : flytest::FlyWorld {
         UtilTools::setIntegerForKey("cvzxv", 0);
         UtilTools::setIntegerForKey("ms", 1);
         CMainGameScene::sm_iUseFuHuoCiShu = 0;
-        CModalDialog::setHubSceneFactory(nullptr);
     }
 
     void TearDown() override
     {
-        CModalDialog::setHubSceneFactory(nullptr);
         Director::getInstance()->resume();
+        CHeroMain* held = managerHoldsFly ? CGameManager::getInstance()->getHeroMain() : nullptr;
         FlyWorld::TearDown();
+        if (held) held->release();
+    }
+
+    bool managerHoldsFly = false;
+    /// Gives the manager its own reference to the fly, as a game started from the level dialogs holds
+    /// it; leaving the run moves that reference to the fresh fly.
+    void holdFlyForManager()
+    {
+        hero->retain();
+        managerHoldsFly = true;
     }
 
     static Widget* widget(CModalDialog* dialog, const char* name)
@@ -331,26 +341,18 @@ TEST_F(PauseTest, ContinueResumesTheRunWhereItStood)
     EXPECT_LT(map()->getPositionX(), mapX) << "the world scrolls again";
 }
 
-TEST_F(PauseTest, ToTheHubLeavesTheRun)
+TEST_F(PauseTest, ToTheHubLeavesTheRunForAFreshGame)
 {
+    UtilTools::setIntegerForKey("nl", 3);
+    holdFlyForManager();
     openPause();
-    engine::Scene* hubScene = nullptr;
-    CModalDialog::setHubSceneFactory([&hubScene] { return hubScene = engine::Scene::create(); });
     tapWidget(pause.get(), "Button_74");
-    harness.step(2);
-    ASSERT_NE(hubScene, nullptr);
-    EXPECT_EQ(Director::getInstance()->getRunningScene(), hubScene);
+    EXPECT_EQ(CGameManager::getInstance()->getMainGameScene(), nullptr) << "the run's scene has gone";
     EXPECT_FALSE(Director::getInstance()->isPaused());
-}
-
-TEST_F(PauseTest, ToTheHubWithoutAHubLeavesForAnEmptyScene)
-{
-    openPause();
-    engine::Scene* runScene = Director::getInstance()->getRunningScene();
-    tapWidget(pause.get(), "Button_74");
-    harness.step(2);
-    EXPECT_NE(Director::getInstance()->getRunningScene(), runScene);
-    EXPECT_EQ(CGameManager::getInstance()->getMainGameScene(), nullptr);
+    auto* loading = dynamic_cast<CLevelLoadingScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
+    ASSERT_NE(loading, nullptr) << "a fresh game of the level loads";
+    EXPECT_EQ(loading->getLevel(), 3);
+    EXPECT_NE(CGameManager::getInstance()->getHeroMain(), hero.get());
 }
 
 TEST_F(PauseTest, InATurnedLevelThePanelIsTurned)

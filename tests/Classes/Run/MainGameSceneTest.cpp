@@ -27,11 +27,23 @@ using flytest::kEmptyMap;
 const std::string kNarrowMap = kData + "narrow.tmx";
 
 struct MainGameSceneTest : FlyWorld {
+    bool managerHoldsFly = false;
+
     void TearDown() override
     {
         CLevelLoadingScene::setMapFileOverride("");
         CMainGameScene::sm_iUseFuHuoCiShu = 0;
+        CHeroMain* held = managerHoldsFly ? CGameManager::getInstance()->getHeroMain() : nullptr;
         FlyWorld::TearDown();
+        if (held) held->release();
+    }
+
+    /// Gives the manager its own reference to the fly, as a game started from the level dialogs holds
+    /// it; leaving the run moves that reference to the fresh fly.
+    void holdFlyForManager()
+    {
+        hero->retain();
+        managerHoldsFly = true;
     }
 
     static StructDef::SHERO savedProfile()
@@ -232,26 +244,38 @@ TEST_F(MainGameSceneTest, ADeclinedReviveShowsTheResultsAndSavesCoinsAndScores)
     EXPECT_EQ(tasks->m_uProperty.pTask->twoJewel, 1234);
     EXPECT_EQ(tasks->m_uProperty.pTask->threeJewel, 77);
 
-    // The HUD stays over the panel; a second results call pays nothing more.
-    EXPECT_GT(hud()->getZOrder(), gameScene()->getAccountsPanel()->getZOrder());
+    // The panel goes over the HUD; a second results call pays nothing more.
+    EXPECT_LT(hud()->getZOrder(), gameScene()->getAccountsPanel()->getZOrder());
     gameScene()->accounts();
     EXPECT_EQ(savedProfile().coinmoney.getValue(), 500 + coins + 30);
 }
 
-TEST_F(MainGameSceneTest, TheResultsBackButtonLeavesTheGame)
+TEST_F(MainGameSceneTest, TheResultsBackButtonStartsAFreshGameOfTheLevel)
 {
+    UtilTools::setIntegerForKey("nl", 2);
     CLevelLoadingScene::setMapFileOverride(kNarrowMap);
+    holdFlyForManager();
     startRun(kEmptyMap);
+    hero->setScore(4321);
+    hero->setFlyDistance(77);
     gameScene()->accounts();
     harness.step(1);
     EXPECT_TRUE(engine::Director::getInstance()->isPaused()) << "the run is over under the results";
     CGameManager::m_pIsESC = false;
     tapWidget(panelWidget<engine::ui::Widget>("Button_back"));
     EXPECT_TRUE(CGameManager::m_pIsESC);
+    EXPECT_EQ(gameScene(), nullptr) << "the run's scene has gone";
+    EXPECT_EQ(CGameManager::getInstance()->getHeroMain(), hero.get()) << "the old run never sees the fresh fly";
+    harness.step(1);
     EXPECT_FALSE(engine::Director::getInstance()->isPaused());
-    harness.step(2);
-    EXPECT_NE(dynamic_cast<CLevelLoadingScene*>(runningMain()), nullptr);
-    EXPECT_EQ(gameScene(), nullptr);
+    auto* loading = dynamic_cast<CLevelLoadingScene*>(runningMain());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getLevel(), 2) << "the level just played";
+    CHeroMain* fresh = CGameManager::getInstance()->getHeroMain();
+    ASSERT_NE(fresh, hero.get());
+    EXPECT_EQ(fresh->getScore(), 0);
+    EXPECT_EQ(fresh->getFlyDistance(), 0);
+    EXPECT_EQ(UtilTools::getIntegerForKey("xlc"), 0);
 }
 
 TEST_F(MainGameSceneTest, CompletingTheLastLevelShowsTheResults)
