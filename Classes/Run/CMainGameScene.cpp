@@ -322,21 +322,19 @@ void CMainGameScene::__reportRunTasks()
 bool CMainGameScene::__showAccountsPanel()
 {
     engine::ui::UILayer* panel = CWidgetHelper::LoadUIFromJson("scence/mainscene/account_1.json");
-    if (!panel) return false;
+    // The file's own root hangs under the group's holder widget; a file that did not load has none.
+    engine::ui::Widget* root = nullptr;
+    if (engine::ui::Widget* holder = panel ? panel->getRootWidget() : nullptr)
+        for (engine::Node* child : holder->getChildren())
+            if ((root = dynamic_cast<engine::ui::Widget*>(child))) break;
+    if (!root) return false;
     m_pAccounts = panel;
     // Over the HUD, which its dim covers like any dialog's.
     addChild(panel, CModalDialog::kDepth);
-    // The file's own root hangs under the group's holder widget.
-    engine::ui::Widget* root = nullptr;
-    if (engine::ui::Widget* holder = panel->getRootWidget())
-        for (engine::Node* child : holder->getChildren())
-            if ((root = dynamic_cast<engine::ui::Widget*>(child))) break;
-    if (root) {
-        // The panel is drawn for 800 points; wider screens centre it.
-        engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-        root->setPosition(visible.width / 2, visible.height / 2);
-        if (CGameManager::getInstance()->getDiection() == -1) root->setRotation(-90);
-    }
+    // The panel is drawn for 800 points; wider screens centre it.
+    engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    root->setPosition(visible.width / 2, visible.height / 2);
+    if (CGameManager::getInstance()->getDiection() == -1) root->setRotation(-90);
     __fillAccountsPanel();
     __lightStars();
     return true;

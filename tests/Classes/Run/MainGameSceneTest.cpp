@@ -6,6 +6,8 @@
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CLevelLoadingScene.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Label.h"
@@ -14,6 +16,8 @@
 #include "engine/ui/UILayer.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <thread>
 
@@ -276,6 +280,35 @@ TEST_F(MainGameSceneTest, TheResultsBackButtonStartsAFreshGameOfTheLevel)
     EXPECT_EQ(fresh->getScore(), 0);
     EXPECT_EQ(fresh->getFlyDistance(), 0);
     EXPECT_EQ(UtilTools::getIntegerForKey("xlc"), 0);
+}
+
+// A results panel whose file cannot be read must not cost the game: it is settled and paid all the
+// same, and the player goes on to the fresh game instead of a stopped run with nothing to tap.
+TEST_F(MainGameSceneTest, AResultsPanelThatCannotBeShownStillPaysAndLeavesTheRun)
+{
+    const std::string shadow = harness.writableDir() + "shadow/";
+    std::filesystem::create_directories(shadow + "scence/mainscene");
+    std::ofstream(shadow + "scence/mainscene/account_1.json") << "{\"root\": ";
+    const std::vector<std::string> paths = engine::FileUtils::getInstance().getSearchPaths();
+    std::vector<std::string> withShadow = paths;
+    withShadow.insert(withShadow.begin(), shadow);
+    engine::FileUtils::getInstance().setSearchPaths(withShadow);
+    auto quiet = engine::setLogSink([](const std::string&) {});
+
+    holdFlyForManager();
+    startRun(kEmptyMap);
+    hero->setScore(50000);
+    setProfileLevelAndCoins(0, 100);
+    gameScene()->accounts();
+    EXPECT_EQ(gameScene()->getAccountsPanel(), nullptr);
+    EXPECT_GT(UtilTools::getIntegerForKey("xnc"), 50000) << "the total is settled";
+    EXPECT_EQ(savedProfile().coinmoney.getValue(), 100 + CMainGameScene::coinsFor(UtilTools::getIntegerForKey("xnc"), 0));
+    harness.step(2);
+    EXPECT_EQ(gameScene(), nullptr) << "nothing to show: the run is left";
+    EXPECT_NE(dynamic_cast<CLevelLoadingScene*>(runningMain()), nullptr) << "a fresh game loads";
+
+    engine::setLogSink(quiet);
+    engine::FileUtils::getInstance().setSearchPaths(paths);
 }
 
 TEST_F(MainGameSceneTest, CompletingTheLastLevelShowsTheResults)
