@@ -46,7 +46,8 @@ TEST_F(RecordedFlowTest, PauseThenHomeStartsTheLevelAfresh)
     Json::Value flow =
         play("--level 3 --difficulty easy --input " FLOWS "pause-home-easy3.txt --frames " + std::to_string(frames),
              "flow.json");
-    Json::Value fresh = play("--level 3 --difficulty easy --frames " + std::to_string(frames - homeTapped), "fresh.json");
+    Json::Value fresh =
+        play("--level 3 --difficulty easy --frames " + std::to_string(frames - homeTapped), "fresh.json");
 
     EXPECT_EQ(flow["scene"].asString(), "CMainGameScene") << "a run, not an empty screen";
     EXPECT_EQ(flow["endReason"].asString(), "frames");

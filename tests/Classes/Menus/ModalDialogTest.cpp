@@ -350,7 +350,8 @@ TEST_F(PauseTest, ToTheHubLeavesTheRunForAFreshGame)
     tapWidget(pause.get(), "Button_74");
     EXPECT_EQ(CGameManager::getInstance()->getMainGameScene(), nullptr) << "the run's scene has gone";
     EXPECT_FALSE(Director::getInstance()->isPaused());
-    auto* loading = dynamic_cast<CLevelLoadingScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
+    auto* loading =
+        dynamic_cast<CLevelLoadingScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
     ASSERT_NE(loading, nullptr) << "a fresh game of the level loads";
     EXPECT_EQ(loading->getLevel(), 3);
     EXPECT_NE(CGameManager::getInstance()->getHeroMain(), hero.get());
@@ -657,7 +658,8 @@ TEST_F(ModalDialogDrawTest, EveryDialogOverARunIsDrawnAboveTheHudAndDimsIt)
         std::function<engine::Node*()> open; // as the run opens it; returns what it added
     };
     auto onScene = [this](EModalType kind, const char* text) {
-        return [this, kind, text]() -> engine::Node* { return CModalDialog::addModalDialog(kind, gameScene(), 4, text); };
+        return
+            [this, kind, text]() -> engine::Node* { return CModalDialog::addModalDialog(kind, gameScene(), 4, text); };
     };
     const Case cases[] = {
         {"results",

@@ -16,9 +16,9 @@
 #include "engine/ui/UILayer.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <thread>
 
 namespace {
@@ -302,7 +302,8 @@ TEST_F(MainGameSceneTest, AResultsPanelThatCannotBeShownStillPaysAndLeavesTheRun
     gameScene()->accounts();
     EXPECT_EQ(gameScene()->getAccountsPanel(), nullptr);
     EXPECT_GT(UtilTools::getIntegerForKey("xnc"), 50000) << "the total is settled";
-    EXPECT_EQ(savedProfile().coinmoney.getValue(), 100 + CMainGameScene::coinsFor(UtilTools::getIntegerForKey("xnc"), 0));
+    EXPECT_EQ(savedProfile().coinmoney.getValue(),
+              100 + CMainGameScene::coinsFor(UtilTools::getIntegerForKey("xnc"), 0));
     harness.step(2);
     EXPECT_EQ(gameScene(), nullptr) << "nothing to show: the run is left";
     EXPECT_NE(dynamic_cast<CLevelLoadingScene*>(runningMain()), nullptr) << "a fresh game loads";
@@ -552,7 +553,8 @@ TEST_F(MainGameSceneTest, TheChallengeResultIsCentredAndTurnedWithItsLevel)
         CGameManager::getInstance()->setNowChanllengeLevel(direction == 1 ? 1 : 2);
         startRun(kEmptyMap);
         harness.stepSeconds(4.0f);
-        engine::RefPtr<CModalDialog> result(CModalDialog::addModalDialog(EMODAL_TIAOZHAN_RESULT, gameScene(), 0, "success"));
+        engine::RefPtr<CModalDialog> result(
+            CModalDialog::addModalDialog(EMODAL_TIAOZHAN_RESULT, gameScene(), 0, "success"));
         harness.stepSeconds(0.4f);
         ASSERT_NE(result->getContent(), nullptr);
         auto* frame = result->getContent()->getWidgetByName("ImageView_beijing");

@@ -205,11 +205,8 @@ TEST_F(RunFlowTest, DeathDeclineResultsBackStartsAFreshPlayableGame)
         bool challenge;
         int reason; // -1: out of stamina
     } cases[] = {
-        {"frog, easy 1", 1, false, 0},
-        {"web, easy 1", 1, false, 1},
-        {"stamina, easy 2", 2, false, -1},
-        {"web, turned easy 6", 6, false, 1},
-        {"frog, challenge 1", 1, true, 0},
+        {"frog, easy 1", 1, false, 0},       {"web, easy 1", 1, false, 1},      {"stamina, easy 2", 2, false, -1},
+        {"web, turned easy 6", 6, false, 1}, {"frog, challenge 1", 1, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
