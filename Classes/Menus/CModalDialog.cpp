@@ -61,7 +61,7 @@ CModalDialog* CModalDialog::addModalDialog(EModalType type, engine::Node* parent
     float width = engine::Director::getInstance()->getWinSize().width;
     // Centred on the screen, not on the parent: a dialog stacked on a dialog is not shifted twice.
     dialog->setPosition(parent->convertToNodeSpace(engine::Vec2((width - 800) / 2, 0)));
-    parent->addChild(dialog, 10);
+    parent->addChild(dialog, kDepth);
     if (type == EMODAL_FUHUO) {
         dialog->__showFuHuoCause(value);
         return dialog;

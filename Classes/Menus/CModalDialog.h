@@ -6,12 +6,10 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/UILayer.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace engine {
-class Scene;
 namespace ui {
 class ImageView;
 }
@@ -46,7 +44,10 @@ class CModalDialog : public engine::Layer {
 public:
     /// A dialog of `type` showing `text` (copied), autoreleased.
     static CModalDialog* create(EModalType type, const char* text);
-    /// Creates a dialog, places it at ((window width - 800) / 2, 0) and adds it to `parent` at depth 10.
+    /// The depth addModalDialog adds a dialog at; the game scene keeps its HUD below it.
+    static constexpr int kDepth = 10;
+
+    /// Creates a dialog, places it at ((window width - 800) / 2, 0) and adds it to `parent` at kDepth.
     /// For the revive offer `value` is the cause of death whose picture it shows. Null without a parent.
     static CModalDialog* addModalDialog(EModalType type, engine::Node* parent, int value, const char* text);
     /// Counts `amount` of game event `event` into the day's tasks that track it and saves them.
@@ -55,8 +56,6 @@ public:
     static bool share();
     /// Gems a paid revive costs after `paidUsed` paid revives in this game.
     static int fuHuoPrice(int paidUsed);
-    /// Builds the scene the pause dialog's hub button goes to; without one the run is left for an empty scene.
-    static void setHubSceneFactory(std::function<engine::Scene*()> factory);
 
     ~CModalDialog() override;
     bool init() override;

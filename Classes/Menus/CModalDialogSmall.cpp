@@ -4,6 +4,7 @@
 #include "Classes/Menus/CWidgetHelper.h"
 #include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/CUILayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -17,13 +18,6 @@ using engine::ui::Widget;
 
 namespace {
 
-// The scene the pause dialog's hub button builds.
-std::function<engine::Scene*()>& hubSceneFactory()
-{
-    static std::function<engine::Scene*()> factory;
-    return factory;
-}
-
 // The tree a UI file loaded, to be placed as one piece.
 Widget* treeOf(engine::ui::UILayer* group)
 {
@@ -36,11 +30,6 @@ constexpr int kPanelTag = 15;
 constexpr int kLastHelpPage = 6;
 
 } // namespace
-
-void CModalDialog::setHubSceneFactory(std::function<engine::Scene*()> factory)
-{
-    hubSceneFactory() = std::move(factory);
-}
 
 void CModalDialog::__initSet()
 {
@@ -150,14 +139,14 @@ void CModalDialog::ButtentouchEvent(Widget* sender, TouchEventType type)
         close();
         if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->setModalDialog(nullptr);
     } else if (name == "Button_74") {
-        if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->setModalDialog(nullptr);
-        engine::Scene* hub = hubSceneFactory() ? hubSceneFactory()() : nullptr;
-        if (!hub) {
-            engine::log("CModalDialog: no hub scene; leaving the run for an empty scene");
-            hub = engine::Scene::create();
+        // The game scene decides where leaving a run leads; if it cannot leave, the run stays paused here.
+        CGameManager* gm = CGameManager::getInstance();
+        CMainGameScene* run = gm->getMainGameScene();
+        if (!run || !run->leaveRun()) {
+            engine::log("CModalDialog: the run cannot be left; the pause dialog stays");
+            return;
         }
-        // The game scene resumes the director as it goes.
-        director->replaceScene(hub);
+        if (CUILayer* hud = gm->getUILayer()) hud->setModalDialog(nullptr);
     } else if (name == "Button_23") {
         director->end();
     } else if (name == "Button_24") {

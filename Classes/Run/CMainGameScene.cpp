@@ -26,6 +26,7 @@ namespace {
 
 // Unlock progress: each difficulty's chapters open in steps of this key.
 const char* const kUnlocks = "sdfdfdfds";
+static_assert(CMainGameScene::kHudDepth < CModalDialog::kDepth, "the results and the dialogs are drawn over the HUD");
 const int kLastLevel = 9;
 
 // Unlock progress only ever grows: opening a chapter must not close a difficulty opened a moment ago.
@@ -98,6 +99,7 @@ bool CMainGameScene::init()
 void CMainGameScene::__initParams()
 {
     setKeypadEnabled(true);
+    m_iLevel = UtilTools::getIntegerForKey("nl");
 }
 
 bool CMainGameScene::__initResources()
@@ -113,7 +115,7 @@ void CMainGameScene::initUILayer()
 {
     CUILayer* hud = CUILayer::create();
     if (!hud) return;
-    addChild(hud, 1);
+    addChild(hud, kHudDepth);
     CGameManager::getInstance()->setUILayer(hud);
 }
 
@@ -246,91 +248,128 @@ int CMainGameScene::coinsFor(int total, int level)
 
 void CMainGameScene::accounts()
 {
-    if (m_pAccounts) return; // one panel per game: a second call would pay the coins twice
+    if (m_bAccounted) return; // one settlement per game: a second call would pay the coins twice
+    m_bAccounted = true;
     sm_iUseFuHuoCiShu = 0;
     setAllowPause(false);
+    if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer()) layer->gameOver();
+    // Settled before anything is shown: a panel that cannot be drawn must not cost the player the game.
+    __settleScore();
+    __payCoins();
+    __endGame();
+    __reportRunTasks();
+    if (__showAccountsPanel()) return;
+    engine::log("game scene: the results panel cannot be shown; leaving the run");
+    leaveRun();
+}
+
+void CMainGameScene::__settleScore()
+{
     CGameManager* gm = CGameManager::getInstance();
     CGameLayer* layer = gm->getGameLayer();
     CHeroMain* hero = gm->getHeroMain();
-    if (layer) layer->gameOver();
-
-    engine::ui::UILayer* panel = CWidgetHelper::LoadUIFromJson("scence/mainscene/account_1.json");
-    if (!panel) return;
-    m_pAccounts = panel;
-    addChild(panel, 0);
-    // The file's own root hangs under the group's holder widget.
-    engine::ui::Widget* root = nullptr;
-    if (engine::ui::Widget* holder = panel->getRootWidget())
-        for (engine::Node* child : holder->getChildren())
-            if ((root = dynamic_cast<engine::ui::Widget*>(child))) break;
-    if (root) {
-        // The panel is drawn for 800 points; wider screens centre it.
-        engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-        root->setPosition(visible.width / 2, visible.height / 2);
-        if (gm->getDiection() == -1) root->setRotation(-90);
-    }
-
     // Completion is capped: scrolling a little past the end is no extra progress.
     float p = layer ? std::max(0.0f, std::min(layer->getRunPercent() * 100.0f, 100.0f)) : 0.0f;
     int s = hero ? hero->getScore() : 0;
     int eaten = hero ? hero->getEatedSweetNums() : 0;
     int all = hero ? hero->getAllSweetNums() : 0;
     float g = all > 0 ? static_cast<float>(eaten) / static_cast<float>(all) * 100.0f : 0.0f;
-    int bonus = bonusFor(p, g);
-    int total = clampToInt(static_cast<double>(s) + bonus);
-    UtilTools::setIntegerForKey("xnc", total);
-    if (UtilTools::getIntegerForKey("xmc") < total) UtilTools::setIntegerForKey("xmc", total);
-    CModalDialog::updateTask(9, total);
+    m_fAccountPercent = p;
+    m_iAccountSweets = eaten;
+    m_iAccountBonus = bonusFor(p, g);
+    m_iAccountTotal = clampToInt(static_cast<double>(s) + m_iAccountBonus);
+    m_iAccountStars = starsFor(m_iAccountTotal);
+    UtilTools::setIntegerForKey("xnc", m_iAccountTotal);
+    if (UtilTools::getIntegerForKey("xmc") < m_iAccountTotal) UtilTools::setIntegerForKey("xmc", m_iAccountTotal);
+    CModalDialog::updateTask(9, m_iAccountTotal);
+}
 
+void CMainGameScene::__payCoins()
+{
     int extra = UtilTools::getIntegerForKey("xlc");
     int coins = 0;
-    if (hero) {
+    if (CHeroMain* hero = CGameManager::getInstance()->getHeroMain()) {
         StructDef::SHERO property = hero->getProperty();
-        coins = coinsFor(total, property.level);
+        coins = coinsFor(m_iAccountTotal, property.level);
         CEncryptValue<int> balance(clampToInt(static_cast<double>(property.coinmoney.getValue()) + coins + extra));
         if (!CDataTools::AlterHeroPropertyCoin(balance)) engine::log("game scene: the coins could not be saved");
         // The fly's own record follows, so a later save of it cannot put the old balance back.
         property.coinmoney = balance.getValue();
         hero->setProperty(property);
     }
-    m_iAccountBonus = bonus;
-    m_iAccountTotal = total;
     m_iAccountCoins = clampToInt(static_cast<double>(coins) + extra);
+}
 
-    CWidgetHelper::LoadWidget(this, panel, "Button_back", toucheventselector(CMainGameScene::onClick));
-    CWidgetHelper::LoadWidget(this, panel, "Button_share", toucheventselector(CMainGameScene::onClick));
-    if (auto* l = CWidgetHelper::LoadLabelAtlas(panel, "LabelAtlas_zongpingfen"))
-        l->setStringValue(std::to_string(total));
-    if (auto* l = CWidgetHelper::LoadLabelAtlas(panel, "LabelAtlas_jinbi"))
-        l->setStringValue(std::to_string(m_iAccountCoins));
-    if (auto* l = CWidgetHelper::LoadLabelAtlas(panel, "LabelAtlas_score")) l->setStringValue(std::to_string(bonus));
-    if (auto* l = CWidgetHelper::LoadLabelAtlas(panel, "LabelAtlas_xiangwei")) l->setStringValue(std::to_string(eaten));
-
+void CMainGameScene::__endGame()
+{
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     audio->stopBackgroundMusic();
     audio->stopAllEffects();
     int level = UtilTools::getIntegerForKey("nl");
-    if (p >= 100 && level < UtilTools::getIntegerForKey("ln")) UtilTools::setIntegerForKey("nl", level + 1);
-    if (p < 100) MusicManager::playEffect("music/fail.ogg");
+    if (m_fAccountPercent >= 100 && level < UtilTools::getIntegerForKey("ln"))
+        UtilTools::setIntegerForKey("nl", level + 1);
+    if (m_fAccountPercent < 100) MusicManager::playEffect("music/fail.ogg");
+}
 
-    int shown = static_cast<int>(p);
+void CMainGameScene::__reportRunTasks()
+{
+    if (CHeroMain* hero = CGameManager::getInstance()->getHeroMain()) {
+        CModalDialog::updateTask(1, hero->getFlyDistance());
+        CModalDialog::updateTask(2, hero->getEatFootAllForExtraAdd());
+    }
+}
+
+bool CMainGameScene::__showAccountsPanel()
+{
+    engine::ui::UILayer* panel = CWidgetHelper::LoadUIFromJson("scence/mainscene/account_1.json");
+    // The file's own root hangs under the group's holder widget; a file that did not load has none.
+    engine::ui::Widget* root = nullptr;
+    if (engine::ui::Widget* holder = panel ? panel->getRootWidget() : nullptr)
+        for (engine::Node* child : holder->getChildren())
+            if ((root = dynamic_cast<engine::ui::Widget*>(child))) break;
+    if (!root) return false;
+    m_pAccounts = panel;
+    // Over the HUD, which its dim covers like any dialog's.
+    addChild(panel, CModalDialog::kDepth);
+    // The panel is drawn for 800 points; wider screens centre it.
+    engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    root->setPosition(visible.width / 2, visible.height / 2);
+    if (CGameManager::getInstance()->getDiection() == -1) root->setRotation(-90);
+    __fillAccountsPanel();
+    __lightStars();
+    return true;
+}
+
+void CMainGameScene::__fillAccountsPanel()
+{
+    engine::ui::UILayer* panel = m_pAccounts;
+    CWidgetHelper::LoadWidget(this, panel, "Button_back", toucheventselector(CMainGameScene::onClick));
+    CWidgetHelper::LoadWidget(this, panel, "Button_share", toucheventselector(CMainGameScene::onClick));
+    const struct {
+        const char* name;
+        int value;
+    } numbers[] = {{"LabelAtlas_zongpingfen", m_iAccountTotal},
+                   {"LabelAtlas_jinbi", m_iAccountCoins},
+                   {"LabelAtlas_score", m_iAccountBonus},
+                   {"LabelAtlas_xiangwei", m_iAccountSweets}};
+    for (const auto& n : numbers)
+        if (auto* label = CWidgetHelper::LoadLabelAtlas(panel, n.name)) label->setStringValue(std::to_string(n.value));
+
+    int shown = static_cast<int>(m_fAccountPercent);
     if (auto* bar = CWidgetHelper::LoadLoadingBar(panel, "LoadingBar_jindutiao")) bar->setPercent(shown);
     if (auto* label = CWidgetHelper::LoadLabel(panel, "Label_wanchengdu")) {
         char text[16];
         std::snprintf(text, sizeof text, "%d%%", shown);
         label->setText(text);
     }
+}
 
-    m_iAccountStars = starsFor(total);
+void CMainGameScene::__lightStars()
+{
     for (int i = 0; i < m_iAccountStars; ++i) {
         std::string name = "ImageView_star_" + std::to_string(i);
-        if (auto* star = CWidgetHelper::LoadImageview(this, panel, name.c_str()))
+        if (auto* star = CWidgetHelper::LoadImageview(this, m_pAccounts, name.c_str()))
             star->loadTexture("scence/mainscene/star.png");
-    }
-
-    if (hero) {
-        CModalDialog::updateTask(1, hero->getFlyDistance());
-        CModalDialog::updateTask(2, hero->getEatFootAllForExtraAdd());
     }
 }
 
@@ -339,16 +378,7 @@ void CMainGameScene::onClick(engine::ui::Widget* sender, engine::ui::TouchEventT
     if (type != engine::ui::TouchEventType::Ended || !sender || m_bLeaving) return;
     const std::string& name = sender->getName();
     if (name == "Button_back") {
-        CGameManager::m_pIsESC = true;
-        // No hub yet: the back button starts the next game as the desktop's level start does.
-        engine::Scene* next = CLevelLoadingScene::scene(1);
-        if (!next) {
-            engine::log("game scene: the level loading scene cannot be built");
-            return;
-        }
-        m_bLeaving = true;
-        engine::Director::getInstance()->replaceScene(next);
-        engine::Director::getInstance()->resume();
+        leaveRun();
     } else if (name == "Button_share") {
         CModalDialog::share();
     }

@@ -11,6 +11,7 @@ namespace ui {
 class UILayer;
 }
 } // namespace engine
+class CHeroMain;
 
 /// The only layer of the game scene. It stacks the game layer under the HUD, pauses on the back key,
 /// opens the revive offer when the fly dies, goes on to the next level when one is completed and
@@ -29,6 +30,9 @@ public:
     /// Adds the HUD over the world.
     void initUILayer();
 
+    /// The depth of the HUD; the results panel and the dialogs on this layer (CModalDialog::kDepth) go above it.
+    static constexpr int kHudDepth = 1;
+
     /// Whether the back key may pause the run; cleared once the revive offer has opened.
     virtual bool getAllowPause();
     virtual void setAllowPause(bool allow);
@@ -42,6 +46,16 @@ public:
     void accounts();
     /// Touches of the results panel's buttons.
     void onClick(engine::ui::Widget* sender, engine::ui::TouchEventType type);
+    /// Leaves the run for what follows it (the results panel's back button and the pause dialog's home
+    /// button both come here); the next scene is built once this one has gone. False, with a log line,
+    /// when there is nowhere to go: the run's scene then stays.
+    bool leaveRun();
+    /// Prepares a fresh game of `level` (ignored in a challenge, which keeps its number) in the current
+    /// mode, as the level dialogs do: `fly` becomes the manager's fly, taking over the reference the
+    /// old one held, with full stamina, "xls" and "xlc" at 0 and its profile read anew.
+    static void prepareFreshGame(CHeroMain* fly, int level);
+    /// A new player's fly for a fresh game, autoreleased; null (with a log line) when it cannot be built.
+    static CHeroMain* createFreshFly();
 
     /// Opens the pause dialog, or closes it while the run is paused.
     void keyBackClicked() override;
@@ -61,6 +75,8 @@ public:
     int getAccountCoins() const { return m_iAccountCoins; }
     /// Stars lit on the results panel.
     int getAccountStars() const { return m_iAccountStars; }
+    /// The level this run plays ("nl" when it was built).
+    int getLevel() const { return m_iLevel; }
 
     /// The bonus for a completion and a sweet rate, both in percent.
     static int bonusFor(float percent, float sweetRate);
@@ -79,6 +95,17 @@ private:
     /// The saved progress after a completed normal level; then the next level loads.
     void __nextLevel();
 
+    // The results, in order: the score settled into total, best score and tasks; the coins paid;
+    // the progress and sounds of a game's end; then the panel that shows it all.
+    void __settleScore();
+    void __payCoins();
+    void __endGame();
+    void __reportRunTasks();
+    /// Loads, places and fills the results panel; false when its file cannot be shown.
+    bool __showAccountsPanel();
+    void __fillAccountsPanel();
+    void __lightStars();
+
     std::string m_sMapFile;
     bool m_bAllowPause = true;
 
@@ -90,6 +117,10 @@ private:
     int m_iAccountTotal = 0;
     int m_iAccountCoins = 0;
     int m_iAccountStars = 0;
+    float m_fAccountPercent = 0;
+    int m_iAccountSweets = 0;
+    bool m_bAccounted = false;
+    int m_iLevel = 0;
     bool m_bLeaving = false;
     bool m_bOwnMap = false;
 };

@@ -5,6 +5,7 @@
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Menus/MusicManager.h"
+#include "Classes/Run/CLevelLoadingScene.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/RecordingSharer.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,14 +36,23 @@ struct ModalDialogTest : flytest::FlyWorld {
         UtilTools::setIntegerForKey("cvzxv", 0);
         UtilTools::setIntegerForKey("ms", 1);
         CMainGameScene::sm_iUseFuHuoCiShu = 0;
-        CModalDialog::setHubSceneFactory(nullptr);
     }
 
     void TearDown() override
     {
-        CModalDialog::setHubSceneFactory(nullptr);
         Director::getInstance()->resume();
+        CHeroMain* held = managerHoldsFly ? CGameManager::getInstance()->getHeroMain() : nullptr;
         FlyWorld::TearDown();
+        if (held) held->release();
+    }
+
+    bool managerHoldsFly = false;
+    /// Gives the manager its own reference to the fly, as a game started from the level dialogs holds
+    /// it; leaving the run moves that reference to the fresh fly.
+    void holdFlyForManager()
+    {
+        hero->retain();
+        managerHoldsFly = true;
     }
 
     static Widget* widget(CModalDialog* dialog, const char* name)
@@ -333,26 +344,19 @@ TEST_F(PauseTest, ContinueResumesTheRunWhereItStood)
     EXPECT_LT(map()->getPositionX(), mapX) << "the world scrolls again";
 }
 
-TEST_F(PauseTest, ToTheHubLeavesTheRun)
+TEST_F(PauseTest, ToTheHubLeavesTheRunForAFreshGame)
 {
+    UtilTools::setIntegerForKey("nl", 3);
+    holdFlyForManager();
     openPause();
-    engine::Scene* hubScene = nullptr;
-    CModalDialog::setHubSceneFactory([&hubScene] { return hubScene = engine::Scene::create(); });
     tapWidget(pause.get(), "Button_74");
-    harness.step(2);
-    ASSERT_NE(hubScene, nullptr);
-    EXPECT_EQ(Director::getInstance()->getRunningScene(), hubScene);
+    EXPECT_EQ(CGameManager::getInstance()->getMainGameScene(), nullptr) << "the run's scene has gone";
     EXPECT_FALSE(Director::getInstance()->isPaused());
-}
-
-TEST_F(PauseTest, ToTheHubWithoutAHubLeavesForAnEmptyScene)
-{
-    openPause();
-    engine::Scene* runScene = Director::getInstance()->getRunningScene();
-    tapWidget(pause.get(), "Button_74");
-    harness.step(2);
-    EXPECT_NE(Director::getInstance()->getRunningScene(), runScene);
-    EXPECT_EQ(CGameManager::getInstance()->getMainGameScene(), nullptr);
+    auto* loading =
+        dynamic_cast<CLevelLoadingScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
+    ASSERT_NE(loading, nullptr) << "a fresh game of the level loads";
+    EXPECT_EQ(loading->getLevel(), 3);
+    EXPECT_NE(CGameManager::getInstance()->getHeroMain(), hero.get());
 }
 
 TEST_F(PauseTest, InATurnedLevelThePanelIsTurned)
@@ -592,6 +596,8 @@ struct ModalDialogDrawTest : ModalDialogTest {
     /// Draws the running scene once; saved under $DIALOG_SHOTS when it is set, to look at.
     void draw(const std::string& name)
     {
+        // Cleared first: a test map without scenery would show the frame before through it.
+        renderer->beginFrame();
         harness.setRenderer(renderer.get());
         harness.step(1);
         harness.setRenderer(nullptr);
@@ -632,6 +638,80 @@ TEST_F(ModalDialogDrawTest, EachDialogCoversTheMiddleOfTheLevel)
         d->close();
         // The revive offer stopped the world; start it again for the next one.
         if (kind.first == EMODAL_FUHUO) layer()->onEnter();
+    }
+}
+
+/// The latest drawing number in `node`'s subtree, leaving out `skip`'s.
+long lastDrawnIn(engine::Node* node, const engine::Node* skip)
+{
+    if (node == skip) return 0;
+    long last = node->getDrawOrder();
+    for (engine::Node* child : node->getChildren()) last = std::max(last, lastDrawnIn(child, skip));
+    return last;
+}
+
+// Whatever a run opens over itself (the results, the revive offer, pause, a warning, and the hub's
+// quit, settings, help, the challenge result) is drawn after the whole HUD and dims it once.
+TEST_F(ModalDialogDrawTest, EveryDialogOverARunIsDrawnAboveTheHudAndDimsIt)
+{
+    ASSERT_TRUE(renderer);
+    struct Case {
+        const char* name;
+        std::function<engine::Node*()> open; // as the run opens it; returns what it added
+    };
+    auto onScene = [this](EModalType kind, const char* text) {
+        return
+            [this, kind, text]() -> engine::Node* { return CModalDialog::addModalDialog(kind, gameScene(), 4, text); };
+    };
+    const Case cases[] = {
+        {"results",
+         [this]() -> engine::Node* {
+             gameScene()->accounts();
+             return gameScene()->getAccountsPanel();
+         }},
+        {"revive",
+         [this]() -> engine::Node* {
+             gameScene()->addOver(4);
+             for (engine::Node* child : gameScene()->getChildren())
+                 if (auto* d = dynamic_cast<CModalDialog*>(child)) return d;
+             return nullptr;
+         }},
+        {"pause",
+         [this]() -> engine::Node* {
+             harness.pressBack();
+             return hud()->getModalDialog();
+         }},
+        {"warning", onScene(EMODAL_WARN, "钻石不足 ")},
+        {"quit", onScene(EMODAL_QUIT, "")},
+        {"settings", onScene(EMODAL_SET, "")},
+        {"help", onScene(EMODAL_HELP, "")},
+        {"challenge result", onScene(EMODAL_TIAOZHAN_RESULT, "success")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLefe(hero->getProperty().maxLefe);
+        startRun(flytest::kEmptyMap);
+        harness.stepSeconds(3.0f); // past the opening banner
+        Widget* pauseButton = hud()->getWidgetTree()->getWidgetByName("Button_51");
+        ASSERT_NE(pauseButton, nullptr);
+        Vec2 at = pauseButton->convertToWorldSpaceAR(Vec2(0, 0));
+        draw(std::string("hud_") + c.name);
+        engine::Color4B plain = renderer->readPixel(static_cast<int>(at.x), static_cast<int>(480 - at.y));
+        ASSERT_GT(plain.r + plain.g + plain.b, 300) << "the pause button is bright enough to see a dim";
+
+        RefPtr<engine::Node> opened(c.open());
+        ASSERT_TRUE(opened);
+        draw(std::string("over_hud_") + c.name);
+        Director::getInstance()->refreshDrawOrder();
+        EXPECT_GT(opened->getDrawOrder(), lastDrawnIn(hud(), opened.get())) << "drawn after the HUD";
+
+        // One dim of (24, 14, 6) at 150 over the button; the panel itself stays clear of it.
+        engine::Color4B dimmed = renderer->readPixel(static_cast<int>(at.x), static_cast<int>(480 - at.y));
+        auto expected = [](int below, int dim) { return (below * 105 + dim * 150) / 255; };
+        EXPECT_NEAR(dimmed.r, expected(plain.r, 24), 6);
+        EXPECT_NEAR(dimmed.g, expected(plain.g, 14), 6);
+        EXPECT_NEAR(dimmed.b, expected(plain.b, 6), 6);
+        Director::getInstance()->resume();
     }
 }
 

@@ -6,6 +6,8 @@
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CLevelLoadingScene.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Label.h"
@@ -15,6 +17,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -27,11 +31,23 @@ using flytest::kEmptyMap;
 const std::string kNarrowMap = kData + "narrow.tmx";
 
 struct MainGameSceneTest : FlyWorld {
+    bool managerHoldsFly = false;
+
     void TearDown() override
     {
         CLevelLoadingScene::setMapFileOverride("");
         CMainGameScene::sm_iUseFuHuoCiShu = 0;
+        CHeroMain* held = managerHoldsFly ? CGameManager::getInstance()->getHeroMain() : nullptr;
         FlyWorld::TearDown();
+        if (held) held->release();
+    }
+
+    /// Gives the manager its own reference to the fly, as a game started from the level dialogs holds
+    /// it; leaving the run moves that reference to the fresh fly.
+    void holdFlyForManager()
+    {
+        hero->retain();
+        managerHoldsFly = true;
     }
 
     static StructDef::SHERO savedProfile()
@@ -232,26 +248,68 @@ TEST_F(MainGameSceneTest, ADeclinedReviveShowsTheResultsAndSavesCoinsAndScores)
     EXPECT_EQ(tasks->m_uProperty.pTask->twoJewel, 1234);
     EXPECT_EQ(tasks->m_uProperty.pTask->threeJewel, 77);
 
-    // The HUD stays over the panel; a second results call pays nothing more.
-    EXPECT_GT(hud()->getZOrder(), gameScene()->getAccountsPanel()->getZOrder());
+    // The panel goes over the HUD; a second results call pays nothing more.
+    EXPECT_LT(hud()->getZOrder(), gameScene()->getAccountsPanel()->getZOrder());
     gameScene()->accounts();
     EXPECT_EQ(savedProfile().coinmoney.getValue(), 500 + coins + 30);
 }
 
-TEST_F(MainGameSceneTest, TheResultsBackButtonLeavesTheGame)
+TEST_F(MainGameSceneTest, TheResultsBackButtonStartsAFreshGameOfTheLevel)
 {
+    UtilTools::setIntegerForKey("nl", 2);
     CLevelLoadingScene::setMapFileOverride(kNarrowMap);
+    holdFlyForManager();
     startRun(kEmptyMap);
+    hero->setScore(4321);
+    hero->setFlyDistance(77);
     gameScene()->accounts();
     harness.step(1);
     EXPECT_TRUE(engine::Director::getInstance()->isPaused()) << "the run is over under the results";
     CGameManager::m_pIsESC = false;
     tapWidget(panelWidget<engine::ui::Widget>("Button_back"));
     EXPECT_TRUE(CGameManager::m_pIsESC);
+    EXPECT_EQ(gameScene(), nullptr) << "the run's scene has gone";
+    EXPECT_EQ(CGameManager::getInstance()->getHeroMain(), hero.get()) << "the old run never sees the fresh fly";
+    harness.step(1);
     EXPECT_FALSE(engine::Director::getInstance()->isPaused());
+    auto* loading = dynamic_cast<CLevelLoadingScene*>(runningMain());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getLevel(), 2) << "the level just played";
+    CHeroMain* fresh = CGameManager::getInstance()->getHeroMain();
+    ASSERT_NE(fresh, hero.get());
+    EXPECT_EQ(fresh->getScore(), 0);
+    EXPECT_EQ(fresh->getFlyDistance(), 0);
+    EXPECT_EQ(UtilTools::getIntegerForKey("xlc"), 0);
+}
+
+// A results panel whose file cannot be read must not cost the game: it is settled and paid all the
+// same, and the player goes on to the fresh game instead of a stopped run with nothing to tap.
+TEST_F(MainGameSceneTest, AResultsPanelThatCannotBeShownStillPaysAndLeavesTheRun)
+{
+    const std::string shadow = harness.writableDir() + "shadow/";
+    std::filesystem::create_directories(shadow + "scence/mainscene");
+    std::ofstream(shadow + "scence/mainscene/account_1.json") << "{\"root\": ";
+    const std::vector<std::string> paths = engine::FileUtils::getInstance().getSearchPaths();
+    std::vector<std::string> withShadow = paths;
+    withShadow.insert(withShadow.begin(), shadow);
+    engine::FileUtils::getInstance().setSearchPaths(withShadow);
+    auto quiet = engine::setLogSink([](const std::string&) {});
+
+    holdFlyForManager();
+    startRun(kEmptyMap);
+    hero->setScore(50000);
+    setProfileLevelAndCoins(0, 100);
+    gameScene()->accounts();
+    EXPECT_EQ(gameScene()->getAccountsPanel(), nullptr);
+    EXPECT_GT(UtilTools::getIntegerForKey("xnc"), 50000) << "the total is settled";
+    EXPECT_EQ(savedProfile().coinmoney.getValue(),
+              100 + CMainGameScene::coinsFor(UtilTools::getIntegerForKey("xnc"), 0));
     harness.step(2);
-    EXPECT_NE(dynamic_cast<CLevelLoadingScene*>(runningMain()), nullptr);
-    EXPECT_EQ(gameScene(), nullptr);
+    EXPECT_EQ(gameScene(), nullptr) << "nothing to show: the run is left";
+    EXPECT_NE(dynamic_cast<CLevelLoadingScene*>(runningMain()), nullptr) << "a fresh game loads";
+
+    engine::setLogSink(quiet);
+    engine::FileUtils::getInstance().setSearchPaths(paths);
 }
 
 TEST_F(MainGameSceneTest, CompletingTheLastLevelShowsTheResults)
@@ -495,7 +553,8 @@ TEST_F(MainGameSceneTest, TheChallengeResultIsCentredAndTurnedWithItsLevel)
         CGameManager::getInstance()->setNowChanllengeLevel(direction == 1 ? 1 : 2);
         startRun(kEmptyMap);
         harness.stepSeconds(4.0f);
-        engine::RefPtr<CModalDialog> result(CModalDialog::addModalDialog(EMODAL_TIAOZHAN_RESULT, gameScene(), 0, "success"));
+        engine::RefPtr<CModalDialog> result(
+            CModalDialog::addModalDialog(EMODAL_TIAOZHAN_RESULT, gameScene(), 0, "success"));
         harness.stepSeconds(0.4f);
         ASSERT_NE(result->getContent(), nullptr);
         auto* frame = result->getContent()->getWidgetByName("ImageView_beijing");
