@@ -141,7 +141,6 @@ void CMainMenuScene::__initPlayerFly()
     loadArmature("roles/hero/", kHeroArmature);
     CGameManager* gm = CGameManager::getInstance();
     if (CHeroMain* hero = CHeroMain::create(kHeroArmature)) {
-        hero->retain(); // OWNERSHIP: moves into the manager
         gm->setHeroMain(hero);
     } else {
         engine::log("CMainMenuScene: the player's fly %s cannot be built", kHeroArmature);

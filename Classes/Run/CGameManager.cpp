@@ -1,6 +1,8 @@
 // The game manager's instance and accessors.
 #include "Classes/Run/CGameManager.h"
 
+#include "Classes/Flies/CHeroMain.h"
+
 CGameManager* CGameManager::m_pGameManager = nullptr;
 bool CGameManager::m_pIsESC = false;
 bool CGameManager::sm_IsUseXingDongLiYao = false;
@@ -20,7 +22,14 @@ void CGameManager::setMainGameScene(CMainGameScene* scene) { m_pMainGameScene = 
 CMainMenuScene* CGameManager::getMainMenuScene() { return m_pMainMenuScene; }
 void CGameManager::setMainMenuScene(CMainMenuScene* scene) { m_pMainMenuScene = scene; }
 CHeroMain* CGameManager::getHeroMain() { return m_pHeroMain; }
-void CGameManager::setHeroMain(CHeroMain* hero) { m_pHeroMain = hero; }
+void CGameManager::setHeroMain(CHeroMain* hero)
+{
+    // Retained before the old one goes, so handing the same fly over again is safe.
+    if (hero) hero->retain();
+    CHeroMain* old = m_pHeroMain;
+    m_pHeroMain = hero;
+    if (old) old->release();
+}
 int CGameManager::getDiection() { return m_iDiection; }
 void CGameManager::setDiection(int direction) { m_iDiection = direction; }
 bool CGameManager::getIsSpecailLevel() { return m_bIsSpecailLevel; }

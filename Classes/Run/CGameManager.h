@@ -14,7 +14,8 @@ enum EDIFFICULTY {
     EDIFFICULTY_HARD = 2,
 };
 
-/// One per process, created on first use and never destroyed; holds no references to what it points at.
+/// One per process, created on first use and never destroyed. It holds a reference to the player's fly,
+/// which outlives the scenes it visits; the scenes and layers it points at are owned elsewhere.
 class CGameManager {
 public:
     /// The instance, created on first use.
@@ -32,7 +33,7 @@ public:
     /// The hub, while it exists.
     virtual CMainMenuScene* getMainMenuScene();
     virtual void setMainMenuScene(CMainMenuScene* scene);
-    /// The player's fly, kept from the hub into the level.
+    /// The player's fly, kept from the hub into the level; setting it retains the new fly and releases the old.
     virtual CHeroMain* getHeroMain();
     virtual void setHeroMain(CHeroMain* hero);
     /// Scroll direction of the current level: 1 scrolls left, -1 is a turned level.

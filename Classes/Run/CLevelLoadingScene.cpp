@@ -220,10 +220,7 @@ void CLevelLoadingScene::__redressHeroForTurnedLevel()
         puppet->removeFromParentAndCleanup(true);
         hero->addShouHuMuOuQian();
     }
-    // Whoever stored the old fly holds one reference for the manager; it moves to the new fly.
-    hero->retain();
     gm->setHeroMain(hero);
-    old->release();
 }
 
 void CLevelLoadingScene::callbackN(engine::Node*)

@@ -93,11 +93,7 @@ CHeroMain* CMainGameScene::createFreshFly()
 void CMainGameScene::prepareFreshGame(CHeroMain* fly, int level)
 {
     CGameManager* gm = CGameManager::getInstance();
-    // Whoever stored the old fly holds one reference for the manager; it moves to the new fly.
-    CHeroMain* old = gm->getHeroMain();
-    fly->retain();
     gm->setHeroMain(fly);
-    if (old) old->release();
     CDataTools::AlterHeroPropertyLefe();
     UtilTools::setIntegerForKey("nl", gm->getIsChanllengeLevel() ? 0 : level);
     UtilTools::setIntegerForKey("xls", 0);

@@ -17,19 +17,7 @@
 
 namespace flyfeast {
 
-namespace {
-// Whether the manager's fly carries the reference prepareGame took.
-bool s_holdsFly = false;
-} // namespace
-
-void releaseGameFly()
-{
-    CGameManager* gm = CGameManager::getInstance();
-    // The level loading scene may have swapped the fly; the reference went with it.
-    if (s_holdsFly && gm->getHeroMain()) gm->getHeroMain()->release();
-    if (s_holdsFly) gm->setHeroMain(nullptr);
-    s_holdsFly = false;
-}
+void releaseGameFly() { CGameManager::getInstance()->setHeroMain(nullptr); }
 
 std::string resolveMapFile(const std::string& map)
 {
@@ -65,9 +53,7 @@ bool prepareGame(const engine::DesktopOptions& options, std::string& error)
         return false;
     }
     // As the hub: the manager's fly lives on through the loading scene into the level.
-    hero->retain();
     gm->setHeroMain(hero);
-    s_holdsFly = true;
     gm->setDiection(1);
     gm->setDifficulty(static_cast<EDIFFICULTY>(options.difficulty));
     CDataTools::AlterHeroPropertyLefe();

@@ -20,8 +20,6 @@ struct LevelLoadingTest : FlyWorld {
     void SetUp() override
     {
         FlyWorld::SetUp();
-        // The manager's reference, as the hub takes it; a turned level hands it to the new dress.
-        hero->retain();
         original = hero;
         CLevelLoadingScene::setMapFileOverride(flytest::kEmptyMap);
     }
@@ -31,22 +29,14 @@ struct LevelLoadingTest : FlyWorld {
         engine::Director::getInstance()->replaceScene(engine::Scene::create());
         harness.step(2);
         CGameManager* gm = CGameManager::getInstance();
-        if (CHeroMain* fly = gm->getHeroMain()) fly->release();
         gm->setHeroMain(hero.get());
         original.reset();
         CLevelLoadingScene::setMapFileOverride("");
         FlyWorld::TearDown();
     }
 
-    /// Back to the fly the hub made, carrying the manager's reference again.
-    void restoreFly()
-    {
-        CGameManager* gm = CGameManager::getInstance();
-        if (gm->getHeroMain() == original.get()) return;
-        gm->getHeroMain()->release();
-        original->retain();
-        gm->setHeroMain(original.get());
-    }
+    /// Back to the fly the hub made.
+    void restoreFly() { CGameManager::getInstance()->setHeroMain(original.get()); }
 
     void setMode(bool challenge, int number, int level, EDIFFICULTY difficulty)
     {

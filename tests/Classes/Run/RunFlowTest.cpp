@@ -70,7 +70,6 @@ struct RunFlowTest : ::testing::Test {
         d->resume();
         d->replaceScene(engine::Scene::create());
         harness.step(2);
-        if (CHeroMain* fly = gm->getHeroMain()) fly->release();
         gm->setHeroMain(nullptr);
         harness.step(1);
     }
@@ -84,7 +83,6 @@ struct RunFlowTest : ::testing::Test {
             "roles/hero/cy1cmstandby0.png", "roles/hero/cy1cmstandby0.plist", "roles/hero/cy1cmstandby.ExportJson");
         CHeroMain* fly = CHeroMain::create("cy1cmstandby");
         ASSERT_NE(fly, nullptr);
-        fly->retain();
         gm->setHeroMain(fly);
         gm->setIsChanllengeLevel(challenge);
         gm->setNowChanllengeLevel(challenge ? level : 0);
