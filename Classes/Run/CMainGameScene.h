@@ -50,12 +50,6 @@ public:
     /// button both come here); the next scene is built once this one has gone. False, with a log line,
     /// when there is nowhere to go: the run's scene then stays.
     bool leaveRun();
-    /// Prepares a fresh game of `level` (ignored in a challenge, which keeps its number) in the current
-    /// mode, as the level dialogs do: `fly` becomes the manager's fly, taking over the reference the
-    /// old one held, with full stamina, "xls" and "xlc" at 0 and its profile read anew.
-    static void prepareFreshGame(CHeroMain* fly, int level);
-    /// A new player's fly for a fresh game, autoreleased; null (with a log line) when it cannot be built.
-    static CHeroMain* createFreshFly();
 
     /// Opens the pause dialog, or closes it while the run is paused.
     void keyBackClicked() override;

@@ -4,6 +4,7 @@
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
+#include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
 #include "engine/armature/ArmatureDataManager.h"
@@ -60,43 +61,11 @@ private:
 bool CMainGameScene::leaveRun()
 {
     if (m_bLeaving) return true;
-    // Until the hub exists the player goes straight into a fresh game of the level just played; this
-    // is the one place that decides it, and the place to send the player to the hub instead.
-    engine::RefPtr<CHeroMain> fly(createFreshFly());
-    if (!fly) {
-        engine::log("game scene: no fresh game can be started; the run stays");
-        return false;
-    }
-    const int level = m_iLevel;
-    LeavingScene* leaving = LeavingScene::create([fly, level]() -> engine::Scene* {
-        prepareFreshGame(fly.get(), level);
-        CGameManager* gm = CGameManager::getInstance();
-        return CLevelLoadingScene::scene(gm->getIsChanllengeLevel() ? gm->getNowChanllengeLevel() : 1);
-    });
+    // The one place that decides where leaving a run goes: the hub, which makes the next game's fly.
+    LeavingScene* leaving = LeavingScene::create([]() -> engine::Scene* { return CMainMenuScene::scene(); });
     if (!leaving) return false;
     m_bLeaving = true;
     CGameManager::m_pIsESC = true;
     engine::Director::getInstance()->replaceScene(leaving);
     return true;
-}
-
-CHeroMain* CMainGameScene::createFreshFly()
-{
-    // As the hub makes it: the standing dress, which the level loading scene turns for turned levels.
-    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
-        "roles/hero/cy1cmstandby0.png", "roles/hero/cy1cmstandby0.plist", "roles/hero/cy1cmstandby.ExportJson");
-    CHeroMain* fly = CHeroMain::create("cy1cmstandby");
-    if (!fly) engine::log("game scene: the player's fly \"cy1cmstandby\" cannot be built");
-    return fly;
-}
-
-void CMainGameScene::prepareFreshGame(CHeroMain* fly, int level)
-{
-    CGameManager* gm = CGameManager::getInstance();
-    gm->setHeroMain(fly);
-    CDataTools::AlterHeroPropertyLefe();
-    UtilTools::setIntegerForKey("nl", gm->getIsChanllengeLevel() ? 0 : level);
-    UtilTools::setIntegerForKey("xls", 0);
-    UtilTools::setIntegerForKey("xlc", 0);
-    fly->initHeroProperty();
 }
