@@ -221,6 +221,8 @@ Texture2D* TextureCache::textureForKey(const std::string& path) const
     return it == s.textures.end() ? nullptr : it->second;
 }
 
+std::size_t TextureCache::getTextureCount() const { return state().textures.size(); }
+
 void TextureCache::removeUnusedTextures()
 {
     auto& s = state();

@@ -33,6 +33,8 @@ public:
     bool waitForAsyncDecodes(long timeoutMs);
     /// The cached texture for `path`, or null.
     Texture2D* textureForKey(const std::string& path) const;
+    /// Textures cached.
+    std::size_t getTextureCount() const;
     /// Drops textures nobody else holds.
     void removeUnusedTextures();
     /// Drops one texture from the cache.
