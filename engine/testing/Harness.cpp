@@ -2,6 +2,7 @@
 #include "engine/testing/Harness.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
@@ -42,7 +43,7 @@ Harness::~Harness()
     Director::getInstance()->reset();
     // Loads still on their way answer now, to scenes already gone, rather than inside the next
     // case; whatever their answers set going is torn down again.
-    drainAsyncLoads();
+    if (!drainAsyncLoads()) log("harness: background loads still unanswered after 30 s");
     holdAsyncLoads(false);
     Director::getInstance()->reset();
     AutoreleasePool::current().drain();
