@@ -14,10 +14,31 @@ namespace engine {
 
 namespace {
 
-struct FrameState {
-    std::map<std::string, SpriteFrame*> frames;
-    std::map<std::string, std::vector<std::string>> bySheet;
+// Each frame remembers the sheet it came from, so no record of a sheet outlives its frames however
+// often a purge drops them and a level loads the sheet again.
+struct CachedFrame {
+    SpriteFrame* frame;
+    std::string sheet;  // empty for frames added one by one
 };
+
+struct FrameState {
+    std::map<std::string, CachedFrame> frames;
+};
+
+FrameState& frameState();
+
+void store(const std::string& name, SpriteFrame* frame, const std::string& sheet)
+{
+    frame->retain();
+    auto& frames = frameState().frames;
+    auto it = frames.find(name);
+    if (it != frames.end()) {
+        it->second.frame->release();
+        it->second = CachedFrame{frame, sheet};
+    } else {
+        frames.emplace(name, CachedFrame{frame, sheet});
+    }
+}
 
 FrameState& frameState()
 {
@@ -69,11 +90,9 @@ bool loadSheet(const std::string& plist, const std::string* textureFile)
             return false;
         }
     }
-    auto& names = frameState().bySheet[plist];
     for (const ParsedFrame& f : parsed) {
-        SpriteFrame* frame = SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.originalSize);
-        SpriteFrameCache::getInstance()->addSpriteFrame(frame, f.name);
-        names.push_back(f.name);
+        if (SpriteFrame* frame = SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.originalSize))
+            store(f.name, frame, plist);
     }
     return true;
 }
@@ -97,43 +116,34 @@ SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const
 {
     auto& frames = frameState().frames;
     auto it = frames.find(name);
-    return it == frames.end() ? nullptr : it->second;
+    return it == frames.end() ? nullptr : it->second.frame;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name)
 {
-    if (!frame) return;
-    frame->retain();
-    auto& frames = frameState().frames;
-    auto it = frames.find(name);
-    if (it != frames.end()) {
-        it->second->release();
-        it->second = frame;
-    } else {
-        frames[name] = frame;
-    }
+    if (frame) store(name, frame, std::string());
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)
 {
-    auto& s = frameState();
-    auto sheet = s.bySheet.find(plist);
-    if (sheet == s.bySheet.end()) return;
-    for (const std::string& name : sheet->second) {
-        auto it = s.frames.find(name);
-        if (it == s.frames.end()) continue;
-        it->second->release();
-        s.frames.erase(it);
+    // A frame another sheet has replaced since belongs to that sheet now and stays.
+    auto& frames = frameState().frames;
+    for (auto it = frames.begin(); it != frames.end();) {
+        if (it->second.sheet == plist) {
+            it->second.frame->release();
+            it = frames.erase(it);
+        } else {
+            ++it;
+        }
     }
-    s.bySheet.erase(sheet);
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames()
 {
     auto& frames = frameState().frames;
     for (auto it = frames.begin(); it != frames.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it->second->release();
+        if (it->second.frame->getReferenceCount() == 1) {
+            it->second.frame->release();
             it = frames.erase(it);
         } else {
             ++it;
@@ -144,9 +154,19 @@ void SpriteFrameCache::removeUnusedSpriteFrames()
 void SpriteFrameCache::removeSpriteFrames()
 {
     auto& s = frameState();
-    for (auto& [name, frame] : s.frames) frame->release();
+    for (auto& [name, cached] : s.frames) cached.frame->release();
     s.frames.clear();
-    s.bySheet.clear();
+}
+
+std::size_t SpriteFrameCache::getSpriteFrameCount() const { return frameState().frames.size(); }
+
+std::vector<std::string> SpriteFrameCache::getFrameNamesOfSheet(const std::string& plist) const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, cached] : frameState().frames) {
+        if (cached.sheet == plist) names.push_back(name);
+    }
+    return names;  // sorted: the map is
 }
 
 } // namespace engine

@@ -1,7 +1,9 @@
 // Sheet frames by name, read from XML property-list sheets.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -21,12 +23,16 @@ public:
     SpriteFrame* spriteFrameByName(const std::string& name) const;
     /// Adds or replaces one frame.
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
-    /// Drops the frames a sheet added.
+    /// Drops the frames a sheet added (not those another sheet has replaced since).
     void removeSpriteFramesFromFile(const std::string& plist);
     /// Drops frames nobody else holds.
     void removeUnusedSpriteFrames();
     /// Drops everything.
     void removeSpriteFrames();
+    /// Frames cached.
+    std::size_t getSpriteFrameCount() const;
+    /// The cached frames `plist` added, by name in order.
+    std::vector<std::string> getFrameNamesOfSheet(const std::string& plist) const;
 };
 
 } // namespace engine

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -47,7 +48,10 @@ struct CacheState {
     std::condition_variable wake;
     std::deque<AsyncJob> todo;
     std::deque<AsyncJob> finished;
-    std::size_t pending = 0;  // game thread only
+    std::condition_variable decoded;  // signalled whenever the loader finishes a job
+    std::size_t decoding = 0;         // jobs handed to the loader and not yet finished
+    std::size_t pending = 0;          // game thread only
+    bool held = false;                // game thread only
     std::thread loader;
     bool stopping = false;
 
@@ -81,8 +85,12 @@ struct CacheState {
                 todo.pop_front();
             }
             if (!job.fullPath.empty()) job.surface = decodeImage(job.fullPath, job.error);
-            std::lock_guard<std::mutex> lock(mutex);
-            finished.push_back(std::move(job));
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                finished.push_back(std::move(job));
+                --decoding;
+            }
+            decoded.notify_all();
         }
     }
 };
@@ -102,7 +110,9 @@ TextureCache* TextureCache::getInstance()
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         auto* c = new TextureCache();
         Director* d = Director::getInstance();
-        d->addFrameHook([c] { c->processAsyncCompletions(); });
+        d->addFrameHook([c] {
+            if (!state().held) c->processAsyncCompletions();
+        });
         d->addPurgeHook([c] {
             // Frames hold textures, so they go first.
             SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
@@ -159,6 +169,7 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!s.loader.joinable()) s.loader = std::thread([&s] { s.run(); });
         s.todo.push_back(std::move(job));
+        ++s.decoding;
     }
     s.wake.notify_one();
 }
@@ -192,12 +203,25 @@ void TextureCache::processAsyncCompletions()
 
 std::size_t TextureCache::pendingAsyncLoads() const { return state().pending; }
 
+void TextureCache::holdAsyncCompletions(bool hold) { state().held = hold; }
+
+bool TextureCache::areAsyncCompletionsHeld() const { return state().held; }
+
+bool TextureCache::waitForAsyncDecodes(long timeoutMs)
+{
+    auto& s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    return s.decoded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return s.decoding == 0; });
+}
+
 Texture2D* TextureCache::textureForKey(const std::string& path) const
 {
     auto& s = state();
     auto it = s.textures.find(path);
     return it == s.textures.end() ? nullptr : it->second;
 }
+
+std::size_t TextureCache::getTextureCount() const { return state().textures.size(); }
 
 void TextureCache::removeUnusedTextures()
 {

@@ -19,12 +19,22 @@ public:
     Texture2D* addImage(const std::string& path);
     /// Decodes the image on the loader thread; `done` runs on the game thread (null on failure).
     void addImageAsync(const std::string& path, std::function<void(Texture2D*)> done);
-    /// Runs completions of finished asynchronous loads; the director calls it every frame.
+    /// Runs completions of finished asynchronous loads; the director calls it every frame
+    /// unless completions are held.
     void processAsyncCompletions();
     /// Asynchronous loads not yet completed.
     std::size_t pendingAsyncLoads() const;
+    /// While held, the director's frames leave finished loads waiting (decoding goes on), so a
+    /// test decides when they arrive; processAsyncCompletions() still delivers them.
+    void holdAsyncCompletions(bool hold);
+    bool areAsyncCompletionsHeld() const;
+    /// Blocks until the loader thread has decoded every request made so far, without delivering
+    /// anything; false when `timeoutMs` passes first.
+    bool waitForAsyncDecodes(long timeoutMs);
     /// The cached texture for `path`, or null.
     Texture2D* textureForKey(const std::string& path) const;
+    /// Textures cached.
+    std::size_t getTextureCount() const;
     /// Drops textures nobody else holds.
     void removeUnusedTextures();
     /// Drops one texture from the cache.

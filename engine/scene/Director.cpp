@@ -150,9 +150,27 @@ int Director::addFrameHook(std::function<void()> hook) { return FrameHooks::add(
 
 void Director::removeFrameHook(int id) { FrameHooks::remove(id); }
 
+int Director::addPurgeHook(std::function<void()> hook)
+{
+    m_purgeHooks[++m_nextPurgeHookId] = std::move(hook);
+    return m_nextPurgeHookId;
+}
+
+void Director::removePurgeHook(int id) { m_purgeHooks.erase(id); }
+
 void Director::purgeCachedData()
 {
-    for (auto& hook : m_purgeHooks) hook();
+    // A hook may add or remove hooks: walk the ids present at the start, looking each up afresh,
+    // and run a copy so a hook that removes itself is not destroyed while it runs.
+    std::vector<int> ids;
+    ids.reserve(m_purgeHooks.size());
+    for (auto& [id, hook] : m_purgeHooks) ids.push_back(id);
+    for (int id : ids) {
+        auto it = m_purgeHooks.find(id);
+        if (it == m_purgeHooks.end()) continue;
+        std::function<void()> hook = it->second;
+        hook();
+    }
 }
 
 void Director::reset()

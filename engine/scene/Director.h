@@ -108,9 +108,12 @@ public:
     int addFrameHook(std::function<void()> hook);
     void removeFrameHook(int id);
 
-    /// Registers a cache to empty when cached data is purged.
-    void addPurgeHook(std::function<void()> hook) { m_purgeHooks.push_back(std::move(hook)); }
-    /// Empties every registered cache (textures, sheet frames, animations...).
+    /// Registers a cache to empty when cached data is purged. Returns an id for removal;
+    /// whoever registers a hook that outlives its captures must remove it first.
+    int addPurgeHook(std::function<void()> hook);
+    /// Forgets a purge hook; safe from inside a purge (the hook then no longer runs in it).
+    void removePurgeHook(int id);
+    /// Empties every registered cache (textures, sheet frames, animations...), oldest hook first.
     void purgeCachedData();
 
     /// Tears everything down to a fresh state; tests call it between cases.
@@ -137,7 +140,8 @@ private:
     Size m_frameSize{800, 480};
     Size m_designSize{800, 480};
     Size m_visibleSize{800, 480};
-    std::vector<std::function<void()>> m_purgeHooks;
+    std::map<int, std::function<void()>> m_purgeHooks;
+    int m_nextPurgeHookId = 0;
     std::map<int, Touch*> m_touches;
 };
 

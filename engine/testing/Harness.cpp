@@ -2,13 +2,16 @@
 #include "engine/testing/Harness.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ftw.h>
 #include <unistd.h>
@@ -32,10 +35,16 @@ Harness::Harness(Size framePixels, std::time_t now)
     SettingsStore::getInstance().reload();
     Clock::setFake(now);
     Random::clearScript();
+    TextureCache::getInstance()->holdAsyncCompletions(false);
 }
 
 Harness::~Harness()
 {
+    Director::getInstance()->reset();
+    // Loads still on their way answer now, to scenes already gone, rather than inside the next
+    // case; whatever their answers set going is torn down again.
+    if (!drainAsyncLoads()) log("harness: background loads still unanswered after 30 s");
+    holdAsyncLoads(false);
     Director::getInstance()->reset();
     AutoreleasePool::current().drain();
     // Textures, sheet frames and animations nobody holds any more go too, so each case starts
@@ -100,6 +109,20 @@ void Harness::drag(const Vec2& from, const Vec2& to, int frames, int id)
 
 void Harness::pressBack() { Director::getInstance()->dispatchKey(KeypadKey::Back); }
 void Harness::pressMenu() { Director::getInstance()->dispatchKey(KeypadKey::Menu); }
+void Harness::holdAsyncLoads(bool hold) { TextureCache::getInstance()->holdAsyncCompletions(hold); }
+
+bool Harness::drainAsyncLoads(long timeoutMs)
+{
+    TextureCache* cache = TextureCache::getInstance();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (cache->pendingAsyncLoads() > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !cache->waitForAsyncDecodes(left.count())) return false;
+        cache->processAsyncCompletions();
+    }
+    return true;
+}
+
 void Harness::setClock(std::time_t t) { Clock::setFake(t); }
 void Harness::advanceClock(long seconds) { Clock::advance(seconds); }
 

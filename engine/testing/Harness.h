@@ -44,6 +44,15 @@ public:
     void pressBack();
     void pressMenu();
 
+    /// While held, finished background loads (textures, animations) wait instead of arriving
+    /// during a stepped frame, so a test can step through a loading screen without racing the
+    /// loader thread. Released by default and at the harness's end.
+    void holdAsyncLoads(bool hold);
+    /// Waits for every background load requested so far, and any its completion requests, and
+    /// delivers them now, held or not. False (with the rest still pending) if they take longer
+    /// than `timeoutMs`.
+    bool drainAsyncLoads(long timeoutMs = 30000);
+
     /// Sets or advances the fake wall clock.
     void setClock(std::time_t t);
     void advanceClock(long seconds);

@@ -6,9 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -22,6 +20,8 @@ struct LevelLoadingTest : FlyWorld {
         FlyWorld::SetUp();
         original = hero;
         CLevelLoadingScene::setMapFileOverride(flytest::kEmptyMap);
+        // Loads arrive when a test drains them, never in the middle of its frames.
+        harness.holdAsyncLoads(true);
     }
 
     void TearDown() override
@@ -53,16 +53,20 @@ struct LevelLoadingTest : FlyWorld {
         return s && !s->getChildren().empty() ? dynamic_cast<CLevelLoadingScene*>(s->getChildren().front()) : nullptr;
     }
 
-    /// Steps until the game scene runs (the loader thread gets a little wall time per frame); the frames taken.
+    /// Steps until the panels have closed and the loads are out, delivers every load, then steps
+    /// until the game scene runs; the frames taken, or -1.
     int playUntilGameScene(int frames = 600)
     {
         for (int i = 0; i < frames; ++i) {
             engine::Scene* s = engine::Director::getInstance()->getRunningScene();
             if (s && !s->getChildren().empty() && dynamic_cast<CMainGameScene*>(s->getChildren().front())) return i;
             engine::RefPtr<CLevelLoadingScene> l(loading());
-            EXPECT_TRUE(!l || l->getIsDone() || gameScene() == nullptr) << "the game scene came before the last load";
+            if (l && l->getIsLoading() && !l->getIsDone()) {
+                EXPECT_EQ(gameScene(), nullptr) << "the game scene came before the last load";
+                EXPECT_TRUE(harness.drainAsyncLoads()) << "the loads never finished";
+                EXPECT_TRUE(l->getIsDone()) << l->getLoaded() << " of " << l->getTotal() << " loads arrived";
+            }
             harness.step(1);
-            if (l && l->getIsLoading() && !l->getIsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return -1;
     }
@@ -129,10 +133,11 @@ TEST_F(LevelLoadingTest, TheTurnedDressKeepsTheFlysStateAndItsPuppet)
     ASSERT_NE(original->getPuppet(), nullptr);
 
     harness.runScene(CLevelLoadingScene::scene(1));
-    CHeroMain* fly = CGameManager::getInstance()->getHeroMain();
-    ASSERT_NE(fly, original.get());
+    engine::RefPtr<CHeroMain> fly(CGameManager::getInstance()->getHeroMain());
+    ASSERT_TRUE(fly);
+    ASSERT_NE(fly.get(), original.get());
     EXPECT_EQ(fly->getArmatureName(), "cy1fs00");
-    EXPECT_EQ(fly->getReferenceCount(), 1u) << "only the manager's reference";
+    EXPECT_EQ(fly->getReferenceCount(), 2u) << "only the manager's reference and ours";
     EXPECT_FLOAT_EQ(fly->getProperty().quality, 80);
     EXPECT_EQ(fly->getScore(), 1234);
     EXPECT_EQ(fly->getWuDiNums(), 3);
@@ -147,11 +152,12 @@ TEST_F(LevelLoadingTest, TheTurnedDressKeepsTheFlysStateAndItsPuppet)
 
     // The loading animation turns with the level, and the new dress is the fly of the run.
     harness.stepSeconds(1.05f);
-    ASSERT_NE(loading(), nullptr);
-    ASSERT_NE(loading()->getLoadingAnimation(), nullptr);
-    EXPECT_FLOAT_EQ(loading()->getLoadingAnimation()->getRotation(), -90);
+    engine::RefPtr<CLevelLoadingScene> l(loading());
+    ASSERT_TRUE(l);
+    ASSERT_NE(l->getLoadingAnimation(), nullptr);
+    EXPECT_FLOAT_EQ(l->getLoadingAnimation()->getRotation(), -90);
     ASSERT_GE(playUntilGameScene(), 0);
-    EXPECT_EQ(layer()->getHeroMain(), fly);
+    EXPECT_EQ(layer()->getHeroMain(), fly.get());
     EXPECT_EQ(fly->getParent(), map());
 }
 
@@ -159,12 +165,12 @@ TEST_F(LevelLoadingTest, PanelsCloseThenEveryLoadFinishesBeforeTheGameSceneTakes
 {
     setMode(false, 1, 1, EDIFFICULTY_EASY);
     harness.runScene(CLevelLoadingScene::scene(1));
-    CLevelLoadingScene* l = loading();
-    ASSERT_NE(l, nullptr);
+    engine::RefPtr<CLevelLoadingScene> l(loading());
+    ASSERT_TRUE(l);
     EXPECT_EQ(l->getTotal(), 19);
     ASSERT_EQ(l->getChildrenCount(), 2u);
-    engine::Node* left = l->getChildren()[0];
-    engine::Node* right = l->getChildren()[1];
+    engine::RefPtr<engine::Node> left(l->getChildren()[0]);
+    engine::RefPtr<engine::Node> right(l->getChildren()[1]);
     float w = left->getContentSize().width;
     harness.stepSeconds(0.5f);
     EXPECT_FALSE(l->getIsLoading()) << "loads wait for the panels";
@@ -177,11 +183,20 @@ TEST_F(LevelLoadingTest, PanelsCloseThenEveryLoadFinishesBeforeTheGameSceneTakes
     EXPECT_FLOAT_EQ(l->getLoadingAnimation()->getRotation(), 0);
     EXPECT_EQ(l->getLoadingAnimation()->getPosition(), engine::Vec2(400, 240));
 
+    // However long the loads take, the panels stay shut and the game scene waits for them.
+    ASSERT_TRUE(engine::TextureCache::getInstance()->waitForAsyncDecodes(30000));
+    harness.step(120);
+    EXPECT_EQ(loading(), l.get());
+    EXPECT_EQ(l->getLoaded(), 0);
+    EXPECT_EQ(gameScene(), nullptr);
+    EXPECT_NEAR(left->getPositionX(), w / 2, 0.01);
+
     ASSERT_GE(playUntilGameScene(), 0);
-    CMainGameScene* first = gameScene();
-    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(l->getLoaded(), 19);
+    engine::RefPtr<CMainGameScene> first(gameScene());
+    ASSERT_TRUE(first);
     harness.step(30);
-    EXPECT_EQ(gameScene(), first) << "one game scene only";
+    EXPECT_EQ(gameScene(), first.get()) << "one game scene only";
     EXPECT_TRUE(engine::ArmatureDataManager::getInstance()->isRegistered("roles/xunluozhu/xunluozhu.ExportJson"));
     EXPECT_NE(engine::TextureCache::getInstance()->textureForKey("scence/tiles_side.png"), nullptr);
 }

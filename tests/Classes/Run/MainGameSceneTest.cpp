@@ -15,11 +15,9 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/UILayer.h"
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -348,14 +346,16 @@ TEST_F(MainGameSceneTest, ACompletedLevelGoesOnIntoTheNextOne)
     CMainGameScene* first = gameScene();
     completeLevel();
     harness.step(2);
-    auto* loading = dynamic_cast<CLevelLoadingScene*>(runningMain());
-    ASSERT_NE(loading, nullptr) << "the next level loads at once";
+    engine::RefPtr<CLevelLoadingScene> loading(dynamic_cast<CLevelLoadingScene*>(runningMain()));
+    ASSERT_TRUE(loading) << "the next level loads at once";
     EXPECT_EQ(loading->getLevel(), 2);
     EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 2);
     EXPECT_EQ(UtilTools::getIntegerForKey("sdfdfdfds"), 0) << "the first chapter is still being played";
     for (int i = 0; i < 900 && !dynamic_cast<CMainGameScene*>(runningMain()); ++i) {
         harness.step(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (loading->getIsLoading()) {
+            ASSERT_TRUE(harness.drainAsyncLoads());
+        }
     }
     auto* second = dynamic_cast<CMainGameScene*>(runningMain());
     ASSERT_NE(second, nullptr);

@@ -204,6 +204,60 @@ TEST_F(SheetTest, DisplayFramesSwapAndNameLookupsFailSoftly)
     EXPECT_TRUE(s->isFrameDisplayed(rot));  // the sprite still holds its frame
 }
 
+// A level loads its sheets again after the purge at the end of the one before; what the cache
+// keeps about a sheet must not grow with each load.
+TEST_F(SheetTest, ASheetLoadedAgainAndAgainIsKeptOnce)
+{
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    const std::string sheet = dir + "sheet.plist";
+    const std::vector<std::string> names{"plain.png", "rot.png", "trim.png"};
+    ASSERT_TRUE(testing::writeText(sheet, sheetXml(false)));
+    for (int load = 1; load <= 10; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        ASSERT_TRUE(cache->addSpriteFramesWithFile(sheet));
+        ASSERT_TRUE(cache->addSpriteFramesWithFile(sheet));  // twice, as two animations naming one sheet do
+        EXPECT_EQ(cache->getFrameNamesOfSheet(sheet), names);
+        EXPECT_EQ(cache->getSpriteFrameCount(), 3u);
+        if (load % 2) {
+            h.step();  // the autorelease pool lets go, so only real owners count
+            Director::getInstance()->purgeCachedData();
+        } else {
+            // A held frame survives the purge; the sheet then owns just that one.
+            Sprite* held = Sprite::createWithSpriteFrameName("trim.png");
+            ASSERT_TRUE(held);
+            held->retain();
+            h.step();
+            Director::getInstance()->purgeCachedData();
+            EXPECT_EQ(cache->getFrameNamesOfSheet(sheet), std::vector<std::string>{"trim.png"});
+            held->release();
+            Director::getInstance()->purgeCachedData();
+        }
+        EXPECT_TRUE(cache->getFrameNamesOfSheet(sheet).empty());
+        EXPECT_EQ(cache->getSpriteFrameCount(), 0u);
+    }
+}
+
+TEST_F(SheetTest, RemovingASheetLeavesTheFramesAnotherSheetReplaced)
+{
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(testing::writeText(dir + "first.plist", sheetXml(false)));
+    // The second sheet's "plain.png" is the first one's "trim.png" region.
+    std::string second = sheetXml(false);
+    second.replace(second.find("<key>trim.png</key>"), 19, "<key>other.png</key>");
+    second.replace(second.find("<key>plain.png</key>"), 20, "<key>gone.png</key>");
+    second.replace(second.find("<key>other.png</key>"), 20, "<key>plain.png</key>");
+    ASSERT_TRUE(testing::writeText(dir + "second.plist", second));
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(dir + "first.plist"));
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(dir + "second.plist"));
+    EXPECT_EQ(cache->getFrameNamesOfSheet(dir + "first.plist"), (std::vector<std::string>{"trim.png"}));
+    cache->removeSpriteFramesFromFile(dir + "first.plist");
+    ASSERT_NE(cache->spriteFrameByName("plain.png"), nullptr) << "the second sheet's frame went with the first sheet";
+    EXPECT_EQ(cache->spriteFrameByName("plain.png")->getRect(), Rect(16, 0, 8, 8));
+    EXPECT_EQ(cache->spriteFrameByName("trim.png"), nullptr);
+    EXPECT_EQ(cache->getFrameNamesOfSheet(dir + "second.plist"),
+              (std::vector<std::string>{"gone.png", "plain.png", "rot.png"}));
+}
+
 TEST_F(SheetTest, ASpriteCanShowARectangleOfAFile)
 {
     // The yellow lower half of the stored "rot" region: x 32–40, y 8–16 from the image's top.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,12 +173,52 @@ TEST_F(DirectorTest, EndTearsTheSceneDown)
     EXPECT_EQ(g_log.back(), "a.gone");
 }
 
-TEST_F(DirectorTest, PurgeRunsEveryRegisteredHook)
+/// A purge hook that is gone when its owner is, whatever happens in between.
+struct ScopedPurgeHook {
+    int id;
+    explicit ScopedPurgeHook(std::function<void()> hook) : id(Director::getInstance()->addPurgeHook(std::move(hook))) {}
+    ~ScopedPurgeHook() { Director::getInstance()->removePurgeHook(id); }
+    ScopedPurgeHook(const ScopedPurgeHook&) = delete;
+    ScopedPurgeHook& operator=(const ScopedPurgeHook&) = delete;
+};
+
+TEST_F(DirectorTest, PurgeRunsTheRegisteredHooksInOrderAndARemovedOneNoMore)
 {
-    int purged = 0;
-    Director::getInstance()->addPurgeHook([&] { ++purged; });
+    std::vector<std::string> ran;
+    ScopedPurgeHook a([&] { ran.push_back("a"); });
+    ScopedPurgeHook b([&] { ran.push_back("b"); });
+    ScopedPurgeHook c([&] { ran.push_back("c"); });
     Director::getInstance()->purgeCachedData();
-    EXPECT_GE(purged, 1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));
+    ran.clear();
+    Director::getInstance()->removePurgeHook(b.id);
+    Director::getInstance()->removePurgeHook(b.id);  // twice is harmless
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(DirectorTest, APurgeHookMayRemoveItselfOrAnotherAndAddOne)
+{
+    std::vector<std::string> ran;
+    int self = 0, later = 0, added = 0;
+    // The hook's own captures are copied into the hook, so removing it mid-call must not free them.
+    std::string name = "self";
+    self = Director::getInstance()->addPurgeHook([&ran, &self, name] {
+        Director::getInstance()->removePurgeHook(self);
+        ran.push_back(name);
+    });
+    ScopedPurgeHook remover([&] {
+        ran.push_back("remover");
+        Director::getInstance()->removePurgeHook(later);
+        if (!added) added = Director::getInstance()->addPurgeHook([&] { ran.push_back("added"); });
+    });
+    later = Director::getInstance()->addPurgeHook([&] { ran.push_back("later"); });
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(ran, (std::vector<std::string>{"self", "remover"})) << "removed before its turn; added for next time";
+    ran.clear();
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(ran, (std::vector<std::string>{"remover", "added"}));
+    Director::getInstance()->removePurgeHook(added);
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include "Classes/Run/CMainGameScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudioBackend.h"
+#include "engine/base/Ref.h"
 #include "engine/platform/Random.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
 #include "platform/desktop/Autopilot.h"
@@ -19,8 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -260,3 +267,65 @@ TEST_P(EasyLevelFlownThrough, ToItsEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EasyLevelFlownThrough, ::testing::Values(0, 2, 3, 4, 5, 6, 7, 8));
+
+// What the process holds on to at one moment of a game: live engine objects and the caches'
+// entries, down to what the frame cache keeps about each sheet the level loads.
+struct Footprint {
+    std::int64_t liveObjects = 0;
+    std::size_t textures = 0;
+    std::size_t frames = 0;
+    std::size_t sheetFrameNames = 0;
+
+    bool operator==(const Footprint& o) const
+    {
+        return liveObjects == o.liveObjects && textures == o.textures && frames == o.frames &&
+               sheetFrameNames == o.sheetFrameNames;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Footprint& f)
+{
+    return out << f.liveObjects << " live objects, " << f.textures << " textures, " << f.frames << " frames, "
+               << f.sheetFrameNames << " frame names kept for the level's sheets";
+}
+
+Footprint footprint(const std::vector<std::string>& sheets)
+{
+    Footprint f;
+    f.liveObjects = engine::Ref::liveCount();
+    f.textures = engine::TextureCache::getInstance()->getTextureCount();
+    f.frames = engine::SpriteFrameCache::getInstance()->getSpriteFrameCount();
+    for (const std::string& sheet : sheets)
+        f.sheetFrameNames += engine::SpriteFrameCache::getInstance()->getFrameNamesOfSheet(sheet).size();
+    return f;
+}
+
+// Game after game in one process, each loading level 1 afresh after the last one's purge, holds
+// on to the same things at the same moment: the tenth costs no more than the second.
+TEST_F(WholeRunTest, GameAfterGameTheProcessHoldsNoMore)
+{
+    std::map<std::string, std::string> list;
+    const int animations = CDataTools::GetDiyMap(list, CLevelLoadingScene::animationListFor(false, 0, 0, 1));
+    std::vector<std::string> sheets;
+    for (int i = 2; i <= animations + 1; ++i) sheets.push_back(list[std::to_string(i) + "_2"]);
+    ASSERT_GT(sheets.size(), 5u);
+
+    Footprint inSecond, afterSecond;
+    for (int game = 1; game <= 10; ++game) {
+        SCOPED_TRACE("game " + std::to_string(game));
+        startGame(1, 0);
+        waitForLevel(1);
+        play(5 * 60);
+        Footprint in = footprint(sheets);
+        flyfeast::shutDownGame();
+        Footprint after = footprint(sheets);
+        if (game == 2) {
+            inSecond = in;
+            afterSecond = after;
+            EXPECT_GT(in.sheetFrameNames, 0u) << "the level's sheets are loaded while it runs";
+        } else if (game == 10) {
+            EXPECT_EQ(in, inSecond) << "five seconds into level 1";
+            EXPECT_EQ(after, afterSecond) << "after the game";
+        }
+    }
+}
