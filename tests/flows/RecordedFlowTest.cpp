@@ -38,27 +38,14 @@ struct RecordedFlowTest : ::testing::Test {
     }
 };
 
-// Pause, home: the fresh game that follows plays exactly as a game started at the moment of the tap.
-TEST_F(RecordedFlowTest, PauseThenHomeStartsTheLevelAfresh)
+// Pause, home: the player is at the hub, with the point the paused game cost spent.
+TEST_F(RecordedFlowTest, PauseThenHomeLeadsToTheHub)
 {
-    const int frames = 900;
-    const int homeTapped = 312; // the input's last event
-    Json::Value flow =
-        play("--level 3 --difficulty easy --input " FLOWS "pause-home-easy3.txt --frames " + std::to_string(frames),
-             "flow.json");
-    Json::Value fresh =
-        play("--level 3 --difficulty easy --frames " + std::to_string(frames - homeTapped), "fresh.json");
-
-    EXPECT_EQ(flow["scene"].asString(), "CMainGameScene") << "a run, not an empty screen";
+    Json::Value flow = play("--level 3 --difficulty easy --input " FLOWS "pause-home-easy3.txt --frames 400", "flow.json");
+    EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene") << "the hub, not an empty screen";
     EXPECT_EQ(flow["endReason"].asString(), "frames");
-    EXPECT_EQ(flow["level"].asInt(), 3) << "the same level";
-    EXPECT_GT(flow["distance"].asInt(), 0) << "the fresh run scrolls";
-    EXPECT_EQ(flow["distance"].asInt(), fresh["distance"].asInt()) << "counted from 0, not from the paused run";
-    EXPECT_EQ(flow["runPercent"].asDouble(), fresh["runPercent"].asDouble());
-    EXPECT_EQ(flow["score"].asInt(), fresh["score"].asInt());
-    // Each game start pays its stamina point: the paused one and the fresh one.
-    ASSERT_TRUE(flow["profile"].isArray() && fresh["profile"].isArray());
-    EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), fresh["profile"][0]["xingdongli"].asInt() - 1);
+    ASSERT_TRUE(flow["profile"].isArray());
+    EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 4);
 }
 
 } // namespace

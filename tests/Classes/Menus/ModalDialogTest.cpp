@@ -3,6 +3,7 @@
 
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
@@ -41,18 +42,7 @@ struct ModalDialogTest : flytest::FlyWorld {
     void TearDown() override
     {
         Director::getInstance()->resume();
-        CHeroMain* held = managerHoldsFly ? CGameManager::getInstance()->getHeroMain() : nullptr;
         FlyWorld::TearDown();
-        if (held) held->release();
-    }
-
-    bool managerHoldsFly = false;
-    /// Gives the manager its own reference to the fly, as a game started from the level dialogs holds
-    /// it; leaving the run moves that reference to the fresh fly.
-    void holdFlyForManager()
-    {
-        hero->retain();
-        managerHoldsFly = true;
     }
 
     static Widget* widget(CModalDialog* dialog, const char* name)
@@ -344,19 +334,19 @@ TEST_F(PauseTest, ContinueResumesTheRunWhereItStood)
     EXPECT_LT(map()->getPositionX(), mapX) << "the world scrolls again";
 }
 
-TEST_F(PauseTest, ToTheHubLeavesTheRunForAFreshGame)
+TEST_F(PauseTest, ToTheHubLeavesTheRunForTheHub)
 {
     UtilTools::setIntegerForKey("nl", 3);
-    holdFlyForManager();
     openPause();
     tapWidget(pause.get(), "Button_74");
     EXPECT_EQ(CGameManager::getInstance()->getMainGameScene(), nullptr) << "the run's scene has gone";
+    harness.step(1);
     EXPECT_FALSE(Director::getInstance()->isPaused());
-    auto* loading =
-        dynamic_cast<CLevelLoadingScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
-    ASSERT_NE(loading, nullptr) << "a fresh game of the level loads";
-    EXPECT_EQ(loading->getLevel(), 3);
-    EXPECT_NE(CGameManager::getInstance()->getHeroMain(), hero.get());
+    CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(Director::getInstance()->getRunningScene()->getChildren().front(), hub);
+    EXPECT_NE(CGameManager::getInstance()->getHeroMain(), hero.get()) << "the hub makes the next game's fly";
+    EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 0);
 }
 
 TEST_F(PauseTest, InATurnedLevelThePanelIsTurned)

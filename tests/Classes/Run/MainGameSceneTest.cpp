@@ -4,6 +4,7 @@
 
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CLevelLoadingScene.h"
 #include "engine/base/Log.h"
@@ -29,23 +30,11 @@ using flytest::kEmptyMap;
 const std::string kNarrowMap = kData + "narrow.tmx";
 
 struct MainGameSceneTest : FlyWorld {
-    bool managerHoldsFly = false;
-
     void TearDown() override
     {
         CLevelLoadingScene::setMapFileOverride("");
         CMainGameScene::sm_iUseFuHuoCiShu = 0;
-        CHeroMain* held = managerHoldsFly ? CGameManager::getInstance()->getHeroMain() : nullptr;
         FlyWorld::TearDown();
-        if (held) held->release();
-    }
-
-    /// Gives the manager its own reference to the fly, as a game started from the level dialogs holds
-    /// it; leaving the run moves that reference to the fresh fly.
-    void holdFlyForManager()
-    {
-        hero->retain();
-        managerHoldsFly = true;
     }
 
     static StructDef::SHERO savedProfile()
@@ -252,11 +241,9 @@ TEST_F(MainGameSceneTest, ADeclinedReviveShowsTheResultsAndSavesCoinsAndScores)
     EXPECT_EQ(savedProfile().coinmoney.getValue(), 500 + coins + 30);
 }
 
-TEST_F(MainGameSceneTest, TheResultsBackButtonStartsAFreshGameOfTheLevel)
+TEST_F(MainGameSceneTest, TheResultsBackButtonGoesToTheHub)
 {
     UtilTools::setIntegerForKey("nl", 2);
-    CLevelLoadingScene::setMapFileOverride(kNarrowMap);
-    holdFlyForManager();
     startRun(kEmptyMap);
     hero->setScore(4321);
     hero->setFlyDistance(77);
@@ -267,21 +254,20 @@ TEST_F(MainGameSceneTest, TheResultsBackButtonStartsAFreshGameOfTheLevel)
     tapWidget(panelWidget<engine::ui::Widget>("Button_back"));
     EXPECT_TRUE(CGameManager::m_pIsESC);
     EXPECT_EQ(gameScene(), nullptr) << "the run's scene has gone";
-    EXPECT_EQ(CGameManager::getInstance()->getHeroMain(), hero.get()) << "the old run never sees the fresh fly";
+    EXPECT_EQ(CGameManager::getInstance()->getHeroMain(), hero.get()) << "the old run never sees the next fly";
     harness.step(1);
     EXPECT_FALSE(engine::Director::getInstance()->isPaused());
-    auto* loading = dynamic_cast<CLevelLoadingScene*>(runningMain());
-    ASSERT_NE(loading, nullptr);
-    EXPECT_EQ(loading->getLevel(), 2) << "the level just played";
+    CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(runningMain(), hub);
     CHeroMain* fresh = CGameManager::getInstance()->getHeroMain();
-    ASSERT_NE(fresh, hero.get());
+    ASSERT_NE(fresh, hero.get()) << "the hub makes the next game's fly";
     EXPECT_EQ(fresh->getScore(), 0);
     EXPECT_EQ(fresh->getFlyDistance(), 0);
-    EXPECT_EQ(UtilTools::getIntegerForKey("xlc"), 0);
 }
 
 // A results panel whose file cannot be read must not cost the game: it is settled and paid all the
-// same, and the player goes on to the fresh game instead of a stopped run with nothing to tap.
+// same, and the player goes on to the hub instead of a stopped run with nothing to tap.
 TEST_F(MainGameSceneTest, AResultsPanelThatCannotBeShownStillPaysAndLeavesTheRun)
 {
     const std::string shadow = harness.writableDir() + "shadow/";
@@ -293,7 +279,6 @@ TEST_F(MainGameSceneTest, AResultsPanelThatCannotBeShownStillPaysAndLeavesTheRun
     engine::FileUtils::getInstance().setSearchPaths(withShadow);
     auto quiet = engine::setLogSink([](const std::string&) {});
 
-    holdFlyForManager();
     startRun(kEmptyMap);
     hero->setScore(50000);
     setProfileLevelAndCoins(0, 100);
@@ -304,7 +289,7 @@ TEST_F(MainGameSceneTest, AResultsPanelThatCannotBeShownStillPaysAndLeavesTheRun
               100 + CMainGameScene::coinsFor(UtilTools::getIntegerForKey("xnc"), 0));
     harness.step(2);
     EXPECT_EQ(gameScene(), nullptr) << "nothing to show: the run is left";
-    EXPECT_NE(dynamic_cast<CLevelLoadingScene*>(runningMain()), nullptr) << "a fresh game loads";
+    EXPECT_NE(dynamic_cast<CMainMenuScene*>(runningMain()), nullptr) << "the hub";
 
     engine::setLogSink(quiet);
     engine::FileUtils::getInstance().setSearchPaths(paths);

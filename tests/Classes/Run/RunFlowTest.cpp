@@ -1,9 +1,10 @@
 // Whole flows across scenes with the real levels and assets, driven by touches the way a player
 // drives them: a death, the revive offer declined, the results and their back button, and the pause
-// dialog's home button, each ending in a fresh game that can be played.
+// dialog's home button, each ending at the hub, from which the next game can be played.
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
+#include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
@@ -161,6 +162,19 @@ struct RunFlowTest : ::testing::Test {
         ASSERT_EQ(fly()->getScore(), 1500);
     }
 
+    /// The hub runs after the run was left, with the next game's fly made.
+    void expectHub(const engine::RefPtr<CHeroMain>& oldFly)
+    {
+        for (int i = 0; i < 10 && !gm->getMainMenuScene(); ++i) harness.step(1);
+        CMainMenuScene* hub = gm->getMainMenuScene();
+        ASSERT_NE(hub, nullptr) << "the hub after the run";
+        EXPECT_EQ(runningMain(), hub);
+        EXPECT_EQ(game(), nullptr);
+        EXPECT_NE(fly(), oldFly.get()) << "the hub makes the next game's fly";
+        EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 0);
+        EXPECT_FALSE(engine::Director::getInstance()->isPaused());
+    }
+
     /// A fresh game is being played: a new fly in flight, nothing carried over, the world scrolling
     /// from 0 under it and the fly following a drag.
     void expectFreshPlayableRun(const engine::RefPtr<CHeroMain>& oldFly)
@@ -194,8 +208,8 @@ struct RunFlowTest : ::testing::Test {
 };
 
 // The player dies (caught by a frog or a web, or out of stamina), turns the revive down, reads the
-// results and taps back: a fresh game of the same level starts and can be played.
-TEST_F(RunFlowTest, DeathDeclineResultsBackStartsAFreshPlayableGame)
+// results and taps back: the hub opens, and a game started from there can be played.
+TEST_F(RunFlowTest, DeathDeclineResultsBackGoesToTheHubAndTheNextGamePlays)
 {
     const struct Case {
         const char* what;
@@ -228,7 +242,8 @@ TEST_F(RunFlowTest, DeathDeclineResultsBackStartsAFreshPlayableGame)
         ASSERT_NE(game()->getAccountsPanel(), nullptr) << "no results";
         harness.stepSeconds(0.5f);
         tapWidget(widgetOf(game()->getAccountsPanel(), "Button_back"));
-        EXPECT_EQ(UtilTools::getIntegerForKey("nl"), c.challenge ? 0 : c.level) << "the same level";
+        expectHub(oldFly);
+        startGame(c.level, c.challenge);
         expectFreshPlayableRun(oldFly);
         EXPECT_EQ(gm->getIsChanllengeLevel(), c.challenge);
         EXPECT_EQ(gm->getDiection(), c.level >= 5 && !c.challenge ? -1 : 1);
@@ -239,8 +254,8 @@ TEST_F(RunFlowTest, DeathDeclineResultsBackStartsAFreshPlayableGame)
     }
 }
 
-// The pause dialog's home button, until the hub exists, leads into the same fresh game.
-TEST_F(RunFlowTest, PauseHomeLeadsToAFreshPlayableGame)
+// The pause dialog's home button leads to the hub, twice in a row.
+TEST_F(RunFlowTest, PauseHomeGoesToTheHubAndTheNextGamePlays)
 {
     startGame(3);
     ASSERT_TRUE(waitForRun());
@@ -251,7 +266,8 @@ TEST_F(RunFlowTest, PauseHomeLeadsToAFreshPlayableGame)
     ASSERT_NE(pause, nullptr) << "the pause button opens the pause dialog";
     ASSERT_TRUE(engine::Director::getInstance()->isPaused());
     tapWidget(widgetOf(pause->getContent(), "Button_74"));
-    EXPECT_EQ(UtilTools::getIntegerForKey("nl"), 3);
+    expectHub(oldFly);
+    startGame(3);
     expectFreshPlayableRun(oldFly);
 
     // And from there the flow works again: a second way out ends in a third fresh game.
@@ -260,6 +276,8 @@ TEST_F(RunFlowTest, PauseHomeLeadsToAFreshPlayableGame)
     harness.step(1);
     ASSERT_NE(hud()->getModalDialog(), nullptr) << "the back key pauses";
     tapWidget(widgetOf(hud()->getModalDialog()->getContent(), "Button_74"));
+    expectHub(oldFly);
+    startGame(3);
     expectFreshPlayableRun(oldFly);
 }
 
