@@ -20,6 +20,9 @@
 #include "engine/tilemap/TMXLayer.h"
 #include "engine/tilemap/TMXObjectGroup.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UIReader.h"
@@ -53,7 +56,22 @@ constexpr float kBarrierScale = 0.5f;
 const char* const kHubFiles[] = {"scence/mainscene/mainscene.json", "scence/mainscene/beizhanscene.json",
                                  "scence/mainscene/selectNanDu.json", "scence/mainscene/selectGuanQia.json",
                                  "scence/mainscene/selectGuanQia_item.json", "scence/mainscene/jieSuoGuanQia.json",
-                                 "scence/mainscene/tiaozhanUI.json", "scence/mainscene/tiaozhan_item.json"};
+                                 "scence/mainscene/tiaozhanUI.json", "scence/mainscene/tiaozhan_item.json",
+                                 "scence/mainscene/beizhanscene_item.json"};
+
+// The preparation panel's rows after the wheel's, as the game fills them: icon, name picture, description.
+struct PropRow {
+    const char* icon;
+    const char* name;
+    const char* text;
+};
+const PropRow kPropRows[] = {
+    {"scence/mainscene/nailaokuai.png", "scence/mainscene/meiweinailaozhuan.png", "每次游戏都会消耗一块奶酪哦！ "},
+    {"scence/mainscene/wudi.png", "scence/mainscene/wudijiasu.png", "在前两关，你就是神！ "},
+    {"scence/mainscene/shouhumuou.png", "scence/mainscene/shouhu.png", "其实就是第二条生命，不夸张！ "},
+    {"scence/mainscene/wan.png", "scence/mainscene/kuaidao.png", "所有小蝶留下的味道都是我的！ "},
+    {"scence/mainscene/jiangzhuang.png", "scence/mainscene/chihuo.png", "吃饭都不疯狂,还能干点啥!干点啥!!!"},
+};
 
 bool isHubFile(const std::string& file)
 {
@@ -491,6 +509,36 @@ void AssetSheets::hubScreen(SheetBuilder& sheet, float width, bool panelOpen)
     if (!panel) {
         complain("scence/mainscene/beizhanscene.json: %s\n", ui::UIReader::lastError().c_str());
         return;
+    }
+    if (auto* list = dynamic_cast<ui::ScrollView*>(panel->findByName("ScrollView_list"))) {
+        list->setLayoutType(ui::LayoutType::Vertical);
+        float length = 0;
+        for (int row = 0; row <= 5; ++row) {
+            ui::Widget* item = ui::UIReader::widgetFromFile("scence/mainscene/beizhanscene_item.json");
+            if (!item) {
+                complain("scence/mainscene/beizhanscene_item.json: %s\n", ui::UIReader::lastError().c_str());
+                break;
+            }
+            if (row > 0) {
+                const PropRow& p = kPropRows[row - 1];
+                if (auto* icon = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_touxiang"))) icon->loadTexture(p.icon);
+                if (auto* name = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_piaoqian"))) name->loadTexture(p.name);
+                if (auto* coin = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_zorgold")))
+                    coin->loadTexture("scence/mainscene/gold.png");
+                if (auto* text = dynamic_cast<ui::Label*>(item->findByName("Label_explain"))) text->setText(p.text);
+                if (auto* count = dynamic_cast<ui::Label*>(item->findByName("Label_shuliang")))
+                    count->setText(row == 3 ? "×1" : "×0");
+                if (auto* price = dynamic_cast<ui::LabelAtlas*>(item->findByName("LabelAtlas_num")))
+                    price->setStringValue(std::to_string(row * 100));
+                // A prop already held hides its buy button and shows the badge under it.
+                if (row == 3)
+                    if (ui::Widget* buy = item->findByName("Button_buy")) buy->setVisible(false);
+            }
+            list->addChild(item);
+            length += item->getContentSize().height;
+        }
+        list->setInnerContainerSize(Size(list->getContentSize().width, length));
+        list->doLayout();
     }
     // The game adds the panel to the hub at its default depth, so it lies under the screen's widgets.
     ui::Widget* holder = ui::Panel::create();

@@ -117,7 +117,11 @@ const char* const kPictures[] = {
     "scence/mainscene/1.png", "scence/mainscene/2.png", "scence/mainscene/3.png", "scence/mainscene/4.png",
     "scence/mainscene/5.png", "scence/mainscene/6.png", "scence/mainscene/7.png",
     // The hub's backdrop, the player's avatar and the full-points sign.
-    "scence/mainscene/beijing.jpg", "scence/fightUI_1/zhujuetouxiang.png", "scence/shuxing/max.png"};
+    "scence/mainscene/beijing.jpg", "scence/fightUI_1/zhujuetouxiang.png", "scence/shuxing/max.png",
+    // The props' icons and name pictures the preparation panel and the shop swap into their rows, and the currencies.
+    "scence/mainscene/wudi.png", "scence/mainscene/meiweinailaozhuan.png", "scence/mainscene/wudijiasu.png",
+    "scence/mainscene/shouhu.png", "scence/mainscene/kuaidao.png", "scence/mainscene/chihuo.png",
+    "scence/mainscene/gold.png", "scence/mainscene/baoshi.png"};
 
 // Sheets and the frames the run looks up by name.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kSheetFrames = {
@@ -167,6 +171,9 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kUiFiles = {
       "LabelAtlas_top_fenshu", "LabelAtlas_top_paiming", "Button_shuxing", "Button_renwu", "Button_tiaozhan", "Button_help",
       "Button_beizhan", "Button_dongli_buy", "Button_gold_buy", "Button_set", "Button_shangcheng"}},
     {"scence/mainscene/beizhanscene.json", {"Button_begin", "Button_BeiZhanBack", "ScrollView_list"}},
+    {"scence/mainscene/beizhanscene_item.json",
+     {"Panel_item", "ImageView_lv", "ImageView_touxiang", "ImageView_piaoqian", "ImageView_zorgold", "Label_explain",
+      "LabelAtlas_num", "ImageView_shiyong", "Button_buy", "Label_shuliang"}},
     {"scence/mainscene/selectNanDu.json",
      {"Button_exit", "Button_easy", "Button_normal", "Button_hard", "ImageView_normal_suo", "ImageView_hard_suo"}},
     {"scence/mainscene/selectGuanQia.json", {"ScrollView_selectGuanQia", "Button_exit"}},

@@ -51,6 +51,7 @@ const char* const kHelp = "scence/mainscene/helper.json";
 const char* const kRevive = "scence/mainscene/fuhuo.json";
 const char* const kHub = "scence/mainscene/mainscene.json";
 const char* const kBeiZhan = "scence/mainscene/beizhanscene.json";
+const char* const kBeiZhanRow = "scence/mainscene/beizhanscene_item.json";
 const char* const kNanDu = "scence/mainscene/selectNanDu.json";
 const char* const kGuanQia = "scence/mainscene/selectGuanQia.json";
 const char* const kGuanQiaRow = "scence/mainscene/selectGuanQia_item.json";
@@ -102,6 +103,11 @@ const NamedWidget kNamedWidgets[] = {
     {kHub, "Button_shangcheng", "button"},
     {kBeiZhan, "Button_begin", "button"}, {kBeiZhan, "Button_BeiZhanBack", "button"},
     {kBeiZhan, "ScrollView_list", "scrollview"},
+    {kBeiZhanRow, "Panel_item", "panel"}, {kBeiZhanRow, "ImageView_lv", "image"},
+    {kBeiZhanRow, "ImageView_touxiang", "image"}, {kBeiZhanRow, "ImageView_piaoqian", "image"},
+    {kBeiZhanRow, "ImageView_zorgold", "image"}, {kBeiZhanRow, "Label_explain", "label"},
+    {kBeiZhanRow, "LabelAtlas_num", "atlaslabel"}, {kBeiZhanRow, "ImageView_shiyong", "image"},
+    {kBeiZhanRow, "Button_buy", "button"}, {kBeiZhanRow, "Label_shuliang", "label"},
     {kNanDu, "Button_exit", "button"}, {kNanDu, "Button_easy", "button"}, {kNanDu, "Button_normal", "button"},
     {kNanDu, "Button_hard", "button"}, {kNanDu, "ImageView_normal_suo", "image"}, {kNanDu, "ImageView_hard_suo", "image"},
     {kGuanQia, "ScrollView_selectGuanQia", "scrollview"}, {kGuanQia, "Button_exit", "button"},
@@ -119,10 +125,13 @@ struct ListRow {
     const char* list;
     const char* row;
     const char* direction;  // the direction the game's list wrapper gives the scroll view
+    int rows = 1;
 };
 const ListRow kListRows[] = {
     {kGuanQia, "ScrollView_selectGuanQia", kGuanQiaRow, "horizontal"},
     {kTiaoZhan, "ScrollView_tiaozhan", kTiaoZhanRow, "horizontal"},
+    // The wheel's row and the five props'.
+    {kBeiZhan, "ScrollView_list", kBeiZhanRow, "vertical", 6},
 };
 
 // How the game puts a file on screen: where the root goes, and the turn and scale of turned levels.
@@ -172,6 +181,7 @@ const LongestText kLongestTexts[] = {
     {"LabelAtlas_xiangwei", "999"}, {"LabelAtlas_zuanshi", "53"},
     {"Label_gold", "999999"}, {"Label_baoshi", "99999"}, {"LabelAtlas_level", "60"}, {"Label_top_name", "六个字的名字"},
     {"Label_top_level", "lv.60"}, {"LabelAtlas_top_fenshu", "9999999"}, {"LabelAtlas_top_paiming", "999"},
+    {"Label_explain", "吃饭都不疯狂,还能干点啥!干点啥!!!"}, {"Label_shuliang", "×99"}, {"LabelAtlas_num", "999"},
 };
 
 // Puts the row file into its list the way the game's list wrapper does: laid out in the list's
@@ -181,14 +191,19 @@ bool fillListRows(const char* file, Widget* root)
     for (const ListRow& r : kListRows) {
         if (std::string(r.file) != file) continue;
         auto* list = engine::ui::findWidget<engine::ui::ScrollView>(root, r.list);
-        Widget* row = UIReader::widgetFromFile(r.row);
-        if (!list || !row) return false;
+        if (!list) return false;
         const bool across = std::string(r.direction) == "horizontal";
         list->setDirection(across ? engine::ui::ScrollDirection::Horizontal : engine::ui::ScrollDirection::Vertical);
         list->setLayoutType(across ? engine::ui::LayoutType::Horizontal : engine::ui::LayoutType::Vertical);
-        list->addChild(row);
-        const Size view = list->getContentSize(), rowSize = row->getContentSize();
-        list->setInnerContainerSize(across ? Size(rowSize.width, view.height) : Size(view.width, rowSize.height));
+        float length = 0;
+        for (int i = 0; i < r.rows; ++i) {
+            Widget* row = UIReader::widgetFromFile(r.row);
+            if (!row) return false;
+            list->addChild(row);
+            length += across ? row->getContentSize().width : row->getContentSize().height;
+        }
+        const Size view = list->getContentSize();
+        list->setInnerContainerSize(across ? Size(length, view.height) : Size(view.width, length));
         list->doLayout();
     }
     return true;
@@ -262,10 +277,12 @@ TEST_F(ShippedScreens, HudTakesTouchesOnlyOnItsPauseButton)
     }
 }
 
-// Every drawn widget below `w`, skipping see-through panels (the root, the dimmer), which cover the screen on purpose.
+// Every drawn widget below `w`, skipping see-through panels (the root, the dimmer), which cover the screen on purpose,
+// and what scrolls inside a list, which the list cuts to its own box.
 void collectDrawn(Widget* w, std::vector<Widget*>& out)
 {
     if (std::string(w->getTypeName()) != "panel" || w->getName() == "Panel_207") out.push_back(w);
+    if (std::string(w->getTypeName()) == "scrollview") return;
     for (engine::Node* child : w->getChildren()) {
         if (auto* cw = dynamic_cast<Widget*>(child)) collectDrawn(cw, out);
     }
