@@ -149,6 +149,9 @@ TEST(GeneratedArt, MovementsTheGamePlaysExist)
         {"roles/shgqgensui/shgqgensui.ExportJson", {}, 1},
         {"scence/guanqia/guanqia.ExportJson", {"Animation1!"}, 0},
         {"scence/loading/loading.ExportJson", {}, 1},
+        {"scence/babakaishiBG/babakaishiBG.ExportJson", {}, 1},
+        {"scence/beizhanxiaoguo/beizhanxiaoguo.ExportJson", {}, 2},
+        {"scence/baoshixiaoguo/baoshixiaoguo.ExportJson", {}, 2},
     };
     for (const Need& n : needs) {
         ArmatureData data;

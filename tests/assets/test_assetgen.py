@@ -18,7 +18,7 @@ from fflib.build import ArtTree, build_actor, bite  # noqa: E402
 from fflib.pack import pack  # noqa: E402
 from fflib.plist import parse_rect, read_sheet, write_sheet  # noqa: E402
 from fflib.posing import draw_pose  # noqa: E402
-from fflib.raster import ArtError, fill_palette, render_svg, trim  # noqa: E402
+from fflib.raster import ArtError, fill_palette, render_svg, save_jpeg, trim  # noqa: E402
 
 SQUARE = ('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" viewBox="0 0 40 30">'
           '<rect x="{x}" y="4" width="10" height="12" fill="{c}"/></svg>')
@@ -82,6 +82,23 @@ class PaletteAndBitesTest(unittest.TestCase):
     def test_broken_svg_is_reported_not_crashed(self):
         with self.assertRaisesRegex(ArtError, "bad.svg: rsvg-convert failed"):
             render_svg("<svg><rect", "bad.svg")
+
+    def test_jpeg_pictures_must_be_opaque_and_come_out_the_same_twice(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            holed = Image.new("RGBA", (8, 8), (40, 120, 200, 255))
+            holed.putpixel((3, 3), (0, 0, 0, 0))
+            with self.assertRaisesRegex(ArtError, "bg.jpg: a JPEG picture must be opaque"):
+                save_jpeg(holed, os.path.join(tmp, "x.jpg"), "bg.jpg")
+            self.assertFalse(os.path.exists(os.path.join(tmp, "x.jpg")))
+            sky = render_svg('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" '
+                             'height="32" fill="#7cc6f2"/><circle cx="20" cy="16" r="9" fill="#ffe45a"/></svg>', "t")
+            paths = [os.path.join(tmp, f"{n}.jpg") for n in (1, 2)]
+            for path in paths:
+                save_jpeg(sky, path, "t")
+            with open(paths[0], "rb") as a, open(paths[1], "rb") as b:
+                self.assertEqual(a.read(), b.read())
+            with Image.open(paths[0]) as back:
+                self.assertEqual((back.format, back.size), ("JPEG", (64, 32)))
 
     def test_each_bite_takes_more_of_the_right_side(self):
         full = SQUARE.replace("{x}", "0").replace("{c}", "#ff0000").replace('width="10"', 'width="40"')
@@ -344,6 +361,20 @@ class ShippedPicturesTest(unittest.TestCase):
         self.assertAlmostEqual((y0 + y1) / 2, 240, delta=1)
         self.assertGreaterEqual(x1 - x0, 120)
         self.assertAlmostEqual(x1 - x0, y1 - y0, delta=2)
+
+    def test_hub_countdown_and_max_sign_stand_on_the_backdrops_dark_sign(self):
+        # The hub centres the backdrop on the screen and its white countdown 20 points right of the
+        # middle, near the top, the max sign 30 points left of that: on any width both fall on the
+        # sign board painted there, never on the pale sky.
+        with Image.open(os.path.join(REPO, "assets", "scence", "mainscene", "beijing.jpg")) as bg:
+            self.assertGreaterEqual(bg.size, (1067, 480))
+            grey = bg.convert("L")
+        middle = grey.width / 2
+        for what, x0, x1, y0, y1 in (("countdown", middle + 20 - 40, middle + 20 + 40, 12, 42),
+                                     ("max sign", middle - 10 - 30, middle - 10 + 30, 12, 42)):
+            with self.subTest(what):
+                band = grey.crop((round(x0), y0, round(x1), y1))
+                self.assertLess(sum(band.getdata()) / (band.width * band.height), 90)
 
 
 if __name__ == "__main__":

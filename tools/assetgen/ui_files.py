@@ -20,11 +20,14 @@ class UiError(Exception):
     """A broken screen description: the message names the file, the widget and the fault."""
 
 
+_NARROW = set(",.!:;'|il")
+
+
 def text_width(text, font_size):
-    """Rough width of one line: CJK and full-width signs are square, the rest about half as wide."""
+    """Rough width of one line: CJK and full-width signs are square, thin Latin signs a third, the rest about half."""
     w = 0.0
     for ch in text:
-        w += font_size if ord(ch) >= 0x2e80 else font_size * 0.58
+        w += font_size if ord(ch) >= 0x2e80 else font_size * (0.34 if ch in _NARROW else 0.58)
     return w
 
 
@@ -118,7 +121,10 @@ class _Checker:
                 self.fail(where, f"'{name}' names texts to make room for but is not a label with an area")
             fs = w.get("fontSize", 20)
             for text in ([room] if isinstance(room, str) else room):
-                if text_width(text, fs) > w["area"][0] or fs * 1.2 > w["area"][1]:
+                # A text wider than the area wraps; a wrapped line may end up to one sign short.
+                width = text_width(text, fs)
+                lines = 1 if width <= w["area"][0] else math.ceil(width / max(1.0, w["area"][0] - fs))
+                if lines * fs * 1.2 > w["area"][1]:
                     self.fail(where, f"'{name}' has no room for '{text}' at {fs} points")
         # This widget's content space to the root's.
         ax, ay = w.get("anchor", [0, 0] if t in ("panel", "scrollview") else [0.5, 0.5])

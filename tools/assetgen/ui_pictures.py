@@ -7,7 +7,7 @@ import re
 
 from PIL import ImageChops
 
-from fflib.raster import ArtError, render_svg, save_png
+from fflib.raster import ArtError, render_svg, save_jpeg, save_png
 
 _TOKEN = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
 _SUM = re.compile(r"\{=([^{}]*)\}")
@@ -176,6 +176,9 @@ class PictureMaker:
             img = self.render(target)
             path = os.path.join(out, target)
             os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-            save_png(img, path)
+            if target.endswith(".jpg"):
+                save_jpeg(img, path, where=f"art/ui/pictures.json: {target}")
+            else:
+                save_png(img, path)
             sizes[target] = img.size
         return sizes

@@ -20,15 +20,21 @@
 #include "engine/tilemap/TMXLayer.h"
 #include "engine/tilemap/TMXObjectGroup.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
 #include "engine/ui/Panel.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/UIReader.h"
 #include "engine/ui/Widget.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -45,6 +51,32 @@ constexpr float kBuddyScale = 0.45f;
 constexpr float kSpiderScale = 0.4f;
 constexpr float kFrogScale = 0.7f;
 constexpr float kBarrierScale = 0.5f;
+
+// The hub and its dialogs go on their own sheet, drawn the way the hub puts them together.
+const char* const kHubFiles[] = {"scence/mainscene/mainscene.json", "scence/mainscene/beizhanscene.json",
+                                 "scence/mainscene/selectNanDu.json", "scence/mainscene/selectGuanQia.json",
+                                 "scence/mainscene/selectGuanQia_item.json", "scence/mainscene/jieSuoGuanQia.json",
+                                 "scence/mainscene/tiaozhanUI.json", "scence/mainscene/tiaozhan_item.json",
+                                 "scence/mainscene/beizhanscene_item.json"};
+
+// The preparation panel's rows after the wheel's, as the game fills them: icon, name picture, description.
+struct PropRow {
+    const char* icon;
+    const char* name;
+    const char* text;
+};
+const PropRow kPropRows[] = {
+    {"scence/mainscene/nailaokuai.png", "scence/mainscene/meiweinailaozhuan.png", "每次游戏都会消耗一块奶酪哦！ "},
+    {"scence/mainscene/wudi.png", "scence/mainscene/wudijiasu.png", "在前两关，你就是神！ "},
+    {"scence/mainscene/shouhumuou.png", "scence/mainscene/shouhu.png", "其实就是第二条生命，不夸张！ "},
+    {"scence/mainscene/wan.png", "scence/mainscene/kuaidao.png", "所有小蝶留下的味道都是我的！ "},
+    {"scence/mainscene/jiangzhuang.png", "scence/mainscene/chihuo.png", "吃饭都不疯狂,还能干点啥!干点啥!!!"},
+};
+
+bool isHubFile(const std::string& file)
+{
+    return std::find(std::begin(kHubFiles), std::end(kHubFiles), file) != std::end(kHubFiles);
+}
 
 int toInt(const ValueMap& m, const char* key)
 {
@@ -377,7 +409,8 @@ bool AssetSheets::hud(const std::string& path)
     std::error_code ec;
     for (fs::recursive_directory_iterator it(m_root, ec), end; !ec && it != end; it.increment(ec)) {
         std::string rel = fs::relative(it->path(), m_root).string();
-        if (it->path().extension() == ".json" && rel.find('/') != std::string::npos) uiFiles.push_back(rel);
+        if (it->path().extension() == ".json" && rel.find('/') != std::string::npos && !isHubFile(rel))
+            uiFiles.push_back(rel);
     }
     std::sort(uiFiles.begin(), uiFiles.end());
     if (!uiFiles.empty()) sheet.heading("UI files at design size (800 x 480), on a screen 1200 wide");
@@ -390,6 +423,195 @@ bool AssetSheets::hud(const std::string& path)
         // A full-width cell: what spills past 800 is what a wider phone shows.
         Node* c = sheet.cell(Size(kWidth, 496), f + " (the design width ends at the line)");
         // Dialogs dim more than the screen; clipped so the dim stays in its own cell.
+        ui::Panel* frame = ui::Panel::create();
+        frame->setSize(c->getContentSize());
+        frame->setClippingEnabled(true);
+        frame->addChild(w);
+        c->addChild(frame);
+        LayerColor* edge = LayerColor::create(Color4B(200, 40, 40, 255), 2, c->getContentSize().height);
+        edge->setPosition(800, 0);
+        c->addChild(edge, 1000);
+    }
+    return finish(sheet, path);
+}
+
+void AssetSheets::hubScreen(SheetBuilder& sheet, float width, bool panelOpen)
+{
+    const std::string title = std::to_string(static_cast<int>(width)) + " x 480" +
+                              (panelOpen ? ", preparation panel open, points full" : ", 3 points, next in 09:10");
+    // 16 points more for the cell's label band under the screen.
+    Node* c = sheet.cell(Size(width, 496), title);
+    ui::Panel* screen = ui::Panel::create();
+    screen->setSize(Size(width, 480));
+    screen->setClippingEnabled(true);
+    c->addChild(screen);
+    // As the hub builds itself: backdrop centred with its decoration, the screen hugging the right edge,
+    // the display fly with its name, the countdown centred at the top.
+    Sprite* backdrop = Sprite::create("scence/mainscene/beijing.jpg");
+    if (!backdrop) {
+        complain("cannot load scence/mainscene/beijing.jpg\n");
+        return;
+    }
+    backdrop->setPosition(width / 2, 240);
+    screen->addChild(backdrop);
+    if (Armature* deco = armature(sheet, "babakaishiBG", "Animation1", 60)) {
+        deco->setPosition(backdrop->getContentSize().width / 2, backdrop->getContentSize().height / 2);
+        backdrop->addChild(deco, 1);
+    }
+    ui::Widget* ui = ui::UIReader::widgetFromFile("scence/mainscene/mainscene.json");
+    if (!ui) {
+        complain("scence/mainscene/mainscene.json: %s\n", ui::UIReader::lastError().c_str());
+        return;
+    }
+    ui->setPosition(width - 400, 240);
+    screen->addChild(ui, 2);
+    if (Armature* fly = armature(sheet, "cy1cmstandby", "cy1cmfly", 3)) {
+        fly->setScale(kHeroScale);
+        fly->setPosition(200, 240);
+        if (Label* name = Label::create("佚名", "Arial", 50)) {
+            name->setPosition(20, 100);
+            fly->addChild(name);
+        }
+        screen->addChild(fly, 2);
+    }
+    const float countdownX = width / 2 + 20;
+    if (Label* countdown = Label::create(panelOpen ? "" : "09:10", "Arial", 30)) {
+        countdown->setPosition(countdownX, 480 - countdown->getContentSize().height / 2 - 4);
+        screen->addChild(countdown, 2);
+        if (panelOpen) {
+            if (Sprite* full = Sprite::create("scence/shuxing/max.png")) {
+                full->setPosition(countdownX - 30, 480 - 21);
+                screen->addChild(full, 2);
+            }
+        }
+    }
+    const int shown = panelOpen ? 5 : 3;
+    for (int i = shown; i < 5; ++i)
+        if (ui::Widget* point = ui->findByName("ImageView_dongli_" + std::to_string(i))) point->setVisible(false);
+    for (auto [icon, movement, at] : {std::tuple<const char*, const char*, Vec2>{"ImageView_baoshi", "Animation1", Vec2(0, 0)},
+                                      {"ImageView_gold", "Animation2", Vec2(5, 2)}}) {
+        ui::Widget* w = ui->findByName(icon);
+        Armature* sparkle = armature(sheet, "baoshixiaoguo", movement, 8);
+        if (w && sparkle) {
+            sparkle->setPosition(at);
+            w->addChild(sparkle);
+        }
+    }
+    ui::Widget* start = ui->findByName("Button_beizhan");
+    if (!panelOpen) {
+        Armature* glow = armature(sheet, "beizhanxiaoguo", "Animation1", 20);
+        if (start && glow) start->addChild(glow);
+        return;
+    }
+    if (ui::Widget* board = ui->findByName("Panel_paihang")) board->setVisible(false);
+    if (start) start->setVisible(false);
+    ui::Widget* panel = ui::UIReader::widgetFromFile("scence/mainscene/beizhanscene.json");
+    if (!panel) {
+        complain("scence/mainscene/beizhanscene.json: %s\n", ui::UIReader::lastError().c_str());
+        return;
+    }
+    if (auto* list = dynamic_cast<ui::ScrollView*>(panel->findByName("ScrollView_list"))) {
+        list->setLayoutType(ui::LayoutType::Vertical);
+        float length = 0;
+        for (int row = 0; row <= 5; ++row) {
+            ui::Widget* item = ui::UIReader::widgetFromFile("scence/mainscene/beizhanscene_item.json");
+            if (!item) {
+                complain("scence/mainscene/beizhanscene_item.json: %s\n", ui::UIReader::lastError().c_str());
+                break;
+            }
+            if (row > 0) {
+                const PropRow& p = kPropRows[row - 1];
+                if (auto* icon = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_touxiang"))) icon->loadTexture(p.icon);
+                if (auto* name = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_piaoqian"))) name->loadTexture(p.name);
+                if (auto* coin = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_zorgold")))
+                    coin->loadTexture("scence/mainscene/gold.png");
+                if (auto* text = dynamic_cast<ui::Label*>(item->findByName("Label_explain"))) text->setText(p.text);
+                if (auto* count = dynamic_cast<ui::Label*>(item->findByName("Label_shuliang")))
+                    count->setText(row == 3 ? "×1" : "×0");
+                if (auto* price = dynamic_cast<ui::LabelAtlas*>(item->findByName("LabelAtlas_num")))
+                    price->setStringValue(std::to_string(row * 100));
+                // A prop already held hides its buy button and shows the badge under it.
+                if (row == 3)
+                    if (ui::Widget* buy = item->findByName("Button_buy")) buy->setVisible(false);
+            }
+            list->addChild(item);
+            length += item->getContentSize().height;
+        }
+        list->setInnerContainerSize(Size(list->getContentSize().width, length));
+        list->doLayout();
+    }
+    // The game adds the panel to the hub at its default depth, so it lies under the screen's widgets.
+    ui::Widget* holder = ui::Panel::create();
+    holder->setPosition(Vec2((width - 800) / 2, 0));
+    holder->addChild(panel);
+    screen->addChild(holder, 0);
+    Armature* glow = armature(sheet, "beizhanxiaoguo", "Animation2", 20);
+    if (ui::Widget* begin = panel->findByName("Button_begin"); begin && glow) {
+        glow->setPosition(-10, 2);
+        begin->addChild(glow);
+    }
+}
+
+bool AssetSheets::hub(const std::string& path)
+{
+    SheetBuilder sheet(kWidth, m_light, m_sky);
+    sheet.heading("the hub as the game builds it: backdrop and its decoration, screen at (width - 400, 240), fly at (200, 240)");
+    for (float width : {1066.0f, 800.0f, 640.0f}) hubScreen(sheet, width, false);
+    sheet.heading("the hub with the preparation panel open (centred, under the screen's widgets), glow moved to its start");
+    for (float width : {1066.0f, 800.0f, 640.0f}) hubScreen(sheet, width, true);
+    sheet.heading("start glow (on a 232 x 88 button) and icon sparkles, at four moments");
+    for (auto [name, movement, frames] : {std::tuple<const char*, const char*, int>{"beizhanxiaoguo", "Animation1", 48},
+                                          {"beizhanxiaoguo", "Animation2", 36}}) {
+        for (int k = 0; k < 4; ++k) {
+            float frame = std::round((frames - 1) * k / 3.0f);
+            Node* c = sheet.cell(Size(290, 130), std::string(name) + " " + movement + " f" +
+                                                     std::to_string(static_cast<int>(frame)));
+            Sprite* button = Sprite::create("scence/mainscene/anniu_da.png");
+            Armature* glow = armature(sheet, name, movement, frame);
+            if (!button || !glow) continue;
+            button->setPosition(145, 70);
+            glow->setPosition(std::string(movement) == "Animation2" ? Vec2(-10, 2) : Vec2(0, 0));
+            button->addChild(glow);
+            c->addChild(button);
+        }
+    }
+    // Each sparkle's brightest moments, and one between them.
+    for (auto [icon, movement, moments, at] :
+         {std::tuple<const char*, const char*, std::array<int, 4>, Vec2>{"scence/mainscene/zuanshi.png", "Animation1",
+                                                                        {5, 23, 41, 50}, Vec2(0, 0)},
+          {"scence/mainscene/jinbi.png", "Animation2", {11, 35, 57, 66}, Vec2(5, 2)}}) {
+        for (int frame : moments) {
+            Node* c = sheet.cell(Size(140, 100), std::string(movement) + " f" + std::to_string(static_cast<int>(frame)));
+            Sprite* s = Sprite::create(icon);
+            Armature* sparkle = armature(sheet, "baoshixiaoguo", movement, frame);
+            if (!s || !sparkle) continue;
+            s->setScale(1.5f);
+            s->setPosition(70, 54);
+            sparkle->setPosition(at);
+            s->addChild(sparkle);
+            c->addChild(s);
+        }
+    }
+    sheet.heading("the hub's dialogs at design size on a 1200-wide screen (the red line marks 800), lists filled as the game fills them");
+    const std::pair<const char*, const char*> lists[] = {{"ScrollView_selectGuanQia", "scence/mainscene/selectGuanQia_item.json"},
+                                                         {"ScrollView_tiaozhan", "scence/mainscene/tiaozhan_item.json"}};
+    for (const char* f : {"scence/mainscene/selectNanDu.json", "scence/mainscene/selectGuanQia.json",
+                          "scence/mainscene/jieSuoGuanQia.json", "scence/mainscene/tiaozhanUI.json"}) {
+        ui::Widget* w = ui::UIReader::widgetFromFile(f);
+        if (!w) {
+            complain("%s: %s\n", f, ui::UIReader::lastError().c_str());
+            continue;
+        }
+        for (const auto& [listName, rowFile] : lists) {
+            auto* list = dynamic_cast<ui::ScrollView*>(w->findByName(listName));
+            ui::Widget* row = list ? ui::UIReader::widgetFromFile(rowFile) : nullptr;
+            if (!list || !row) continue;
+            list->setLayoutType(ui::LayoutType::Horizontal);
+            list->addChild(row);
+            list->setInnerContainerSize(Size(row->getContentSize().width, list->getContentSize().height));
+            list->doLayout();
+        }
+        Node* c = sheet.cell(Size(kWidth, 496), std::string(f) + " (the design width ends at the line)");
         ui::Panel* frame = ui::Panel::create();
         frame->setSize(c->getContentSize());
         frame->setClippingEnabled(true);
@@ -484,6 +706,7 @@ bool AssetSheets::writeAll(const std::string& outDir)
     ok = barriers(outDir + "/barriers.png") && ok;
     ok = effects(outDir + "/effects.png") && ok;
     ok = hud(outDir + "/hud.png") && ok;
+    ok = hub(outDir + "/hub.png") && ok;
     const std::pair<const char*, const char*> levels[] = {
         {"scence/map1.tmx", "easy level 1"},          {"scence/normalmap2.tmx", "normal level 2"},
         {"scence/normalmap6.tmx", "turned normal level 6"}, {"scence/hardmap3.tmx", "hard level 3"},

@@ -14,7 +14,7 @@ class Armature;
 class Node;
 } // namespace engine
 
-/// Builds and saves the sheets: flies, barriers, effects, HUD and dialogs, and level screens.
+/// Builds and saves the sheets: flies, barriers, effects, HUD and dialogs, the hub, and level screens.
 class AssetSheets {
 public:
     /// Reads the animation files under `assetRoot` so armatures can be found by name.
@@ -28,6 +28,9 @@ private:
     bool barriers(const std::string& path);
     bool effects(const std::string& path);
     bool hud(const std::string& path);
+    bool hub(const std::string& path);
+    /// The hub's screen as the game builds it, on a screen `width` points wide; with the preparation panel open.
+    void hubScreen(SheetBuilder& sheet, float width, bool panelOpen);
     bool level(const std::string& map, const std::string& title, const std::string& path);
     bool finish(SheetBuilder& sheet, const std::string& path);
 

@@ -94,6 +94,10 @@ const std::vector<AnimationNeed> kAnimations = {
     {"shgqgensui", "roles/shgqgensui/", {}, 1, {}},
     {"guanqia", "scence/guanqia/", {"Animation1"}, 0, {"Animation1"}},
     {"loading", "scence/loading/", {}, 1, {}},
+    // The hub plays its backdrop's movement 0, the start glow's 0 and 1, the icons' sparkle 0 and 1.
+    {"babakaishiBG", "scence/babakaishiBG/", {}, 1, {}},
+    {"beizhanxiaoguo", "scence/beizhanxiaoguo/", {}, 2, {}},
+    {"baoshixiaoguo", "scence/baoshixiaoguo/", {}, 2, {}},
 };
 
 // Pictures the run shows as plain sprites.
@@ -111,7 +115,13 @@ const char* const kPictures[] = {
     "scence/mainscene/kai.png", "scence/mainscene/guan.png",
     // The help dialog's pages 1 to 6 come after the one its UI file holds.
     "scence/mainscene/1.png", "scence/mainscene/2.png", "scence/mainscene/3.png", "scence/mainscene/4.png",
-    "scence/mainscene/5.png", "scence/mainscene/6.png", "scence/mainscene/7.png"};
+    "scence/mainscene/5.png", "scence/mainscene/6.png", "scence/mainscene/7.png",
+    // The hub's backdrop, the player's avatar and the full-points sign.
+    "scence/mainscene/beijing.jpg", "scence/fightUI_1/zhujuetouxiang.png", "scence/shuxing/max.png",
+    // The props' icons and name pictures the preparation panel and the shop swap into their rows, and the currencies.
+    "scence/mainscene/wudi.png", "scence/mainscene/meiweinailaozhuan.png", "scence/mainscene/wudijiasu.png",
+    "scence/mainscene/shouhu.png", "scence/mainscene/kuaidao.png", "scence/mainscene/chihuo.png",
+    "scence/mainscene/gold.png", "scence/mainscene/baoshi.png"};
 
 // Sheets and the frames the run looks up by name.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kSheetFrames = {
@@ -154,6 +164,24 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kUiFiles = {
       "LabelAtlas_zuanshi", "LabelAtlas_freeCiShu"}},
     {"scence/mainscene/taiozhansuccess.json",
      {"ImageView_chenggong", "ImageView_shibai", "ImageView_zhuan", "LabelAtlas_jiangli", "ImageView_jiangli"}},
+    {"scence/mainscene/mainscene.json",
+     {"LoadingBar_nengliang", "Label_gold", "Label_baoshi", "LabelAtlas_level", "ScrollView_paihang", "Panel_paihang",
+      "ImageView_dongli_0", "ImageView_dongli_1", "ImageView_dongli_2", "ImageView_dongli_3", "ImageView_dongli_4",
+      "ImageView_tou", "ImageView_top_touxiang", "ImageView_baoshi", "ImageView_gold", "Label_top_name", "Label_top_level",
+      "LabelAtlas_top_fenshu", "LabelAtlas_top_paiming", "Button_shuxing", "Button_renwu", "Button_tiaozhan", "Button_help",
+      "Button_beizhan", "Button_dongli_buy", "Button_gold_buy", "Button_set", "Button_shangcheng"}},
+    {"scence/mainscene/beizhanscene.json", {"Button_begin", "Button_BeiZhanBack", "ScrollView_list"}},
+    {"scence/mainscene/beizhanscene_item.json",
+     {"Panel_item", "ImageView_lv", "ImageView_touxiang", "ImageView_piaoqian", "ImageView_zorgold", "Label_explain",
+      "LabelAtlas_num", "ImageView_shiyong", "Button_buy", "Label_shuliang"}},
+    {"scence/mainscene/selectNanDu.json",
+     {"Button_exit", "Button_easy", "Button_normal", "Button_hard", "ImageView_normal_suo", "ImageView_hard_suo"}},
+    {"scence/mainscene/selectGuanQia.json", {"ScrollView_selectGuanQia", "Button_exit"}},
+    {"scence/mainscene/selectGuanQia_item.json", {"Panel_item_selectGuanQia", "Button_one", "Button_two", "Button_three"}},
+    {"scence/mainscene/jieSuoGuanQia.json", {"Button_jewelJieSuo", "Button_passJieSuo"}},
+    {"scence/mainscene/tiaozhanUI.json", {"Button_exit", "ScrollView_tiaozhan"}},
+    {"scence/mainscene/tiaozhan_item.json",
+     {"Panel_tiaozhan_item", "Button_tiaozhan", "Button_tiaozhan_0", "Button_tiaozhan_1"}},
 };
 
 // The widget kind a name's prefix promises.
@@ -162,7 +190,7 @@ std::string kindOf(const std::string& widget)
     static const std::pair<const char*, const char*> prefixes[] = {
         {"Button_", "button"},    {"ImageView_", "image"},       {"LabelAtlas_", "atlaslabel"},
         {"Label_", "label"},      {"LoadingBar_", "progressbar"}, {"Slider_", "slider"},
-        {"Panel_", "panel"}};
+        {"Panel_", "panel"},      {"ScrollView_", "scrollview"}};
     for (const auto& [prefix, kind] : prefixes)
         if (widget.compare(0, std::strlen(prefix), prefix) == 0) return kind;
     return "";

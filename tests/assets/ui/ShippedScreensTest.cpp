@@ -1,13 +1,20 @@
 // The run's HUDs and dialogs as shipped: every widget the game looks up, and every screen fitting the
 // narrowest and widest phones the way the game places it, with a picture of each for people to look at.
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureAnimation.h"
+#include "engine/armature/ArmatureData.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/armature/Bone.h"
 #include "engine/base/Log.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/LoadingBar.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/UIReader.h"
@@ -42,6 +49,15 @@ const char* const kSet = "scence/mainscene/set.json";
 const char* const kQuit = "scence/mainscene/quitUI_1.json";
 const char* const kHelp = "scence/mainscene/helper.json";
 const char* const kRevive = "scence/mainscene/fuhuo.json";
+const char* const kHub = "scence/mainscene/mainscene.json";
+const char* const kBeiZhan = "scence/mainscene/beizhanscene.json";
+const char* const kBeiZhanRow = "scence/mainscene/beizhanscene_item.json";
+const char* const kNanDu = "scence/mainscene/selectNanDu.json";
+const char* const kGuanQia = "scence/mainscene/selectGuanQia.json";
+const char* const kGuanQiaRow = "scence/mainscene/selectGuanQia_item.json";
+const char* const kJieSuo = "scence/mainscene/jieSuoGuanQia.json";
+const char* const kTiaoZhan = "scence/mainscene/tiaozhanUI.json";
+const char* const kTiaoZhanRow = "scence/mainscene/tiaozhan_item.json";
 
 // Every widget the game's code finds by name in these files, with the type it casts to.
 const NamedWidget kNamedWidgets[] = {
@@ -75,6 +91,47 @@ const NamedWidget kNamedWidgets[] = {
     {kRevive, "LabelAtlas_zuanshi", "atlaslabel"}, {kRevive, "LabelAtlas_freeCiShu", "atlaslabel"},
     {kRevive, "Button_fuhuo_ok", "button"}, {kRevive, "Button_fuhuo_cancle", "button"},
     {kRevive, "ImageView_tishi", "image"},
+    {kHub, "LoadingBar_nengliang", "progressbar"}, {kHub, "Label_gold", "label"}, {kHub, "Label_baoshi", "label"},
+    {kHub, "LabelAtlas_level", "atlaslabel"}, {kHub, "ScrollView_paihang", "scrollview"}, {kHub, "Panel_paihang", "panel"},
+    {kHub, "ImageView_dongli_0", "image"}, {kHub, "ImageView_dongli_1", "image"}, {kHub, "ImageView_dongli_2", "image"},
+    {kHub, "ImageView_dongli_3", "image"}, {kHub, "ImageView_dongli_4", "image"}, {kHub, "ImageView_tou", "image"},
+    {kHub, "ImageView_top_touxiang", "image"}, {kHub, "ImageView_baoshi", "image"}, {kHub, "ImageView_gold", "image"},
+    {kHub, "Label_top_name", "label"}, {kHub, "Label_top_level", "label"}, {kHub, "LabelAtlas_top_fenshu", "atlaslabel"},
+    {kHub, "LabelAtlas_top_paiming", "atlaslabel"}, {kHub, "Button_shuxing", "button"}, {kHub, "Button_renwu", "button"},
+    {kHub, "Button_tiaozhan", "button"}, {kHub, "Button_help", "button"}, {kHub, "Button_beizhan", "button"},
+    {kHub, "Button_dongli_buy", "button"}, {kHub, "Button_gold_buy", "button"}, {kHub, "Button_set", "button"},
+    {kHub, "Button_shangcheng", "button"},
+    {kBeiZhan, "Button_begin", "button"}, {kBeiZhan, "Button_BeiZhanBack", "button"},
+    {kBeiZhan, "ScrollView_list", "scrollview"},
+    {kBeiZhanRow, "Panel_item", "panel"}, {kBeiZhanRow, "ImageView_lv", "image"},
+    {kBeiZhanRow, "ImageView_touxiang", "image"}, {kBeiZhanRow, "ImageView_piaoqian", "image"},
+    {kBeiZhanRow, "ImageView_zorgold", "image"}, {kBeiZhanRow, "Label_explain", "label"},
+    {kBeiZhanRow, "LabelAtlas_num", "atlaslabel"}, {kBeiZhanRow, "ImageView_shiyong", "image"},
+    {kBeiZhanRow, "Button_buy", "button"}, {kBeiZhanRow, "Label_shuliang", "label"},
+    {kNanDu, "Button_exit", "button"}, {kNanDu, "Button_easy", "button"}, {kNanDu, "Button_normal", "button"},
+    {kNanDu, "Button_hard", "button"}, {kNanDu, "ImageView_normal_suo", "image"}, {kNanDu, "ImageView_hard_suo", "image"},
+    {kGuanQia, "ScrollView_selectGuanQia", "scrollview"}, {kGuanQia, "Button_exit", "button"},
+    {kGuanQiaRow, "Panel_item_selectGuanQia", "panel"}, {kGuanQiaRow, "Button_one", "button"},
+    {kGuanQiaRow, "Button_two", "button"}, {kGuanQiaRow, "Button_three", "button"},
+    {kJieSuo, "Button_jewelJieSuo", "button"}, {kJieSuo, "Button_passJieSuo", "button"},
+    {kTiaoZhan, "Button_exit", "button"}, {kTiaoZhan, "ScrollView_tiaozhan", "scrollview"},
+    {kTiaoZhanRow, "Panel_tiaozhan_item", "panel"}, {kTiaoZhanRow, "Button_tiaozhan", "button"},
+    {kTiaoZhanRow, "Button_tiaozhan_0", "button"}, {kTiaoZhanRow, "Button_tiaozhan_1", "button"},
+};
+
+// The lists the game fills at run time from another file: the row file goes into the named scroll view.
+struct ListRow {
+    const char* file;
+    const char* list;
+    const char* row;
+    const char* direction;  // the direction the game's list wrapper gives the scroll view
+    int rows = 1;
+};
+const ListRow kListRows[] = {
+    {kGuanQia, "ScrollView_selectGuanQia", kGuanQiaRow, "horizontal"},
+    {kTiaoZhan, "ScrollView_tiaozhan", kTiaoZhanRow, "horizontal"},
+    // The wheel's row and the five props'.
+    {kBeiZhan, "ScrollView_list", kBeiZhanRow, "vertical", 6},
 };
 
 // How the game puts a file on screen: where the root goes, and the turn and scale of turned levels.
@@ -104,6 +161,12 @@ const Screen kScreens[] = {
     {kRevive, Placement::Dialog, 0, 1, 0, "revive"},
     {kRevive, Placement::Dialog, -90, 0.7f, 0, "revive_turned"},
     {kRevive, Placement::Dialog, 0, 1, 0, "revive_paid", "ImageView_fuhuo_free", "ImageView_fuhuo_buy"},
+    {kHub, Placement::RightAnchored, 0, 1, 0, "hub"},
+    {kBeiZhan, Placement::Dialog, 0, 1, 0, "beizhan"},
+    {kNanDu, Placement::Dialog, 0, 1, 0, "nandu"},
+    {kGuanQia, Placement::Dialog, 0, 1, 0, "guanqia"},
+    {kJieSuo, Placement::Dialog, 0, 1, 0, "jiesuo"},
+    {kTiaoZhan, Placement::Dialog, 0, 1, 0, "tiaozhan"},
 };
 
 // The longest texts the game writes into these widgets, so the fit check and the pictures show the worst case.
@@ -116,7 +179,35 @@ const LongestText kLongestTexts[] = {
     {"LabelAtlas_49", "999999"}, {"LabelAtlas_68", "99999:;"}, {"LabelAtlas_77", ":;94"}, {"LabelAtlas_73", ":9999"},
     {"LabelAtlas_zongpingfen", "999999"}, {"LabelAtlas_score", "999999"}, {"LabelAtlas_jinbi", "99999"},
     {"LabelAtlas_xiangwei", "999"}, {"LabelAtlas_zuanshi", "53"},
+    {"Label_gold", "999999"}, {"Label_baoshi", "99999"}, {"LabelAtlas_level", "60"}, {"Label_top_name", "六个字的名字"},
+    {"Label_top_level", "lv.60"}, {"LabelAtlas_top_fenshu", "9999999"}, {"LabelAtlas_top_paiming", "999"},
+    {"Label_explain", "吃饭都不疯狂,还能干点啥!干点啥!!!"}, {"Label_shuliang", "×99"}, {"LabelAtlas_num", "999"},
 };
+
+// Puts the row file into its list the way the game's list wrapper does: laid out in the list's
+// direction, the scrolling area as long as the rows. False when the row or the list is missing.
+bool fillListRows(const char* file, Widget* root)
+{
+    for (const ListRow& r : kListRows) {
+        if (std::string(r.file) != file) continue;
+        auto* list = engine::ui::findWidget<engine::ui::ScrollView>(root, r.list);
+        if (!list) return false;
+        const bool across = std::string(r.direction) == "horizontal";
+        list->setDirection(across ? engine::ui::ScrollDirection::Horizontal : engine::ui::ScrollDirection::Vertical);
+        list->setLayoutType(across ? engine::ui::LayoutType::Horizontal : engine::ui::LayoutType::Vertical);
+        float length = 0;
+        for (int i = 0; i < r.rows; ++i) {
+            Widget* row = UIReader::widgetFromFile(r.row);
+            if (!row) return false;
+            list->addChild(row);
+            length += across ? row->getContentSize().width : row->getContentSize().height;
+        }
+        const Size view = list->getContentSize();
+        list->setInnerContainerSize(across ? Size(length, view.height) : Size(view.width, length));
+        list->doLayout();
+    }
+    return true;
+}
 
 void fillLongestTexts(Widget* root)
 {
@@ -186,10 +277,12 @@ TEST_F(ShippedScreens, HudTakesTouchesOnlyOnItsPauseButton)
     }
 }
 
-// Every drawn widget below `w`, skipping see-through panels (the root, the dimmer), which cover the screen on purpose.
+// Every drawn widget below `w`, skipping see-through panels (the root, the dimmer), which cover the screen on purpose,
+// and what scrolls inside a list, which the list cuts to its own box.
 void collectDrawn(Widget* w, std::vector<Widget*>& out)
 {
     if (std::string(w->getTypeName()) != "panel" || w->getName() == "Panel_207") out.push_back(w);
+    if (std::string(w->getTypeName()) == "scrollview") return;
     for (engine::Node* child : w->getChildren()) {
         if (auto* cw = dynamic_cast<Widget*>(child)) collectDrawn(cw, out);
     }
@@ -227,6 +320,7 @@ TEST_F(ShippedScreens, EveryScreenFitsNarrowAndWidePhonesAndIsPictured)
             ASSERT_NE(root, nullptr) << UIReader::lastError();
             if (screen.placement == Placement::Dialog) holder->setPosition((visible.width - 800) / 2, 0);
             if (screen.placement == Placement::RightAnchored) root->setPosition(visible.width - 400, visible.height / 2);
+            ASSERT_TRUE(fillListRows(screen.file, root)) << screen.file << ": its list or its row is missing";
             fillLongestTexts(root);
             if (screen.hide) {
                 Widget* hidden = engine::ui::findWidgetByName(root, screen.hide);
@@ -258,6 +352,152 @@ TEST_F(ShippedScreens, EveryScreenFitsNarrowAndWidePhonesAndIsPictured)
             const std::string path =
                 shots + "/" + screen.shot + "_" + std::to_string(frame.w) + "x" + std::to_string(frame.h) + ".png";
             EXPECT_TRUE(renderer->saveImage(path)) << path;
+        }
+    }
+}
+
+bool overlaps(const engine::Rect& a, const engine::Rect& b)
+{
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() && b.getMinY() < a.getMaxY();
+}
+
+void collectVisible(Widget* w, std::vector<Widget*>& drawn, std::vector<Widget*>& touchable)
+{
+    if (!w->isVisible()) return;
+    const std::string type = w->getTypeName();
+    if (type != "panel" || w->getName() == "Panel_paihang") drawn.push_back(w);
+    if (w->isTouchEnabled() && w->isEnabled() && type != "scrollview") touchable.push_back(w);
+    for (engine::Node* child : w->getChildren()) {
+        if (auto* cw = dynamic_cast<Widget*>(child)) collectVisible(cw, drawn, touchable);
+    }
+}
+
+// The hub's screen hugs the right edge while the game centres the fly's spot, the stamina countdown and the
+// preparation panel by other rules: on every phone from 4:3 to 20:9 none of them may land on the screen's widgets.
+TEST_F(ShippedScreens, HubLeavesRoomForTheFlyTheCountdownAndThePreparationPanel)
+{
+    const struct { int w, h; } frames[] = {{1280, 960}, {1280, 768}, {1280, 720}, {1600, 720}};
+    for (const auto& frame : frames) {
+        engine::Harness harness(Size(float(frame.w), float(frame.h)));
+        const Size visible = engine::Director::getInstance()->getVisibleSize();
+        SCOPED_TRACE("a screen " + std::to_string(int(visible.width)) + " points wide");
+        engine::Scene* scene = engine::Scene::create();
+        harness.runScene(scene);
+        Widget* hub = UIReader::widgetFromFile(kHub);
+        Widget* panel = UIReader::widgetFromFile(kBeiZhan);
+        ASSERT_TRUE(hub && panel) << UIReader::lastError();
+        hub->setPosition(visible.width - 400, visible.height / 2);
+        engine::Layer* panelHolder = engine::Layer::create();
+        panelHolder->setPosition((visible.width - 800) / 2, 0);
+        for (auto [node, tree] : {std::pair<engine::Node*, Widget*>{scene, hub}, {panelHolder, panel}}) {
+            engine::ui::UILayer* group = engine::ui::UILayer::create();
+            group->addWidget(tree);
+            node->addChild(group);
+        }
+        scene->addChild(panelHolder);
+        fillLongestTexts(hub);
+        harness.step();
+
+        // The backdrop is centred on the screen and never shows an edge.
+        engine::Sprite* backdrop = engine::Sprite::create("scence/mainscene/beijing.jpg");
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_GE(backdrop->getContentSize().width, visible.width);
+        EXPECT_GE(backdrop->getContentSize().height, visible.height);
+
+        std::vector<Widget*> hubDrawn, hubTouchable;
+        collectVisible(hub, hubDrawn, hubTouchable);
+        // The display fly at (200, middle) at 0.51 with its name (50 points at (20, 100), up to six characters)
+        // above it; the countdown ("09:10", 30 points) at the middle + 20 below the top, the max sign 30 left of it.
+        const engine::Rect fly(200 - 24, visible.height / 2 - 20, 48, 40);
+        const engine::Rect name(133, visible.height / 2 + 38, 154, 28);
+        const float countdownX = visible.width / 2 + 20;
+        const engine::Rect countdown(countdownX - 45, visible.height - 44, 90, 44);
+        const engine::Rect maxSign(countdownX - 30 - 32, visible.height - 41, 64, 34);
+        for (const Widget* w : hubDrawn) {
+            const engine::Rect box = worldBox(w);
+            for (const auto& [what, spot] : {std::pair<const char*, engine::Rect>{"the fly", fly}, {"the fly's name", name},
+                                             {"the countdown", countdown}, {"the max sign", maxSign}})
+                EXPECT_FALSE(overlaps(box, spot)) << w->getName() << " covers " << what;
+        }
+
+        // The panel opened: the game hides the leaderboard and the hub's start button, the rest stays.
+        engine::ui::findWidgetByName(hub, "Panel_paihang")->setVisible(false);
+        engine::ui::findWidgetByName(hub, "Button_beizhan")->setVisible(false);
+        hubDrawn.clear(), hubTouchable.clear();
+        collectVisible(hub, hubDrawn, hubTouchable);
+        std::vector<Widget*> panelDrawn, panelTouchable;
+        collectVisible(panel, panelDrawn, panelTouchable);
+        for (const Widget* p : panelDrawn) {
+            const engine::Rect box = worldBox(p);
+            EXPECT_FALSE(overlaps(box, fly)) << p->getName() << " covers the fly";
+            if (visible.width >= 800) {
+                EXPECT_FALSE(overlaps(box, name)) << p->getName() << " covers the fly's name";
+            }
+            for (const Widget* h : hubDrawn)
+                EXPECT_FALSE(overlaps(box, worldBox(h))) << p->getName() << " runs under the hub's " << h->getName();
+        }
+        EXPECT_GE(panelTouchable.size(), 2u);
+        for (const Widget* p : panelTouchable)
+            for (const Widget* h : hubTouchable)
+                EXPECT_FALSE(overlaps(worldBox(p), worldBox(h))) << p->getName() << " shares its touches with " << h->getName();
+    }
+}
+
+// The hub hangs its start glow and the icons' sparkles on a widget's bottom-left corner (the second glow
+// 10 left and 2 up, the coin's sparkle 5 right and 2 up): each must land round the middle of its widget.
+TEST_F(ShippedScreens, HubEffectsSitRoundTheWidgetsTheyAreHungOn)
+{
+    engine::Harness harness;
+    struct Hung {
+        const char* file;
+        const char* widget;
+        const char* armature;
+        int movement;
+        Vec2 at;
+        std::vector<std::string> bones;  // bones whose origin must lie over the widget (the ring: at its middle)
+        bool centred;
+    };
+    const Hung cases[] = {
+        {kHub, "Button_beizhan", "beizhanxiaoguo", 0, Vec2(0, 0), {"ring"}, true},
+        {kBeiZhan, "Button_begin", "beizhanxiaoguo", 1, Vec2(-10, 2), {"ring"}, true},
+        {kHub, "ImageView_baoshi", "baoshixiaoguo", 0, Vec2(0, 0), {"g1", "g2", "g3"}, false},
+        {kHub, "ImageView_gold", "baoshixiaoguo", 1, Vec2(5, 2), {"g1", "g2", "g3"}, false},
+    };
+    auto* manager = engine::ArmatureDataManager::getInstance();
+    for (const Hung& c : cases) {
+        SCOPED_TRACE(std::string(c.armature) + " movement " + std::to_string(c.movement) + " on " + c.widget);
+        const std::string folder = std::string("scence/") + c.armature + "/" + c.armature;
+        ASSERT_TRUE(manager->addArmatureFileInfo(folder + "0.png", folder + "0.plist", folder + ".ExportJson"));
+        engine::Scene* scene = engine::Scene::create();
+        harness.runScene(scene);
+        Widget* root = UIReader::widgetFromFile(c.file);
+        ASSERT_NE(root, nullptr) << UIReader::lastError();
+        engine::ui::UILayer* group = engine::ui::UILayer::create();
+        group->addWidget(root);
+        scene->addChild(group);
+        Widget* w = engine::ui::findWidgetByName(root, c.widget);
+        engine::Armature* effect = engine::Armature::create(c.armature);
+        ASSERT_TRUE(w && effect);
+        effect->setPosition(c.at);
+        w->addChild(effect);
+        harness.step();
+        ASSERT_TRUE(effect->getAnimation()->playByIndex(c.movement));
+        harness.step();
+        const engine::Rect box = worldBox(w);
+        const engine::Rect bounds = manager->getArmatureData(c.armature)->bounds;
+        for (const std::string& name : c.bones) {
+            const engine::Bone* bone = effect->getBone(name);
+            ASSERT_NE(bone, nullptr) << name;
+            const Vec2 p = bone->armatureTransform().apply(Vec2(0, 0));
+            const Vec2 world = effect->convertToWorldSpace(Vec2(p.x - bounds.origin.x, p.y - bounds.origin.y));
+            if (c.centred) {
+                EXPECT_NEAR(world.x, box.getMidX(), 1.5f) << name;
+                EXPECT_NEAR(world.y, box.getMidY(), 1.5f) << name;
+            } else {
+                EXPECT_TRUE(world.x >= box.getMinX() - 6 && world.x <= box.getMaxX() + 6 && world.y >= box.getMinY() - 6 &&
+                            world.y <= box.getMaxY() + 6)
+                    << name << " twinkles at (" << world.x << ", " << world.y << "), off its icon";
+            }
         }
     }
 }

@@ -42,10 +42,12 @@ class Screens(unittest.TestCase):
     def test_a_good_screen_merges_styles_and_drops_the_check_hints(self):
         doc = self.build(card({"style": "btn", "name": "Button_ok", "position": [200, 80], "title": {"text": "复活"}},
                               {"type": "label", "name": "Label_x", "text": "", "fontSize": 24, "area": [300, 34],
-                               "position": [200, 200], "_room": "暂未开放，敬请期待！ "}))
+                               "position": [200, 200], "_room": "暂未开放，敬请期待！ "},
+                              {"type": "label", "name": "Label_w", "text": "", "fontSize": 20, "area": [180, 52],
+                               "position": [200, 120], "_room": "每次游戏都会消耗一块奶酪哦！ "}))
         self.assertEqual(doc["version"], 1)
         self.assertEqual(doc["designSize"], [800, 480])
-        button, label = doc["root"]["children"][0]["children"]
+        button, label, _ = doc["root"]["children"][0]["children"]
         self.assertEqual(button["title"], {"fontSize": 30, "color": [255, 255, 255], "text": "复活"})
         self.assertEqual(button["normal"], "btn.png")
         self.assertNotIn("style", button)
@@ -69,6 +71,10 @@ class Screens(unittest.TestCase):
              "no room for '暂未开放，敬请期待！ '"),
             ("room too low", card({"type": "label", "name": "Label_h", "text": "", "fontSize": 28, "area": [300, 24],
                                    "position": [200, 150], "_room": "金币"}), "no room for '金币'"),
+            ("too few lines to wrap into", card({"type": "label", "name": "Label_v", "text": "", "fontSize": 20,
+                                                 "area": [180, 40], "position": [200, 150],
+                                                 "_room": "每次游戏都会消耗一块奶酪哦！ "}),
+             "no room for '每次游戏都会消耗一块奶酪哦！ '"),
             ("room without area", card({"type": "label", "name": "Label_a", "text": "", "position": [200, 150],
                                         "_room": "x"}), "not a label with an area"),
             ("number off its plate", card({"type": "image", "name": "ImageView_p", "picture": "small.png",

@@ -47,3 +47,12 @@ def trim(img):
 def save_png(img, path):
     """Writes a PNG with fixed settings and no metadata, so equal pixels give equal bytes."""
     img.save(path, format="PNG", optimize=False, compress_level=9)
+
+
+def save_jpeg(img, path, where):
+    """Writes an opaque picture as a baseline JPEG with fixed settings and no metadata.
+
+    A backdrop with see-through pixels would show whatever JPEG makes of them, so those are refused."""
+    if img.getchannel("A").getextrema()[0] < 255:
+        raise ArtError(f"{where}: a JPEG picture must be opaque everywhere")
+    img.convert("RGB").save(path, format="JPEG", quality=90, optimize=False, progressive=False, subsampling=0)
