@@ -31,6 +31,7 @@ int CMainMenuScene::s_iRMB = 0;
 namespace {
 
 const char* const kHeroArmature = "cy1cmstandby";
+const float kDisplayFlyScale = 1.0f;
 const int kDialogDepth = 10;
 const int kQuitDepth = 100;
 const int kQuitTag = 100;
@@ -149,10 +150,15 @@ void CMainMenuScene::__initPlayerFly()
     CHeroMain* display = CHeroMain::show(kHeroArmature);
     if (!display) return;
     display->setPosition(200, win.height / 2);
+    // The hub's hero: twice the size it flies at, with its name kept at the size it reads at.
+    display->setScale(kDisplayFlyScale);
     addChild(display, 2);
     engine::Label* name = engine::Label::create(UtilTools::getStringForKey(SettingsKeys::kName), "Arial", 50);
     if (name) {
         name->setPosition(20, 100);
+        name->setScale(0.5f / kDisplayFlyScale);
+        // Dark on the pale sky behind the fly.
+        name->setColor(engine::Color3B(92, 52, 24));
         display->addChild(name);
     }
 }
@@ -195,7 +201,11 @@ void CMainMenuScene::__mainResoure()
 
     m_pMainUI.reset(CWidgetHelper::LoadUIFromJson("scence/mainscene/mainscene.json"));
     engine::ui::UILayer* ui = m_pMainUI.get();
-    if (Widget* root = ui->getRootWidget()) root->setPosition(engine::Vec2(view.width - 400, view.height / 2));
+    // The file's tree is one 800 × 480 panel anchored in its middle.
+    Widget* root = ui->getRootWidget();
+    if (root && !root->getChildren().empty())
+        if (auto* tree = dynamic_cast<Widget*>(root->getChildren().front()))
+            tree->setPosition(engine::Vec2(view.width - 400, view.height / 2));
     addChild(ui, 2);
 
     for (const char* name : {"ImageView_tou", "ImageView_top_touxiang"}) {

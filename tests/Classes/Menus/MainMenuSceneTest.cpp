@@ -340,3 +340,47 @@ TEST_F(MainMenuSceneTest, TooFewGemsForAChallengeWarnsAndStartsNothing)
 }
 
 } // namespace
+
+#include "engine/render/SdlRenderer.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct MainMenuSceneDrawTest : MainMenuSceneTest {
+    // Drawn once; saved under $HUB_SHOTS when it is set, to look at.
+    std::unique_ptr<engine::SdlRenderer> draw(int width, const std::string& name)
+    {
+        std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::createOffscreen(width, 480);
+        renderer->beginFrame();
+        harness.setRenderer(renderer.get());
+        harness.step(1);
+        harness.setRenderer(nullptr);
+        if (const char* dir = std::getenv("HUB_SHOTS")) renderer->saveImage(std::string(dir) + "/" + name + ".png");
+        return renderer;
+    }
+};
+
+TEST_F(MainMenuSceneDrawTest, TheHubAndItsDialogsAreDrawn)
+{
+    saveProfile(3, 0, 25);
+    UtilTools::setStringForKey("nm", "小飞");
+    CMainMenuScene* hub = openHub();
+    harness.step(2);
+    draw(800, "hub-800");
+    press(hub, "Button_beizhan");
+    harness.step(1);
+    draw(800, "hub-beizhan");
+    press(hub, "Button_begin");
+    harness.step(1);
+    draw(800, "hub-nandu");
+    press(hub->getModalDialog(), "Button_easy");
+    harness.step(1);
+    draw(800, "hub-guanqia");
+    press(hub->getModalDialog(), "Button_two");
+    harness.step(1);
+    draw(800, "hub-jiesuo");
+}
+
+} // namespace
