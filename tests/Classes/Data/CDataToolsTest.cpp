@@ -44,6 +44,8 @@ protected:
     }
     void TearDown() override
     {
+        engine::FileUtils::getInstance().setFileStore(nullptr);
+        engine::FileUtils::getInstance().resetWriteFailures();
         engine::FileUtils::getInstance().setSearchPaths(m_searchPaths);
         engine::setLogSink(m_previousSink);
     }
@@ -208,26 +210,88 @@ TEST_F(SaveFilesTest, SavingKeepsOtherElementsAndKeys)
     EXPECT_EQ(doc[1]["note"].asString(), "second");
 }
 
-TEST_F(SaveFilesTest, ValuesOfTheWrongTypeReadAsZeroWithoutCrashing)
+TEST_F(SaveFilesTest, NumbersOutOfRangeAreClampedNotSetAside)
 {
-    write("data.json", SaveData("[{\"level\":\"abc\",\"coinmoney\":{\"a\":1},\"jewel\":[1],\"lefe\":\"x\","
-                                "\"isFirstChoco\":\"yes\",\"maxLefe\":1e30,\"xingdongli\":-1e30,\"quality\":1e300,"
-                                "\"shouhu\":true,\"keepPower\":null,\"leavesPoint\":3.9}]"));
+    write("data.json", SaveData("[{\"maxLefe\":1e30,\"xingdongli\":-1e30,\"quality\":1e300,\"leavesPoint\":3.9,"
+                                "\"isFirstChoco\":1,\"coinmoney\":77}]"));
     CPropertyItem item;
     CDataTools::getRoleData(&item);
     const StructDef::SHERO& hero = *item.m_uProperty.pHero;
-    EXPECT_EQ(hero.level, 0);
-    EXPECT_EQ(hero.coinmoney.getValue(), 0);
-    EXPECT_EQ(hero.jewel.getValue(), 0);
-    EXPECT_EQ(hero.lefe, 0.0f);
-    EXPECT_FALSE(hero.isFirstChoco);
     EXPECT_EQ(hero.maxLefe, INT_MAX);
     EXPECT_EQ(hero.xingdongli, INT_MIN);
     EXPECT_EQ(hero.quality, FLT_MAX);
-    EXPECT_EQ(hero.shouhu, 1);
-    EXPECT_EQ(hero.keepPower, 0.0f);
     EXPECT_EQ(hero.leavesPoint, 3);
-    EXPECT_FALSE(exists("data.json.corrupt-1767225600")) << "a well-shaped file is not set aside";
+    EXPECT_TRUE(hero.isFirstChoco);
+    EXPECT_EQ(hero.coinmoney.getValue(), 77);
+    EXPECT_FALSE(exists("data.json.corrupt-1767225600")) << "a well-typed file is not set aside";
+}
+
+TEST_F(SaveFilesTest, WrongTypedFieldsAreKeptAsideLikeAnyCorruptFile)
+{
+    const struct {
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"data.json", SaveData("[{\"coinmoney\":\"31337\",\"jewel\":77,\"level\":4}]\n")},
+        {"data.json", SaveData("[{\"level\":null}]\n")},
+        {"data.json", SaveData("[{\"jewel\":[1]}]\n")},
+        {"data.json", SaveData("[{\"shouhu\":true}]\n")},
+        {"data.json", SaveData("[{\"isFirstChoco\":\"yes\"}]\n")},
+        {"task.json", SaveData("[{\"firstFlag\":\"3\"}]\n")},
+        {"time.json", SaveData("[{\"time\":\"soon\"}]\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ParseData(c.bytes));
+        const std::string aside = std::string(c.file) + ".corrupt-1767225600";
+        ::unlink(path(aside).c_str());
+        m_log.clear();
+        write(c.file, c.bytes);
+
+        CPropertyItem item;
+        if (std::string(c.file) == "data.json") {
+            CDataTools::getRoleData(&item);
+            expectNewPlayer(*item.m_uProperty.pHero);
+            EXPECT_EQ(read("data.json"), kNewPlayerStored);
+        } else if (std::string(c.file) == "task.json") {
+            CDataTools::GetTaskData(&item);
+            EXPECT_EQ(item.m_uProperty.pTask->firstFlag, 0);
+        } else {
+            EXPECT_EQ(CDataTools::GetTime(), 1767225600L) << "a broken stamp reads as now";
+        }
+        EXPECT_EQ(read(aside), c.bytes) << "the player's file is kept byte for byte";
+        EXPECT_TRUE(logged("has the wrong type"));
+    }
+}
+
+TEST_F(SaveFilesTest, DeeplyNestedFilesAreKeptAsideInsteadOfAborting)
+{
+    // Past jsoncpp's nesting limit the parser throws rather than failing.
+    const std::string deep = std::string(1001, '[') + std::string(1001, ']') + "\n";
+    for (const char* file : {"data.json", "task.json", "time.json"}) {
+        SCOPED_TRACE(file);
+        write(file, SaveData(deep));
+        CPropertyItem item;
+        CDataTools::getRoleData(&item);
+        CDataTools::GetTaskData(&item);
+        CDataTools::GetTime();
+        EXPECT_EQ(read(std::string(file) + ".corrupt-1767225600"), SaveData(deep));
+        EXPECT_TRUE(logged("stackLimit")) << "the parser's reason is logged";
+    }
+    EXPECT_EQ(read("data.json"), kNewPlayerStored);
+}
+
+TEST_F(SaveFilesTest, OversizedProfileIsKeptAsideUnread)
+{
+    // Well formed, but far past anything the game writes: reading it would stall the start.
+    std::string big = "[{\"coinmoney\":55555,\"pad\":\"" + std::string(engine::FileUtils::kMaxSaveFileBytes, 'x') + "\"}]\n";
+    const std::string stored = SaveData(big);
+    write("data.json", stored);
+    CPropertyItem item;
+    CDataTools::getRoleData(&item);
+    expectNewPlayer(*item.m_uProperty.pHero);
+    EXPECT_EQ(read("data.json.corrupt-1767225600").size(), stored.size());
+    EXPECT_TRUE(logged("too large"));
+    EXPECT_EQ(read("data.json"), kNewPlayerStored);
 }
 
 TEST_F(SaveFilesTest, UnreadableProfileIsKeptAsideAndLogged)
@@ -262,17 +326,24 @@ TEST_F(SaveFilesTest, UnreadableProfileIsKeptAsideAndLogged)
 
 TEST_F(SaveFilesTest, EveryTruncationOfAProfileReadsSafely)
 {
-    // What a torn write by an older build could leave: any prefix of a new player's file.
+    // What a torn write by an older build could leave: any prefix of a new player's file. The
+    // files live in memory here: hundreds of synced disk writes would only slow the suite.
+    engine::MemoryFileStore memory;
+    engine::FileUtils::getInstance().setFileStore(&memory);
+    const std::string file = path("data.json");
     const std::string full = kNewPlayerStored;
     for (std::size_t n = 1; n < full.size(); ++n) {
-        write("data.json", full.substr(0, n));
+        memory.clear();
+        std::string error;
+        memory.writeAtomic(file, full.substr(0, n), error);
         CPropertyItem item;
         CDataTools::getRoleData(&item);
         // Either the prefix still parses or the defaults replace it: the same new player both ways.
         expectNewPlayer(*item.m_uProperty.pHero);
-        EXPECT_EQ(ParseData(read("data.json")).substr(0, 2), "[{") << "prefix of " << n;
+        EXPECT_EQ(ParseData(memory.files().at(file)).substr(0, 2), "[{") << "prefix of " << n;
         if (HasFailure()) break;
     }
+    engine::FileUtils::getInstance().setFileStore(nullptr);
 }
 
 TEST_F(SaveFilesTest, SecondBrokenFileInTheSameSecondDoesNotReplaceTheFirst)
@@ -287,6 +358,19 @@ TEST_F(SaveFilesTest, SecondBrokenFileInTheSameSecondDoesNotReplaceTheFirst)
     EXPECT_EQ(read("data.json.corrupt-1767225600-1"), "second broken");
     EXPECT_EQ(read("data.json"), kNewPlayerStored);
     EXPECT_EQ(m_log.size(), 2u);
+}
+
+TEST_F(SaveFilesTest, KeptCopiesAreNeverOverwrittenHoweverManyShareASecond)
+{
+    // A thousand copies already kept this (frozen) second, each still holding its own bytes.
+    write("data.json.corrupt-1767225600", "copy 0");
+    for (int n = 1; n < 1000; ++n) write("data.json.corrupt-1767225600-" + std::to_string(n), "copy " + std::to_string(n));
+    write("data.json", "broken once more");
+    CPropertyItem item;
+    CDataTools::getRoleData(&item);
+    EXPECT_EQ(read("data.json.corrupt-1767225600-999"), "copy 999");
+    EXPECT_EQ(read("data.json.corrupt-1767225600-1000"), "broken once more");
+    EXPECT_EQ(read("data.json"), kNewPlayerStored);
 }
 
 TEST_F(SaveFilesTest, EmptyFileCountsAsMissing)
@@ -417,8 +501,6 @@ TEST_F(SaveFilesTest, BrokenTimeStampIsKeptAsideAndReadsAsNow)
     EXPECT_EQ(CDataTools::GetTime(), 1767225600L);
     EXPECT_EQ(read("time.json.corrupt-1767225600"), "%%%");
     EXPECT_TRUE(logged("time.json"));
-    write("timeinback.json", SaveData("[{\"time\":\"soon\"}]"));
-    EXPECT_EQ(CDataTools::GetInBackTime(), 0L) << "a well-shaped file with a wrong value reads 0";
 }
 
 TEST_F(SaveFilesTest, PropTableEntries)
