@@ -3,8 +3,10 @@
 
 #include "Classes/Data/Base64.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/UtilTools.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/testing/Harness.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,11 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <climits>
+#include <functional>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +101,24 @@ private:
     std::function<void(const std::string&)> m_previousSink;
     std::vector<std::string> m_searchPaths;
 };
+
+// Runs `check` in a child process that file permissions apply to (root gives up its rights for
+// nobody's, after `dir` is handed to nobody); the child's exit code is `check`'s result.
+int withoutPrivileges(const std::string& dir, const std::function<int()>& check)
+{
+    const uid_t nobody = 65534;
+    if (::geteuid() == 0 && ::chown(dir.c_str(), nobody, nobody) != 0) return 100;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+            ::_exit(101);
+        }
+        ::_exit(check());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 102;
+    return WEXITSTATUS(status);
+}
 
 void expectNewPlayer(const StructDef::SHERO& hero)
 {
@@ -371,6 +395,85 @@ TEST_F(SaveFilesTest, KeptCopiesAreNeverOverwrittenHoweverManyShareASecond)
     EXPECT_EQ(read("data.json.corrupt-1767225600-999"), "copy 999");
     EXPECT_EQ(read("data.json.corrupt-1767225600-1000"), "broken once more");
     EXPECT_EQ(read("data.json"), kNewPlayerStored);
+}
+
+TEST_F(SaveFilesTest, ProfileThatCannotBeReadIsNeverWrittenOver)
+{
+    const std::string profile = SaveData("[{\"coinmoney\":55555,\"jewel\":77,\"level\":6}]\n");
+    // Root reads every file, so the refused read is a folder or a looping link in the profile's place.
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a folder", [&] { ::mkdir(path("data.json").c_str(), 0755); }},
+        {"a link to itself", [&] { ASSERT_EQ(::symlink("data.json", path("data.json").c_str()), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        m_log.clear();
+        engine::FileUtils::getInstance().resetWriteFailures();
+        struct stat before{};
+        ASSERT_EQ(::lstat(path("data.json").c_str(), &before), 0);
+
+        CPropertyItem item;
+        CDataTools::getRoleData(&item);
+        expectNewPlayer(*item.m_uProperty.pHero);
+        EXPECT_FALSE(CDataTools::saveRoleDatas(&item)) << "a refused save is not reported as done";
+        EXPECT_FALSE(CDataTools::AlterHeroPropertyCoin(CEncryptValue<int>(5)));
+        EXPECT_TRUE(logged("cannot be read"));
+        EXPECT_GT(engine::FileUtils::getInstance().failedWrites(), 0);
+
+        struct stat after{};
+        ASSERT_EQ(::lstat(path("data.json").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "what stood there is still there";
+        EXPECT_FALSE(exists("data.json.corrupt-1767225600"));
+        ::rmdir(path("data.json").c_str());
+        ::unlink(path("data.json").c_str());
+    }
+
+    // A profile the player cannot read (mode 000): the game must not put a new player in its place.
+    write("data.json", profile);
+    ASSERT_EQ(::chmod(path("data.json").c_str(), 0), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path("data.json").c_str(), 65534, 65534), 0);
+    }
+    int result = withoutPrivileges(m_harness.writableDir(), [] {
+        CPropertyItem item;
+        CDataTools::getRoleData(&item);
+        bool saved = CDataTools::saveRoleDatas(&item);
+        return item.m_uProperty.pHero->coinmoney.getValue() == 10000 && !saved ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "the save over an unreadable profile was not refused";
+    EXPECT_EQ(read("data.json"), profile);
+}
+
+TEST_F(SaveFilesTest, RelativeWritableFolderReadsThePlayersOwnFiles)
+{
+    // The player's profile and unlock progress in ./rel, named relative to the current folder.
+    ::mkdir(path("rel").c_str(), 0755);
+    const std::string profile = SaveData("[{\"coinmoney\":55555,\"jewel\":77,\"level\":6}]\n");
+    write("rel/data.json", profile);
+    write("rel/settings.json", "{\"sdfdfdfds\":\"" + SaveData("33") + "\"}\n");
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(m_harness.writableDir().c_str()), 0);
+    engine::FileUtils::getInstance().setWritablePath("rel");
+    engine::SettingsStore::getInstance().reload();
+
+    CPropertyItem item;
+    CDataTools::getRoleData(&item);
+    EXPECT_EQ(item.m_uProperty.pHero->coinmoney.getValue(), 55555);
+    EXPECT_EQ(item.m_uProperty.pHero->jewel.getValue(), 77);
+    EXPECT_EQ(UtilTools::getIntegerForKey("sdfdfdfds"), 33);
+    EXPECT_TRUE(CDataTools::saveRoleDatas(&item));
+    EXPECT_EQ(engine::FileUtils::getInstance().getWritablePath(), path("rel/"));
+
+    ASSERT_EQ(::chdir(cwd), 0);
+    engine::FileUtils::getInstance().setWritablePath(m_harness.writableDir());
+    engine::SettingsStore::getInstance().reload();
+    EXPECT_EQ(document("rel/data.json")[0]["coinmoney"].asInt(), 55555);
+    EXPECT_EQ(document("rel/data.json")[0]["jewel"].asInt(), 77);
 }
 
 TEST_F(SaveFilesTest, EmptyFileCountsAsMissing)
