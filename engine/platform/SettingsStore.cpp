@@ -76,7 +76,9 @@ void SettingsStore::ensureLoaded() const
     for (const auto& key : root.getMemberNames()) {
         const Json::Value& v = root[key];
         if (v.isString()) m_values[key] = v.asString();
-        else if (v.isIntegral()) m_values[key] = std::to_string(v.asInt64());
+        // asInt64 throws on integers past its range.
+        else if (v.isInt64()) m_values[key] = std::to_string(v.asInt64());
+        else if (v.isUInt64()) m_values[key] = std::to_string(v.asUInt64());
     }
 }
 

@@ -161,10 +161,14 @@ TEST(SettingsStore, ValuesOfOtherJsonTypesAreSkippedNotFatal)
 {
     Harness h;
     SettingsStore& store = SettingsStore::getInstance();
-    writeRaw(store.filePath(), R"({"a": "1", "b": 2, "c": {"x": 1}, "d": [1], "e": 1.5, "f": null})");
+    writeRaw(store.filePath(), R"({"a": "1", "b": 2, "c": {"x": 1}, "d": [1], "e": 1.5, "f": null,
+                                   "g": 18446744073709551615, "h": -9223372036854775808})");
     store.reload();
     EXPECT_EQ(store.getIntegerForKey("a"), 1);
     EXPECT_EQ(store.getIntegerForKey("b"), 2);
+    // Integers past the signed 64-bit range used to throw out of the reader.
+    EXPECT_EQ(store.getStringForKey("g"), "18446744073709551615");
+    EXPECT_EQ(store.getStringForKey("h"), "-9223372036854775808");
     for (const char* key : {"c", "d", "e", "f"}) EXPECT_FALSE(store.hasKey(key)) << key;
     EXPECT_TRUE(filesIn(h.writableDir(), "settings.json.corrupt-").empty());
 }
