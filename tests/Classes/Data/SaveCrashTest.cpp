@@ -227,7 +227,9 @@ TEST(SaveCrash, FolderIsSyncedAfterEveryRename)
     const std::string dir = s.dir() + "/data";
     const std::string trace = s.dir() + "/trace";
     Child c;
-    start(c, {"strace", "-f", "-o", trace, "-e", "trace=openat,rename,fsync", SAVE_LOOP_DRIVER, dir, "1"});
+    // LeakSanitizer cannot run under ptrace: a sanitizer build's driver goes without it here.
+    start(c, {"strace", "-f", "-o", trace, "-e", "trace=openat,rename,fsync", "-E", "ASAN_OPTIONS=detect_leaks=0",
+              SAVE_LOOP_DRIVER, dir, "1"});
     int status = c.wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "strace or the driver failed: " << c.errors();
     std::vector<std::string> lines;
