@@ -1,5 +1,5 @@
-// Saves that survive being killed at any moment, a folder synced after each rename, and a run whose
-// saves fail ending with an error.
+// The saves through real processes: killed at any moment, the folder synced after each rename, a
+// run whose saves fail ending with an error, and the data folder as the game binary opens it.
 #include "Classes/Data/Base64.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +102,8 @@ struct Child {
     }
 };
 
-// Starts `argv` (with `limitBytes` as its file-size limit when not 0).
-void start(Child& c, const std::vector<std::string>& argv, rlim_t limitBytes = 0)
+// Starts `argv` (with `limitBytes` as its file-size limit when not 0, in folder `cwd` when given).
+void start(Child& c, const std::vector<std::string>& argv, rlim_t limitBytes = 0, const std::string& cwd = "")
 {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return;
@@ -113,6 +113,7 @@ void start(Child& c, const std::vector<std::string>& argv, rlim_t limitBytes = 0
         ::dup2(err[1], 2);
         ::close(out[0]);
         ::close(err[0]);
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
         if (limitBytes > 0) {
             // As on a full disk: writes stop with an error instead of a signal.
             ::signal(SIGXFSZ, SIG_IGN);
@@ -269,6 +270,62 @@ TEST(SaveCrash, RunWhoseSavesFailEndsWithAnError)
     start(driver, {SAVE_LOOP_DRIVER, s.dir() + "/driver", "1"}, 64);
     status = driver.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << driver.errors();
+}
+
+TEST(DataFolder, RelativeDataDirKeepsThePlayersProfileAndSettings)
+{
+    // Headless and through the window build's start (a screenshot needs no display).
+    for (const char* mode : {"--headless", "--screenshot"}) {
+        SCOPED_TRACE(mode);
+        Scratch s;
+        ASSERT_EQ(::mkdir((s.dir() + "/rel").c_str(), 0755), 0);
+        const std::string profile = SaveData("[{\"coinmoney\":55555,\"jewel\":77,\"level\":6,\"maxLefe\":200}]\n");
+        std::ofstream(s.dir() + "/rel/data.json") << profile;
+        std::ofstream(s.dir() + "/rel/settings.json") << "{\"sdfdfdfds\":\"" << SaveData("33") << "\"}\n";
+        std::vector<std::string> args{FLYFEAST_BINARY, mode};
+        if (std::string(mode) == "--headless") args.insert(args.end(), {"--frames", "3"});
+        else args.insert(args.end(), {s.dir() + "/shot.png", "--size", "320x192"});
+        args.insert(args.end(), {"--data-dir", "rel"});
+        Child run;
+        start(run, args, 0, s.dir());
+        int status = run.wait();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.errors();
+
+        Json::Value root, settings;
+        ASSERT_TRUE(parse(ParseData(readAll(s.dir() + "/rel/data.json")), root));
+        EXPECT_EQ(root[0u]["coinmoney"].asInt(), 55555);
+        EXPECT_EQ(root[0u]["jewel"].asInt(), 77);
+        EXPECT_EQ(root[0u]["level"].asInt(), 6);
+        ASSERT_TRUE(parse(readAll(s.dir() + "/rel/settings.json"), settings));
+        EXPECT_EQ(ParseData(settings["sdfdfdfds"].asString()), "33");
+    }
+}
+
+TEST(DataFolder, UnusableFolderIsRefusedBeforeTheGameStarts)
+{
+    Scratch s;
+    std::ofstream(s.dir() + "/plain") << "a file";
+    const struct {
+        std::string dir;
+        const char* reason;
+    } cases[] = {
+        {"/proc/self", "cannot write"},
+        {s.dir() + "/plain", "not a folder"},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"--headless", "--screenshot"}) {
+            std::vector<std::string> args{FLYFEAST_BINARY, mode};
+            if (std::string(mode) == "--screenshot") args.push_back(s.dir() + "/shot.png");
+            args.insert(args.end(), {"--data-dir", c.dir});
+            Child run;
+            start(run, args);
+            int status = run.wait();
+            std::string errors = run.errors();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << mode << " " << c.dir << ": " << errors;
+            EXPECT_NE(errors.find(c.reason), std::string::npos) << mode << " " << c.dir << ": " << errors;
+        }
+    }
+    EXPECT_EQ(::access((s.dir() + "/shot.png").c_str(), F_OK), -1) << "nothing ran";
 }
 
 } // namespace
