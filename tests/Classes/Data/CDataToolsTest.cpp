@@ -368,6 +368,8 @@ TEST_F(SaveFilesTest, EveryTruncationOfAProfileReadsSafely)
         if (HasFailure()) break;
     }
     engine::FileUtils::getInstance().setFileStore(nullptr);
+    EXPECT_FALSE(exists("data.json")) << "nothing reached the disk";
+    EXPECT_FALSE(exists("data.json.corrupt-1767225600"));
 }
 
 TEST_F(SaveFilesTest, SecondBrokenFileInTheSameSecondDoesNotReplaceTheFirst)

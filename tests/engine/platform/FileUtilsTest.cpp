@@ -229,10 +229,10 @@ TEST(WritableFolder, RelativeNameIsResolvedOnceAndCreated)
     EXPECT_EQ(namesIn(h.writableDir() + "profile/data"), std::vector<std::string>{"data.json"})
         << "the write check leaves nothing behind";
 
+    ASSERT_EQ(::chdir(h.writableDir().c_str()), 0);
     f.setWritablePath("./again");
-    EXPECT_EQ(f.getWritablePath(), "/again/") << "setWritablePath resolves against the current folder too";
-    ::rmdir("/again");
     ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_EQ(f.getWritablePath(), h.writableDir() + "again/") << "setWritablePath resolves at once too";
     f.setWritablePath(h.writableDir());
 }
 
