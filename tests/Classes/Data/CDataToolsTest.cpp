@@ -306,8 +306,9 @@ TEST_F(SaveFilesTest, DeeplyNestedFilesAreKeptAsideInsteadOfAborting)
 
 TEST_F(SaveFilesTest, OversizedProfileIsKeptAsideUnread)
 {
-    // Well formed, but far past anything the game writes: reading it would stall the start.
-    std::string big = "[{\"coinmoney\":55555,\"pad\":\"" + std::string(engine::FileUtils::kMaxSaveFileBytes, 'x') + "\"}]\n";
+    // Well formed, but far past anything the game writes (a profile is under 1 KiB): reading it
+    // would stall the start.
+    std::string big = "[{\"coinmoney\":55555,\"pad\":\"" + std::string(5u << 20, 'x') + "\"}]\n";
     const std::string stored = SaveData(big);
     write("data.json", stored);
     CPropertyItem item;

@@ -183,7 +183,7 @@ TEST(SettingsStore, FilesTheParserThrowsOnOrTooLargeAreKeptAside)
         // Past its nesting limit jsoncpp throws instead of failing.
         {"nested 1,001 deep", std::string(1001, '[') + std::string(1001, ']'), "stackLimit"},
         {"a valid object over the size bound",
-         "{\"nl\":\"" + std::string(FileUtils::kMaxSaveFileBytes, '1') + "\"}", "too large"},
+         "{\"nl\":\"" + std::string(5u << 20, '1') + "\"}", "too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
