@@ -16,7 +16,7 @@ packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin sox libsox-fmt-mp3 python3 python3-pil fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev strace
 )
 
 if [ "${1:-}" = "--test" ]; then

@@ -14,7 +14,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <vector>
 
 using engine::FileUtils;
 
@@ -140,7 +143,64 @@ bool parseJson(const std::string& text, Json::Value& root, std::string& errors)
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception& e) {
+        // jsoncpp throws instead of failing past its nesting limit: that is a broken file too.
+        errors = e.what();
+        root = Json::Value();
+        return false;
+    }
+}
+
+// The JSON types a record's keys must have; an absent key is fine (it reads as 0).
+struct RecordShape {
+    std::vector<const char*> numbers;
+    std::vector<const char*> flags;
+};
+
+const RecordShape& heroShape()
+{
+    static const RecordShape shape = [] {
+        RecordShape s;
+        for (const IntField& f : kHeroInts) s.numbers.push_back(f.key);
+        for (const FloatField& f : kHeroFloats) s.numbers.push_back(f.key);
+        s.numbers.push_back("coinmoney");
+        s.numbers.push_back("jewel");
+        s.flags.push_back("isFirstChoco");
+        return s;
+    }();
+    return shape;
+}
+
+const RecordShape& taskShape()
+{
+    static const RecordShape shape = [] {
+        RecordShape s;
+        for (const TaskField& f : kTaskInts) s.numbers.push_back(f.key);
+        return s;
+    }();
+    return shape;
+}
+
+const RecordShape& stampShape()
+{
+    static const RecordShape shape{{"time"}, {}};
+    return shape;
+}
+
+// The first key of `record` whose value has the wrong type, or null.
+const char* wrongTypedKey(const Json::Value& record, const RecordShape& shape)
+{
+    for (const char* key : shape.numbers) {
+        const Json::Value* v = record.find(key, key + std::strlen(key));
+        if (v && !v->isNumeric()) return key;
+    }
+    for (const char* key : shape.flags) {
+        const Json::Value* v = record.find(key, key + std::strlen(key));
+        if (v && !v->isBool() && !v->isNumeric()) return key;
+    }
+    return nullptr;
 }
 
 bool isBlank(const std::string& s)
@@ -179,16 +239,29 @@ void heroDefaults(StructDef::SHERO& hero)
 
 /// The reading, checking and replacing of one save file.
 struct CDataTools::SaveFile {
-    enum class State { Missing, Ok, Corrupt };
+    enum class State { Missing, Ok, Corrupt, Unreadable };
 
-    // Reads `name`; `root` holds the document when it is an array whose element 0 is an object.
-    static State load(const std::string& name, Json::Value& root, std::string& why)
+    // Reads `name`; `root` holds the document when it is an array whose element 0 is an object of
+    // the record's shape.
+    static State load(const std::string& name, const RecordShape& shape, Json::Value& root, std::string& why)
     {
         root = Json::Value();
-        auto raw = FileUtils::getInstance().getFileData(writablePath(name));
+        engine::FileRead file = FileUtils::getInstance().readSaveFile(writablePath(name));
+        switch (file.status) {
+        case engine::FileRead::Status::Missing:
+            return State::Missing;
+        case engine::FileRead::Status::Unreadable:
+            why = file.error;
+            return State::Unreadable;
+        case engine::FileRead::Status::TooLarge:
+            why = "too large: " + file.error;
+            return State::Corrupt;
+        case engine::FileRead::Status::Ok:
+            break;
+        }
         // An empty file holds nothing to lose: it counts as missing.
-        if (!raw || isBlank(*raw)) return State::Missing;
-        std::string text = __decrypty(*raw);
+        if (isBlank(file.data)) return State::Missing;
+        std::string text = __decrypty(file.data);
         if (text.empty()) {
             why = "not base64";
             return State::Corrupt;
@@ -204,6 +277,12 @@ struct CDataTools::SaveFile {
             root = Json::Value();
             return State::Corrupt;
         }
+        // Read as zeros and saved back, a value of the wrong type would be lost with no copy kept.
+        if (const char* key = wrongTypedKey(root[0u], shape)) {
+            why = std::string("\"") + key + "\" has the wrong type";
+            root = Json::Value();
+            return State::Corrupt;
+        }
         return State::Ok;
     }
 
@@ -211,12 +290,9 @@ struct CDataTools::SaveFile {
     static bool keepAside(const std::string& name, const std::string& why)
     {
         std::string path = writablePath(name);
-        std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(engine::Clock::now()));
-        std::string aside = base;
-        for (int n = 1; FileUtils::getInstance().isFileExist(aside) && n < 1000; ++n) {
-            aside = base + "-" + std::to_string(n);
-        }
-        if (!FileUtils::getInstance().renameFile(path, aside)) {
+        std::string suffix = ".corrupt-" + std::to_string(static_cast<long long>(engine::Clock::now()));
+        std::string aside = FileUtils::getInstance().keepAside(path, suffix);
+        if (aside.empty()) {
             engine::log("save file %s is unreadable (%s) and cannot be moved aside; left as it is", path.c_str(),
                         why.c_str());
             return false;
@@ -225,12 +301,23 @@ struct CDataTools::SaveFile {
         return true;
     }
 
-    // The document to update: the file's, or an empty one when it is missing or was moved aside.
-    static bool loadForUpdate(const std::string& name, Json::Value& root)
+    static void reportUnreadable(const std::string& name, const std::string& why)
+    {
+        engine::log("save file %s cannot be read (%s); it is left as it is and nothing is saved over it",
+                    writablePath(name).c_str(), why.c_str());
+    }
+
+    // The document to update: the file's, or an empty one when it is missing or was moved aside;
+    // false when the file on disk must not be replaced.
+    static bool loadForUpdate(const std::string& name, const RecordShape& shape, Json::Value& root)
     {
         std::string why;
-        State state = load(name, root, why);
-        if (state == State::Corrupt && !keepAside(name, why)) return false;
+        State state = load(name, shape, root, why);
+        if (state == State::Unreadable) reportUnreadable(name, why);
+        if (state == State::Unreadable || (state == State::Corrupt && !keepAside(name, why))) {
+            FileUtils::getInstance().noteWriteFailure(writablePath(name) + " was not saved: " + why);
+            return false;
+        }
         if (state != State::Ok) root = Json::Value(Json::arrayValue);
         return true;
     }
@@ -250,7 +337,7 @@ struct CDataTools::SaveFile {
     static bool saveStamp(const char* name, long t)
     {
         Json::Value root;
-        if (!loadForUpdate(name, root)) return false;
+        if (!loadForUpdate(name, stampShape(), root)) return false;
         writableElement(root, 0)["time"] = Json::Int64(t);
         return store(name, root);
     }
@@ -259,9 +346,10 @@ struct CDataTools::SaveFile {
     {
         Json::Value root;
         std::string why;
-        State state = load(name, root, why);
+        State state = load(name, stampShape(), root, why);
         if (state == State::Ok) return static_cast<long>(readInt64(elementAt(root, 0), "time"));
         if (state == State::Corrupt) keepAside(name, why);
+        if (state == State::Unreadable) reportUnreadable(name, why);
         return static_cast<long>(engine::Clock::now());
     }
 };
@@ -285,7 +373,7 @@ bool CDataTools::saveRoleDatas(CPropertyItem* item, ROLES index)
     }
     const StructDef::SHERO& hero = *item->m_uProperty.pHero;
     Json::Value root;
-    if (!SaveFile::loadForUpdate(kRoleFile, root)) return false;
+    if (!SaveFile::loadForUpdate(kRoleFile, heroShape(), root)) return false;
     Json::Value& e = writableElement(root, static_cast<unsigned>(index));
     for (const IntField& f : kHeroInts) e[f.key] = hero.*f.field;
     for (const FloatField& f : kHeroFloats) e[f.key] = static_cast<double>(hero.*f.field);
@@ -301,9 +389,13 @@ void CDataTools::getRoleData(CPropertyItem* item, ROLES index)
     StructDef::SHERO& hero = *item->resetHero();
     Json::Value root;
     std::string why;
-    SaveFile::State state = SaveFile::load(kRoleFile, root, why);
+    SaveFile::State state = SaveFile::load(kRoleFile, heroShape(), root, why);
     if (state != SaveFile::State::Ok) {
         heroDefaults(hero);
+        if (state == SaveFile::State::Unreadable) {
+            SaveFile::reportUnreadable(kRoleFile, why);
+            return;
+        }
         // A broken profile that cannot be moved aside is left alone rather than overwritten.
         if (state == SaveFile::State::Missing || SaveFile::keepAside(kRoleFile, why)) {
             saveRoleDatas(item, ROLES_HERO);
@@ -323,7 +415,7 @@ bool CDataTools::SaveTask(CPropertyItem* item)
     if (!item || !item->m_uProperty.pTask) return false;
     const StructDef::STASK& task = *item->m_uProperty.pTask;
     Json::Value root;
-    if (!SaveFile::loadForUpdate(kTaskFile, root)) return false;
+    if (!SaveFile::loadForUpdate(kTaskFile, taskShape(), root)) return false;
     Json::Value& e = writableElement(root, 0);
     for (const TaskField& f : kTaskInts) e[f.key] = task.*f.field;
     return SaveFile::store(kTaskFile, root);
@@ -335,7 +427,11 @@ void CDataTools::GetTaskData(CPropertyItem* item)
     StructDef::STASK& task = *item->resetTask();
     Json::Value root;
     std::string why;
-    SaveFile::State state = SaveFile::load(kTaskFile, root, why);
+    SaveFile::State state = SaveFile::load(kTaskFile, taskShape(), root, why);
+    if (state == SaveFile::State::Unreadable) {
+        SaveFile::reportUnreadable(kTaskFile, why);
+        return;
+    }
     if (state != SaveFile::State::Ok) {
         if (state == SaveFile::State::Missing || SaveFile::keepAside(kTaskFile, why)) SaveTask(item);
         return;

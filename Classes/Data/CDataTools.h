@@ -10,20 +10,25 @@
 class CPropertyItem;
 
 /// Reads and writes the save files, each the base64 of a compact JSON array; nothing is cached.
+/// A file that does not decode to records of the right types (or is over the size bound) is kept
+/// aside as "<name>.corrupt-<time>" and replaced by defaults; one that exists but cannot be read is
+/// left alone and never written over, and every save to it reports failure.
 class CDataTools {
 public:
     /// Creates the empty file `name` in the writable folder unless it exists; false when it cannot.
     static bool CreateFileXml(const std::string& name);
 
-    /// Writes the profile record of `item` into element `index` of "data.json", keeping all else.
+    /// Writes the profile record of `item` into element `index` of "data.json", keeping all else;
+    /// false when nothing was written.
     static bool saveRoleDatas(CPropertyItem* item, ROLES index = ROLES_HERO);
-    /// Fills the profile record of `item` from element `index` of "data.json"; with no (readable)
-    /// file, fills the new player's profile and saves it as element 0.
+    /// Fills the profile record of `item` from element `index` of "data.json"; with no file or a
+    /// broken one, fills the new player's profile and saves it as element 0 (an unreadable file gets
+    /// the new player's profile in memory only).
     static void getRoleData(CPropertyItem* item, ROLES index = ROLES_HERO);
 
-    /// Writes the task record of `item` into "task.json".
+    /// Writes the task record of `item` into "task.json"; false when nothing was written.
     static bool SaveTask(CPropertyItem* item);
-    /// Fills the task record of `item` from "task.json"; with no (readable) file, zeros, saved at once.
+    /// Fills the task record of `item` from "task.json"; with no file or a broken one, zeros, saved at once.
     static void GetTaskData(CPropertyItem* item);
 
     /// Saves the hub's stamina-timer time stamp (seconds since the epoch) in "time.json".

@@ -19,9 +19,9 @@ int UtilTools::getIntegerForKey(const std::string& key)
     return static_cast<int>(v);
 }
 
-void UtilTools::setIntegerForKey(const std::string& key, int value)
+bool UtilTools::setIntegerForKey(const std::string& key, int value)
 {
-    setStringForKey(key, std::to_string(value));
+    return setStringForKey(key, std::to_string(value));
 }
 
 std::string UtilTools::getStringForKey(const std::string& key)
@@ -29,8 +29,8 @@ std::string UtilTools::getStringForKey(const std::string& key)
     return ParseData(engine::SettingsStore::getInstance().getStringForKey(key));
 }
 
-void UtilTools::setStringForKey(const std::string& key, const std::string& text)
+bool UtilTools::setStringForKey(const std::string& key, const std::string& text)
 {
     // The store writes itself to disk on every change.
-    engine::SettingsStore::getInstance().setStringForKey(key, SaveData(text));
+    return engine::SettingsStore::getInstance().setStringForKey(key, SaveData(text));
 }

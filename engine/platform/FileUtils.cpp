@@ -1,13 +1,16 @@
-// File utilities over POSIX calls.
+// File utilities over POSIX calls, with the writable folder's files behind a replaceable store.
 #include "engine/platform/FileUtils.h"
 
 #include "engine/base/Log.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,10 +35,29 @@ void makeDirs(const std::string& dir)
     }
 }
 
+std::string folderOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Relative names are taken from the current folder now, once.
+std::string absolute(const std::string& dir)
+{
+    if (dir.empty() || dir[0] == '/') return dir;
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return dir;
+    std::string base(cwd);
+    if (base.back() != '/') base += '/';
+    return dir == "." ? base : base + (dir.rfind("./", 0) == 0 ? dir.substr(2) : dir);
+}
+
 std::string defaultWritablePath()
 {
+    // The XDG rules ignore a relative XDG_DATA_HOME.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/flyfeast/";
+    if (xdg && *xdg == '/') return std::string(xdg) + "/flyfeast/";
     const char* home = std::getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/flyfeast/";
     return "/tmp/flyfeast/";
@@ -60,7 +82,222 @@ std::vector<std::string> defaultSearchPaths()
     return dirs;
 }
 
+// "<name>.tmp<pid>", the temporary of an atomic write; its writer's pid, or 0 for any other name.
+long temporaryOwner(const std::string& name)
+{
+    std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at == 0 || at + 4 == name.size() || name.size() - at > 4 + 10) return 0;
+    long pid = 0;
+    for (std::size_t i = at + 4; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+bool processRuns(long pid)
+{
+    if (pid <= 0 || pid > INT_MAX) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+/// The disk.
+class DiskFileStore : public FileStore {
+public:
+    FileRead read(const std::string& path, std::size_t maxBytes) override
+    {
+        FileRead r;
+        // Non-blocking, so a FIFO in the file's place cannot hang the start.
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            int e = errno;
+            struct stat st{};
+            // A dangling link is something the player put there, not a missing file.
+            if (e == ENOENT && ::lstat(path.c_str(), &st) != 0) return r;
+            r.status = FileRead::Status::Unreadable;
+            r.error = std::strerror(e);
+            return r;
+        }
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            r.status = FileRead::Status::Unreadable;
+            r.error = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
+            ::close(fd);
+            return r;
+        }
+        if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+            r.status = FileRead::Status::TooLarge;
+            r.error = std::to_string(st.st_size) + " bytes";
+            ::close(fd);
+            return r;
+        }
+        std::string data;
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                r.status = FileRead::Status::Unreadable;
+                r.error = std::strerror(errno);
+                ::close(fd);
+                return r;
+            }
+            if (n == 0) break;
+            data.append(buffer, static_cast<std::size_t>(n));
+            // It may have grown since it was measured.
+            if (data.size() > maxBytes) {
+                r.status = FileRead::Status::TooLarge;
+                r.error = "over " + std::to_string(maxBytes) + " bytes";
+                ::close(fd);
+                return r;
+            }
+        }
+        ::close(fd);
+        r.status = FileRead::Status::Ok;
+        r.data = std::move(data);
+        return r;
+    }
+
+    bool writeAtomic(const std::string& path, const std::string& data, std::string& error) override
+    {
+        std::string dir = folderOf(path);
+        makeDirs(dir);
+        std::string tmp = path + ".tmp" + std::to_string(::getpid());
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            error = "cannot write " + tmp + ": " + std::strerror(errno);
+            return false;
+        }
+        const char* p = data.data();
+        std::size_t left = data.size();
+        while (left > 0) {
+            ssize_t w = ::write(fd, p, left);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                error = "cannot write " + tmp + ": " + std::strerror(w < 0 ? errno : ENOSPC);
+                ::close(fd);
+                ::unlink(tmp.c_str());
+                return false;
+            }
+            p += w;
+            left -= static_cast<std::size_t>(w);
+        }
+        bool ok = ::fsync(fd) == 0;
+        int syncError = errno;
+        ok = (::close(fd) == 0) && ok;
+        if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+            error = "cannot replace " + path + ": " + std::strerror(ok ? errno : syncError);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        // The new name lives in the folder: until the folder is on disk a power cut can undo it.
+        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0) {
+            error = "cannot sync the folder of " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        bool synced = ::fsync(dfd) == 0 || errno == EINVAL;  // EINVAL: the file system has nothing to sync
+        int dirError = errno;
+        ::close(dfd);
+        if (!synced) {
+            error = "cannot sync the folder of " + path + ": " + std::strerror(dirError);
+            return false;
+        }
+        return true;
+    }
+
+    bool renameNoReplace(const std::string& from, const std::string& to, bool& exists, std::string& error) override
+    {
+        exists = false;
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // File systems without the flag: a hard link never replaces either.
+            if (::link(from.c_str(), to.c_str()) == 0) {
+                ::unlink(from.c_str());
+                return true;
+            }
+        }
+        exists = errno == EEXIST;
+        error = std::strerror(errno);
+        return false;
+    }
+
+    bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+    std::vector<std::string> list(const std::string& dir) override
+    {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                std::string name = e->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            ::closedir(d);
+        }
+        return names;
+    }
+
+    void makeFolders(const std::string& dir) override { makeDirs(dir); }
+};
+
+DiskFileStore& diskStore()
+{
+    static DiskFileStore store;
+    return store;
+}
+
 } // namespace
+
+FileRead MemoryFileStore::read(const std::string& path, std::size_t maxBytes)
+{
+    FileRead r;
+    auto it = m_files.find(path);
+    if (it == m_files.end()) return r;
+    if (it->second.size() > maxBytes) {
+        r.status = FileRead::Status::TooLarge;
+        r.error = std::to_string(it->second.size()) + " bytes";
+        return r;
+    }
+    r.status = FileRead::Status::Ok;
+    r.data = it->second;
+    return r;
+}
+
+bool MemoryFileStore::writeAtomic(const std::string& path, const std::string& data, std::string&)
+{
+    m_files[path] = data;
+    return true;
+}
+
+bool MemoryFileStore::renameNoReplace(const std::string& from, const std::string& to, bool& exists,
+                                      std::string& error)
+{
+    exists = m_files.count(to) != 0;
+    auto it = m_files.find(from);
+    if (exists || it == m_files.end()) {
+        error = exists ? "File exists" : "No such file or directory";
+        return false;
+    }
+    m_files[to] = std::move(it->second);
+    m_files.erase(from);
+    return true;
+}
+
+bool MemoryFileStore::remove(const std::string& path) { return m_files.erase(path) != 0; }
+
+std::vector<std::string> MemoryFileStore::list(const std::string& dir)
+{
+    std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    std::vector<std::string> names;
+    for (const auto& [path, data] : m_files) {
+        if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos) {
+            names.push_back(path.substr(prefix.size()));
+        }
+    }
+    return names;
+}
 
 FileUtils& FileUtils::getInstance()
 {
@@ -68,19 +305,89 @@ FileUtils& FileUtils::getInstance()
     return instance;
 }
 
-FileUtils::FileUtils() : m_searchPaths(defaultSearchPaths()) {}
+FileUtils::FileUtils() : m_searchPaths(defaultSearchPaths()), m_store(&diskStore()) {}
+
+void FileUtils::setFileStore(FileStore* store) { m_store = store ? store : &diskStore(); }
 
 std::string FileUtils::getWritablePath()
 {
-    if (m_writablePath.empty()) m_writablePath = defaultWritablePath();
-    makeDirs(m_writablePath);
+    if (m_writablePath.empty()) setWritablePath(defaultWritablePath());
+    m_store->makeFolders(m_writablePath);
     return m_writablePath;
 }
 
 void FileUtils::setWritablePath(const std::string& dir)
 {
-    m_writablePath = dir;
+    m_writablePath = absolute(dir);
     if (!m_writablePath.empty() && m_writablePath.back() != '/') m_writablePath += '/';
+}
+
+bool FileUtils::openWritableFolder(const std::string& dir, std::string& error)
+{
+    std::string wanted = absolute(dir.empty() ? defaultWritablePath() : dir);
+    makeDirs(wanted);
+    char resolved[PATH_MAX];
+    if (!::realpath(wanted.c_str(), resolved)) {
+        error = "cannot make the data folder " + quoted(wanted) + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string folder(resolved);
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = "the data folder " + quoted(folder) + " is not a folder";
+        return false;
+    }
+    if (folder.back() != '/') folder += '/';
+
+    // A real write, synced, so a read-only or full disk is found now and not at the first save.
+    std::string probe = folder + ".write-check.tmp" + std::to_string(::getpid());
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write in the data folder " + quoted(folder) + ": " + std::strerror(errno);
+        return false;
+    }
+    bool written = ::write(fd, "x", 1) == 1 && ::fsync(fd) == 0;
+    int writeError = errno;
+    written = ::close(fd) == 0 && written;
+    ::unlink(probe.c_str());
+    if (!written) {
+        error = "cannot write in the data folder " + quoted(folder) + ": " + std::strerror(writeError);
+        return false;
+    }
+
+    // A save file that exists but cannot be read would otherwise look missing and be replaced.
+    for (const std::string& name : diskStore().list(folder)) {
+        std::string path = folder + name;
+        struct stat entry{};
+        if (::lstat(path.c_str(), &entry) != 0 || temporaryOwner(name) != 0) continue;
+        if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) continue;
+        struct stat target{};
+        if (S_ISLNK(entry.st_mode) && ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) continue;
+        FileRead r = diskStore().read(path, 0);
+        if (r.status == FileRead::Status::Unreadable) {
+            error = "cannot read " + quoted(path) + " in the data folder: " + r.error;
+            return false;
+        }
+    }
+
+    m_writablePath = folder;
+    removeStaleTemporaries();
+    return true;
+}
+
+int FileUtils::removeStaleTemporaries()
+{
+    std::string dir = getWritablePath();
+    int removed = 0;
+    for (const std::string& name : m_store->list(dir)) {
+        long pid = temporaryOwner(name);
+        if (pid == 0) continue;
+        // Another copy of the game may be writing right now; our own pid's file is a dead namesake's.
+        if (pid != ::getpid() && processRuns(pid)) continue;
+        if (m_store->remove(dir + name)) ++removed;
+    }
+    if (removed > 0) log("removed %d unfinished temporary file%s from %s", removed, removed == 1 ? "" : "s", dir.c_str());
+    return removed;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) { m_searchPaths = dirs; }
@@ -114,38 +421,46 @@ std::optional<std::string> FileUtils::getFileData(const std::string& path) const
     return data;
 }
 
+FileRead FileUtils::readSaveFile(const std::string& path, std::size_t maxBytes) const
+{
+    return m_store->read(absolute(path), maxBytes);
+}
+
 bool FileUtils::writeFileAtomic(const std::string& path, const std::string& data) const
 {
-    std::string dir = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
-    if (!dir.empty()) makeDirs(dir);
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log("cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            log("cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
+    std::string error;
+    if (m_store->writeAtomic(absolute(path), data, error)) return true;
+    log("%s", error.c_str());
+    noteWriteFailure(error);
+    return false;
+}
+
+std::string FileUtils::keepAside(const std::string& path, const std::string& suffix) const
+{
+    std::string from = absolute(path);
+    std::string base = from + suffix;
+    std::string to = base;
+    for (long n = 1;; ++n) {
+        bool exists = false;
+        std::string error;
+        if (m_store->renameNoReplace(from, to, exists, error)) return to;
+        if (!exists) {
+            log("cannot move %s aside: %s", from.c_str(), error.c_str());
+            return {};
         }
-        p += w;
-        left -= static_cast<std::size_t>(w);
+        to = base + "-" + std::to_string(n);
     }
-    bool ok = ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        log("cannot replace %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+}
+
+void FileUtils::noteWriteFailure(const std::string& why) const
+{
+    if (m_failedWrites++ == 0) m_firstWriteFailure = why;
+}
+
+void FileUtils::resetWriteFailures()
+{
+    m_failedWrites = 0;
+    m_firstWriteFailure.clear();
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const

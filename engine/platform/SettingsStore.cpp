@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 namespace engine {
@@ -26,6 +27,7 @@ void SettingsStore::reload()
 {
     m_loaded = false;
     m_values.clear();
+    m_refusal.clear();
 }
 
 void SettingsStore::ensureLoaded() const
@@ -33,29 +35,50 @@ void SettingsStore::ensureLoaded() const
     if (m_loaded) return;
     m_loaded = true;
     m_values.clear();
+    m_refusal.clear();
+    FileUtils& files = FileUtils::getInstance();
     std::string path = filePath();
-    auto data = FileUtils::getInstance().getFileData(path);
-    if (!data) return;
+    FileRead file = files.readSaveFile(path);
+    if (file.status == FileRead::Status::Missing) return;
+    if (file.status == FileRead::Status::Unreadable) {
+        // Cannot read is not missing: the player's settings may be in there.
+        m_refusal = "settings file " + path + " cannot be read (" + file.error + ")";
+        log("%s; it is left as it is and no setting is saved over it", m_refusal.c_str());
+        return;
+    }
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    bool ok = reader->parse(data->data(), data->data() + data->size(), &root, &errors) && root.isObject();
+    bool ok = false;
+    if (file.status == FileRead::Status::TooLarge) {
+        errors = "too large: " + file.error;
+    } else {
+        Json::CharReaderBuilder builder;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        try {
+            ok = reader->parse(file.data.data(), file.data.data() + file.data.size(), &root, &errors) &&
+                 root.isObject();
+        } catch (const std::exception& e) {
+            // jsoncpp throws past its nesting limit.
+            errors = e.what();
+        }
+    }
     if (!ok) {
         // Keep the broken file for inspection rather than overwriting it on the next write.
-        std::string aside = path + ".corrupt-" + std::to_string(Clock::now());
-        // Never overwrite an earlier broken copy kept the same second.
-        for (int n = 1; FileUtils::getInstance().isFileExist(aside); ++n) {
-            aside = path + ".corrupt-" + std::to_string(Clock::now()) + "-" + std::to_string(n);
+        std::string aside = files.keepAside(path, ".corrupt-" + std::to_string(Clock::now()));
+        if (aside.empty()) {
+            m_refusal = "settings file " + path + " is unreadable and cannot be moved aside";
+            log("%s; it is left as it is and no setting is saved over it", m_refusal.c_str());
+        } else {
+            log("settings file %s is unreadable (%s); kept as %s", path.c_str(), errors.c_str(), aside.c_str());
         }
-        FileUtils::getInstance().renameFile(path, aside);
-        log("settings file %s is unreadable (%s); kept as %s", path.c_str(), errors.c_str(), aside.c_str());
         return;
     }
     for (const auto& key : root.getMemberNames()) {
         const Json::Value& v = root[key];
         if (v.isString()) m_values[key] = v.asString();
-        else if (v.isIntegral()) m_values[key] = std::to_string(v.asInt64());
+        // asInt64 throws on integers past its range.
+        else if (v.isInt64()) m_values[key] = std::to_string(v.asInt64());
+        else if (v.isUInt64()) m_values[key] = std::to_string(v.asUInt64());
     }
 }
 
@@ -71,9 +94,9 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) co
     return static_cast<int>(v);
 }
 
-void SettingsStore::setIntegerForKey(const std::string& key, int value)
+bool SettingsStore::setIntegerForKey(const std::string& key, int value)
 {
-    setStringForKey(key, std::to_string(value));
+    return setStringForKey(key, std::to_string(value));
 }
 
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) const
@@ -83,21 +106,27 @@ std::string SettingsStore::getStringForKey(const std::string& key, const std::st
     return it == m_values.end() ? defaultValue : it->second;
 }
 
-void SettingsStore::setStringForKey(const std::string& key, const std::string& value)
+bool SettingsStore::setStringForKey(const std::string& key, const std::string& value)
 {
     ensureLoaded();
     m_values[key] = value;
-    flush();
+    return flush();
 }
 
 bool SettingsStore::flush() const
 {
     ensureLoaded();
+    FileUtils& files = FileUtils::getInstance();
+    if (!m_refusal.empty()) {
+        log("settings not saved: %s", m_refusal.c_str());
+        files.noteWriteFailure(m_refusal);
+        return false;
+    }
     Json::Value root(Json::objectValue);
     for (const auto& [k, v] : m_values) root[k] = v;
     Json::StreamWriterBuilder builder;
     builder["indentation"] = " ";
-    return FileUtils::getInstance().writeFileAtomic(filePath(), Json::writeString(builder, root) + "\n");
+    return files.writeFileAtomic(filePath(), Json::writeString(builder, root) + "\n");
 }
 
 } // namespace engine

@@ -14,15 +14,16 @@ public:
 
     /// The integer under `key`, or `defaultValue` when absent or not a number.
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
-    /// Stores an integer under `key`.
-    void setIntegerForKey(const std::string& key, int value);
+    /// Stores an integer under `key`; false when it could not be written to disk.
+    bool setIntegerForKey(const std::string& key, int value);
     /// The string under `key`, or `defaultValue` when absent.
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") const;
-    /// Stores a string under `key`.
-    void setStringForKey(const std::string& key, const std::string& value);
+    /// Stores a string under `key`; false when it could not be written to disk.
+    bool setStringForKey(const std::string& key, const std::string& value);
     /// Whether `key` has a value.
     bool hasKey(const std::string& key) const { return m_values.count(key) != 0; }
-    /// Writes the store to disk (each setter already does); false when the write failed.
+    /// Writes the store to disk (each setter already does); false when the write failed or was
+    /// refused because the file on disk could not be read or moved aside.
     bool flush() const;
 
     /// Forgets what was loaded and reads the file again (after the writable folder changed).
@@ -36,6 +37,8 @@ private:
 
     mutable bool m_loaded = false;
     mutable std::map<std::string, std::string> m_values;
+    // Set while the file on disk must not be written over, with the reason.
+    mutable std::string m_refusal;
 };
 
 } // namespace engine

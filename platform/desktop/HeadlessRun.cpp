@@ -194,17 +194,20 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
             return 1;
         }
         dir = tmpl;
-    } else if (!makeFolder(dir)) {
-        err << "headless: cannot use the data folder \"" << dir << "\"\n";
+    }
+    std::string folderError;
+    if (!engine::FileUtils::getInstance().openWritableFolder(dir, folderError)) {
+        err << "headless: " << folderError << "\n";
+        if (ownDir) ::rmdir(dir.c_str());
         return 1;
     }
-    if (dir.back() != '/') dir += '/';
+    dir = engine::FileUtils::getInstance().getWritablePath();
+    engine::FileUtils::getInstance().resetWriteFailures();
     engine::Director* d = engine::Director::getInstance();
     d->reset();
     d->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
     d->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::FixedHeight);
     d->setAnimationInterval(1.0 / 60);
-    engine::FileUtils::getInstance().setWritablePath(dir);
     engine::SettingsStore::getInstance().reload();
     engine::Clock::setFake(kRunDate);
     engine::Random::clearScript();
@@ -215,6 +218,12 @@ int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::o
     Json::Value summary(Json::objectValue);
     auto finish = [&]() {
         shutDownGame();
+        // A save that failed means the data folder could not be used after all.
+        if (int failed = engine::FileUtils::getInstance().failedWrites(); failed > 0 && code == 0) {
+            err << "headless: " << failed << (failed == 1 ? " save" : " saves") << " failed; the first: "
+                << engine::FileUtils::getInstance().firstWriteFailure() << "\n";
+            code = 1;
+        }
         engine::AudioEngine::getInstance()->setBackend(nullptr);
         engine::Clock::useReal();
         if (ownDir && std::getenv("FLYFEAST_KEEP_TEST_DIRS") == nullptr) {

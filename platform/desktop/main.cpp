@@ -1,5 +1,6 @@
 // flyfeast: the game in an SDL2 window, a headless screenshot, or a headless run from recorded input.
 #include "Classes/Run/AppDelegate.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Share.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopSharer.h"
@@ -25,6 +26,12 @@ int main(int argc, char** argv)
     if (options.headless) return flyfeast::runHeadless(options, std::cout, std::cerr);
     // A shared screenshot is announced where the player started the game from.
     engine::Share::setSharer(std::make_unique<engine::DesktopSharer>(std::cout));
+    // A folder the game cannot save in is refused before a window opens, not found at the first save.
+    std::string folderError;
+    if (!engine::FileUtils::getInstance().openWritableFolder(options.dataDir, folderError)) {
+        std::cerr << argv[0] << ": " << folderError << "\n";
+        return 1;
+    }
     int code = 0;
     {
         engine::DesktopHost host(options);
@@ -34,5 +41,10 @@ int main(int argc, char** argv)
         code = options.screenshot.empty() ? host.run() : host.runScreenshot();
     }
     flyfeast::shutDownGame();
+    if (int failed = engine::FileUtils::getInstance().failedWrites(); failed > 0 && code == 0) {
+        std::cerr << argv[0] << ": " << failed << (failed == 1 ? " save" : " saves")
+                  << " failed; the first: " << engine::FileUtils::getInstance().firstWriteFailure() << "\n";
+        code = 1;
+    }
     return code;
 }

@@ -3,8 +3,10 @@
 
 #include "Classes/Data/Base64.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/UtilTools.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/testing/Harness.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,11 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <climits>
+#include <functional>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +50,8 @@ protected:
     }
     void TearDown() override
     {
+        engine::FileUtils::getInstance().setFileStore(nullptr);
+        engine::FileUtils::getInstance().resetWriteFailures();
         engine::FileUtils::getInstance().setSearchPaths(m_searchPaths);
         engine::setLogSink(m_previousSink);
     }
@@ -93,6 +101,24 @@ private:
     std::function<void(const std::string&)> m_previousSink;
     std::vector<std::string> m_searchPaths;
 };
+
+// Runs `check` in a child process that file permissions apply to (root gives up its rights for
+// nobody's, after `dir` is handed to nobody); the child's exit code is `check`'s result.
+int withoutPrivileges(const std::string& dir, const std::function<int()>& check)
+{
+    const uid_t nobody = 65534;
+    if (::geteuid() == 0 && ::chown(dir.c_str(), nobody, nobody) != 0) return 100;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+            ::_exit(101);
+        }
+        ::_exit(check());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 102;
+    return WEXITSTATUS(status);
+}
 
 void expectNewPlayer(const StructDef::SHERO& hero)
 {
@@ -208,26 +234,89 @@ TEST_F(SaveFilesTest, SavingKeepsOtherElementsAndKeys)
     EXPECT_EQ(doc[1]["note"].asString(), "second");
 }
 
-TEST_F(SaveFilesTest, ValuesOfTheWrongTypeReadAsZeroWithoutCrashing)
+TEST_F(SaveFilesTest, NumbersOutOfRangeAreClampedNotSetAside)
 {
-    write("data.json", SaveData("[{\"level\":\"abc\",\"coinmoney\":{\"a\":1},\"jewel\":[1],\"lefe\":\"x\","
-                                "\"isFirstChoco\":\"yes\",\"maxLefe\":1e30,\"xingdongli\":-1e30,\"quality\":1e300,"
-                                "\"shouhu\":true,\"keepPower\":null,\"leavesPoint\":3.9}]"));
+    write("data.json", SaveData("[{\"maxLefe\":1e30,\"xingdongli\":-1e30,\"quality\":1e300,\"leavesPoint\":3.9,"
+                                "\"isFirstChoco\":1,\"coinmoney\":77}]"));
     CPropertyItem item;
     CDataTools::getRoleData(&item);
     const StructDef::SHERO& hero = *item.m_uProperty.pHero;
-    EXPECT_EQ(hero.level, 0);
-    EXPECT_EQ(hero.coinmoney.getValue(), 0);
-    EXPECT_EQ(hero.jewel.getValue(), 0);
-    EXPECT_EQ(hero.lefe, 0.0f);
-    EXPECT_FALSE(hero.isFirstChoco);
     EXPECT_EQ(hero.maxLefe, INT_MAX);
     EXPECT_EQ(hero.xingdongli, INT_MIN);
     EXPECT_EQ(hero.quality, FLT_MAX);
-    EXPECT_EQ(hero.shouhu, 1);
-    EXPECT_EQ(hero.keepPower, 0.0f);
     EXPECT_EQ(hero.leavesPoint, 3);
-    EXPECT_FALSE(exists("data.json.corrupt-1767225600")) << "a well-shaped file is not set aside";
+    EXPECT_TRUE(hero.isFirstChoco);
+    EXPECT_EQ(hero.coinmoney.getValue(), 77);
+    EXPECT_FALSE(exists("data.json.corrupt-1767225600")) << "a well-typed file is not set aside";
+}
+
+TEST_F(SaveFilesTest, WrongTypedFieldsAreKeptAsideLikeAnyCorruptFile)
+{
+    const struct {
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"data.json", SaveData("[{\"coinmoney\":\"31337\",\"jewel\":77,\"level\":4}]\n")},
+        {"data.json", SaveData("[{\"level\":null}]\n")},
+        {"data.json", SaveData("[{\"jewel\":[1]}]\n")},
+        {"data.json", SaveData("[{\"shouhu\":true}]\n")},
+        {"data.json", SaveData("[{\"isFirstChoco\":\"yes\"}]\n")},
+        {"task.json", SaveData("[{\"firstFlag\":\"3\"}]\n")},
+        {"time.json", SaveData("[{\"time\":\"soon\"}]\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ParseData(c.bytes));
+        const std::string aside = std::string(c.file) + ".corrupt-1767225600";
+        ::unlink(path(aside).c_str());
+        m_log.clear();
+        write(c.file, c.bytes);
+
+        CPropertyItem item;
+        if (std::string(c.file) == "data.json") {
+            CDataTools::getRoleData(&item);
+            expectNewPlayer(*item.m_uProperty.pHero);
+            EXPECT_EQ(read("data.json"), kNewPlayerStored);
+        } else if (std::string(c.file) == "task.json") {
+            CDataTools::GetTaskData(&item);
+            EXPECT_EQ(item.m_uProperty.pTask->firstFlag, 0);
+        } else {
+            EXPECT_EQ(CDataTools::GetTime(), 1767225600L) << "a broken stamp reads as now";
+        }
+        EXPECT_EQ(read(aside), c.bytes) << "the player's file is kept byte for byte";
+        EXPECT_TRUE(logged("has the wrong type"));
+    }
+}
+
+TEST_F(SaveFilesTest, DeeplyNestedFilesAreKeptAsideInsteadOfAborting)
+{
+    // Past jsoncpp's nesting limit the parser throws rather than failing.
+    const std::string deep = std::string(1001, '[') + std::string(1001, ']') + "\n";
+    for (const char* file : {"data.json", "task.json", "time.json"}) {
+        SCOPED_TRACE(file);
+        write(file, SaveData(deep));
+        CPropertyItem item;
+        CDataTools::getRoleData(&item);
+        CDataTools::GetTaskData(&item);
+        CDataTools::GetTime();
+        EXPECT_EQ(read(std::string(file) + ".corrupt-1767225600"), SaveData(deep));
+        EXPECT_TRUE(logged("stackLimit")) << "the parser's reason is logged";
+    }
+    EXPECT_EQ(read("data.json"), kNewPlayerStored);
+}
+
+TEST_F(SaveFilesTest, OversizedProfileIsKeptAsideUnread)
+{
+    // Well formed, but far past anything the game writes (a profile is under 1 KiB): reading it
+    // would stall the start.
+    std::string big = "[{\"coinmoney\":55555,\"pad\":\"" + std::string(5u << 20, 'x') + "\"}]\n";
+    const std::string stored = SaveData(big);
+    write("data.json", stored);
+    CPropertyItem item;
+    CDataTools::getRoleData(&item);
+    expectNewPlayer(*item.m_uProperty.pHero);
+    EXPECT_EQ(read("data.json.corrupt-1767225600").size(), stored.size());
+    EXPECT_TRUE(logged("too large"));
+    EXPECT_EQ(read("data.json"), kNewPlayerStored);
 }
 
 TEST_F(SaveFilesTest, UnreadableProfileIsKeptAsideAndLogged)
@@ -262,17 +351,26 @@ TEST_F(SaveFilesTest, UnreadableProfileIsKeptAsideAndLogged)
 
 TEST_F(SaveFilesTest, EveryTruncationOfAProfileReadsSafely)
 {
-    // What a torn write by an older build could leave: any prefix of a new player's file.
+    // What a torn write by an older build could leave: any prefix of a new player's file. The
+    // files live in memory here: hundreds of synced disk writes would only slow the suite.
+    engine::MemoryFileStore memory;
+    engine::FileUtils::getInstance().setFileStore(&memory);
+    const std::string file = path("data.json");
     const std::string full = kNewPlayerStored;
     for (std::size_t n = 1; n < full.size(); ++n) {
-        write("data.json", full.substr(0, n));
+        memory.clear();
+        std::string error;
+        memory.writeAtomic(file, full.substr(0, n), error);
         CPropertyItem item;
         CDataTools::getRoleData(&item);
         // Either the prefix still parses or the defaults replace it: the same new player both ways.
         expectNewPlayer(*item.m_uProperty.pHero);
-        EXPECT_EQ(ParseData(read("data.json")).substr(0, 2), "[{") << "prefix of " << n;
+        EXPECT_EQ(ParseData(memory.files().at(file)).substr(0, 2), "[{") << "prefix of " << n;
         if (HasFailure()) break;
     }
+    engine::FileUtils::getInstance().setFileStore(nullptr);
+    EXPECT_FALSE(exists("data.json")) << "nothing reached the disk";
+    EXPECT_FALSE(exists("data.json.corrupt-1767225600"));
 }
 
 TEST_F(SaveFilesTest, SecondBrokenFileInTheSameSecondDoesNotReplaceTheFirst)
@@ -287,6 +385,98 @@ TEST_F(SaveFilesTest, SecondBrokenFileInTheSameSecondDoesNotReplaceTheFirst)
     EXPECT_EQ(read("data.json.corrupt-1767225600-1"), "second broken");
     EXPECT_EQ(read("data.json"), kNewPlayerStored);
     EXPECT_EQ(m_log.size(), 2u);
+}
+
+TEST_F(SaveFilesTest, KeptCopiesAreNeverOverwrittenHoweverManyShareASecond)
+{
+    // A thousand copies already kept this (frozen) second, each still holding its own bytes.
+    write("data.json.corrupt-1767225600", "copy 0");
+    for (int n = 1; n < 1000; ++n) write("data.json.corrupt-1767225600-" + std::to_string(n), "copy " + std::to_string(n));
+    write("data.json", "broken once more");
+    CPropertyItem item;
+    CDataTools::getRoleData(&item);
+    EXPECT_EQ(read("data.json.corrupt-1767225600-999"), "copy 999");
+    EXPECT_EQ(read("data.json.corrupt-1767225600-1000"), "broken once more");
+    EXPECT_EQ(read("data.json"), kNewPlayerStored);
+}
+
+TEST_F(SaveFilesTest, ProfileThatCannotBeReadIsNeverWrittenOver)
+{
+    const std::string profile = SaveData("[{\"coinmoney\":55555,\"jewel\":77,\"level\":6}]\n");
+    // Root reads every file, so the refused read is a folder or a looping link in the profile's place.
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a folder", [&] { ::mkdir(path("data.json").c_str(), 0755); }},
+        {"a link to itself", [&] { ASSERT_EQ(::symlink("data.json", path("data.json").c_str()), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        m_log.clear();
+        engine::FileUtils::getInstance().resetWriteFailures();
+        struct stat before{};
+        ASSERT_EQ(::lstat(path("data.json").c_str(), &before), 0);
+
+        CPropertyItem item;
+        CDataTools::getRoleData(&item);
+        expectNewPlayer(*item.m_uProperty.pHero);
+        EXPECT_FALSE(CDataTools::saveRoleDatas(&item)) << "a refused save is not reported as done";
+        EXPECT_FALSE(CDataTools::AlterHeroPropertyCoin(CEncryptValue<int>(5)));
+        EXPECT_TRUE(logged("cannot be read"));
+        EXPECT_GT(engine::FileUtils::getInstance().failedWrites(), 0);
+
+        struct stat after{};
+        ASSERT_EQ(::lstat(path("data.json").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "what stood there is still there";
+        EXPECT_FALSE(exists("data.json.corrupt-1767225600"));
+        ::rmdir(path("data.json").c_str());
+        ::unlink(path("data.json").c_str());
+    }
+
+    // A profile the player cannot read (mode 000): the game must not put a new player in its place.
+    write("data.json", profile);
+    ASSERT_EQ(::chmod(path("data.json").c_str(), 0), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path("data.json").c_str(), 65534, 65534), 0);
+    }
+    int result = withoutPrivileges(m_harness.writableDir(), [] {
+        CPropertyItem item;
+        CDataTools::getRoleData(&item);
+        bool saved = CDataTools::saveRoleDatas(&item);
+        return item.m_uProperty.pHero->coinmoney.getValue() == 10000 && !saved ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "the save over an unreadable profile was not refused";
+    EXPECT_EQ(read("data.json"), profile);
+}
+
+TEST_F(SaveFilesTest, RelativeWritableFolderReadsThePlayersOwnFiles)
+{
+    // The player's profile and unlock progress in ./rel, named relative to the current folder.
+    ::mkdir(path("rel").c_str(), 0755);
+    const std::string profile = SaveData("[{\"coinmoney\":55555,\"jewel\":77,\"level\":6}]\n");
+    write("rel/data.json", profile);
+    write("rel/settings.json", "{\"sdfdfdfds\":\"" + SaveData("33") + "\"}\n");
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(m_harness.writableDir().c_str()), 0);
+    engine::FileUtils::getInstance().setWritablePath("rel");
+    engine::SettingsStore::getInstance().reload();
+
+    CPropertyItem item;
+    CDataTools::getRoleData(&item);
+    EXPECT_EQ(item.m_uProperty.pHero->coinmoney.getValue(), 55555);
+    EXPECT_EQ(item.m_uProperty.pHero->jewel.getValue(), 77);
+    EXPECT_EQ(UtilTools::getIntegerForKey("sdfdfdfds"), 33);
+    EXPECT_TRUE(CDataTools::saveRoleDatas(&item));
+    EXPECT_EQ(engine::FileUtils::getInstance().getWritablePath(), path("rel/"));
+
+    ASSERT_EQ(::chdir(cwd), 0);
+    engine::FileUtils::getInstance().setWritablePath(m_harness.writableDir());
+    engine::SettingsStore::getInstance().reload();
+    EXPECT_EQ(document("rel/data.json")[0]["coinmoney"].asInt(), 55555);
+    EXPECT_EQ(document("rel/data.json")[0]["jewel"].asInt(), 77);
 }
 
 TEST_F(SaveFilesTest, EmptyFileCountsAsMissing)
@@ -417,8 +607,6 @@ TEST_F(SaveFilesTest, BrokenTimeStampIsKeptAsideAndReadsAsNow)
     EXPECT_EQ(CDataTools::GetTime(), 1767225600L);
     EXPECT_EQ(read("time.json.corrupt-1767225600"), "%%%");
     EXPECT_TRUE(logged("time.json"));
-    write("timeinback.json", SaveData("[{\"time\":\"soon\"}]"));
-    EXPECT_EQ(CDataTools::GetInBackTime(), 0L) << "a well-shaped file with a wrong value reads 0";
 }
 
 TEST_F(SaveFilesTest, PropTableEntries)

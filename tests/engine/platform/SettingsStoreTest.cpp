@@ -1,4 +1,5 @@
 // The settings store: values surviving a restart, interrupted writes, and corrupt files set aside.
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/testing/Harness.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -158,12 +161,81 @@ TEST(SettingsStore, ValuesOfOtherJsonTypesAreSkippedNotFatal)
 {
     Harness h;
     SettingsStore& store = SettingsStore::getInstance();
-    writeRaw(store.filePath(), R"({"a": "1", "b": 2, "c": {"x": 1}, "d": [1], "e": 1.5, "f": null})");
+    writeRaw(store.filePath(), R"({"a": "1", "b": 2, "c": {"x": 1}, "d": [1], "e": 1.5, "f": null,
+                                   "g": 18446744073709551615, "h": -9223372036854775808})");
     store.reload();
     EXPECT_EQ(store.getIntegerForKey("a"), 1);
     EXPECT_EQ(store.getIntegerForKey("b"), 2);
+    // Integers past the signed 64-bit range used to throw out of the reader.
+    EXPECT_EQ(store.getStringForKey("g"), "18446744073709551615");
+    EXPECT_EQ(store.getStringForKey("h"), "-9223372036854775808");
     for (const char* key : {"c", "d", "e", "f"}) EXPECT_FALSE(store.hasKey(key)) << key;
     EXPECT_TRUE(filesIn(h.writableDir(), "settings.json.corrupt-").empty());
+}
+
+TEST(SettingsStore, FilesTheParserThrowsOnOrTooLargeAreKeptAside)
+{
+    const struct {
+        const char* what;
+        std::string content;
+        const char* reason;
+    } cases[] = {
+        // Past its nesting limit jsoncpp throws instead of failing.
+        {"nested 1,001 deep", std::string(1001, '[') + std::string(1001, ']'), "stackLimit"},
+        {"a valid object over the size bound",
+         "{\"nl\":\"" + std::string(5u << 20, '1') + "\"}", "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        std::vector<std::string> log;
+        auto previous = engine::setLogSink([&log](const std::string& line) { log.push_back(line); });
+        SettingsStore& store = SettingsStore::getInstance();
+        writeRaw(store.filePath(), c.content);
+        store.reload();
+        EXPECT_EQ(store.getIntegerForKey("nl", 1), 1);
+        engine::setLogSink(previous);
+        std::vector<std::string> aside = filesIn(h.writableDir(), "settings.json.corrupt-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readRaw(h.writableDir() + aside[0]).size(), c.content.size());
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(c.reason), std::string::npos) << log[0];
+        EXPECT_TRUE(store.setIntegerForKey("nl", 2));
+        store.reload();
+        EXPECT_EQ(store.getIntegerForKey("nl"), 2);
+    }
+}
+
+TEST(SettingsStore, FileThatCannotBeReadIsNeverWrittenOver)
+{
+    // Root reads every file, so the refused read is a folder or a looping link in the file's place.
+    for (const char* what : {"a folder", "a link to itself"}) {
+        SCOPED_TRACE(what);
+        Harness h;
+        SettingsStore& store = SettingsStore::getInstance();
+        const std::string path = store.filePath();
+        if (std::string(what) == "a folder") ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        else ASSERT_EQ(::symlink("settings.json", path.c_str()), 0);
+        struct stat before{};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        std::vector<std::string> log;
+        auto previous = engine::setLogSink([&log](const std::string& line) { log.push_back(line); });
+        FileUtils::getInstance().resetWriteFailures();
+        store.reload();
+
+        EXPECT_EQ(store.getIntegerForKey("ms", 7), 7);
+        EXPECT_FALSE(store.setIntegerForKey("ms", 1)) << "a refused write is not reported as done";
+        EXPECT_FALSE(store.flush());
+        engine::setLogSink(previous);
+        EXPECT_GT(FileUtils::getInstance().failedWrites(), 0);
+        ASSERT_FALSE(log.empty());
+        EXPECT_NE(log[0].find("cannot be read"), std::string::npos) << log[0];
+        struct stat after{};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(filesIn(h.writableDir(), "settings.json.corrupt-").empty());
+        FileUtils::getInstance().resetWriteFailures();
+    }
 }
 
 } // namespace
