@@ -2,6 +2,7 @@
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Data/UtilTools.h"
+#include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/AppDelegate.h"
@@ -25,6 +26,8 @@ constexpr long kNow = 1767225600;
 
 struct MainMenuSceneTest : ::testing::Test {
     engine::Harness harness;
+
+    explicit MainMenuSceneTest(engine::Size frame = engine::Size(800, 480)) : harness(frame) {}
 
     void SetUp() override
     {
@@ -343,12 +346,17 @@ TEST_F(MainMenuSceneTest, TooFewGemsForAChallengeWarnsAndStartsNothing)
 
 #include "engine/render/SdlRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
 struct MainMenuSceneDrawTest : MainMenuSceneTest {
+    explicit MainMenuSceneDrawTest(engine::Size frame = engine::Size(800, 480)) : MainMenuSceneTest(frame) {}
+
     // Drawn once; saved under $HUB_SHOTS when it is set, to look at.
     std::unique_ptr<engine::SdlRenderer> draw(int width, const std::string& name)
     {
@@ -382,5 +390,52 @@ TEST_F(MainMenuSceneDrawTest, TheHubAndItsDialogsAreDrawn)
     harness.step(1);
     draw(800, "hub-jiesuo");
 }
+
+// The hub on the narrowest and the widest phones: every button on screen, none over the fly.
+struct MainMenuSceneShapesTest : MainMenuSceneDrawTest, ::testing::WithParamInterface<int> {
+    MainMenuSceneShapesTest() : MainMenuSceneDrawTest(engine::Size(GetParam(), 480)) {}
+
+    static engine::Rect worldBox(const engine::Node* node)
+    {
+        engine::Size size = node->getContentSize();
+        engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0, 0));
+        engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+        return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    static void collectButtons(Widget* w, std::vector<Widget*>& out)
+    {
+        if (!w->isVisible()) return;
+        if (w->getName().rfind("Button_", 0) == 0) out.push_back(w);
+        for (engine::Node* child : w->getChildren())
+            if (auto* c = dynamic_cast<Widget*>(child)) collectButtons(c, out);
+    }
+};
+
+TEST_P(MainMenuSceneShapesTest, EveryButtonIsOnScreenAndClearOfTheFly)
+{
+    CMainMenuScene* hub = openHub();
+    harness.step(2);
+    draw(GetParam(), "hub-" + std::to_string(GetParam()));
+    std::vector<Widget*> buttons;
+    collectButtons(hub->getMainUI()->getRootWidget(), buttons);
+    ASSERT_GE(buttons.size(), 9u);
+    engine::Rect screen(0, 0, static_cast<float>(GetParam()), 480);
+    engine::Node* fly = nullptr;
+    for (engine::Node* child : hub->getChildren())
+        if (dynamic_cast<CHeroMain*>(child)) fly = child;
+    ASSERT_NE(fly, nullptr);
+    engine::Rect flyBox = fly->getBoundingBox();
+    for (Widget* button : buttons) {
+        SCOPED_TRACE(button->getName());
+        engine::Rect box = worldBox(button);
+        EXPECT_GE(box.getMinX(), screen.getMinX() - 0.5f);
+        EXPECT_LE(box.getMaxX(), screen.getMaxX() + 0.5f);
+        EXPECT_GE(box.getMinY(), -0.5f);
+        EXPECT_LE(box.getMaxY(), 480.5f);
+        EXPECT_FALSE(box.intersectsRect(flyBox));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, MainMenuSceneShapesTest, ::testing::Values(640, 800, 1066));
 
 } // namespace
