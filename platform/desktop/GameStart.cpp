@@ -4,16 +4,24 @@
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
+#include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Director.h"
+#include "engine/tilemap/TMXTiledMap.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace flyfeast {
 
@@ -21,6 +29,66 @@ namespace {
 // Whether the manager's fly carries the reference prepareGame took.
 bool s_holdsFly = false;
 } // namespace
+
+const char* const kAssetProbe = "roles/hero/cy1cmstandby.ExportJson";
+
+bool checkAssetFolder(std::string& error)
+{
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    if (files.isFileExist(kAssetProbe)) return true;
+    std::string looked;
+    for (const std::string& dir : files.getSearchPaths()) looked += "\n  " + dir;
+    const char* env = std::getenv("FLYFEAST_ASSETS");
+    error = std::string("no game assets found (") + kAssetProbe + " is missing); looked in:" + looked +
+            (env && *env ? "\nFLYFEAST_ASSETS names a folder without them;"
+                         : "\nset FLYFEAST_ASSETS to the game's assets folder,") +
+            " e.g. FLYFEAST_ASSETS=/path/to/flyfeast/assets";
+    return false;
+}
+
+bool checkDataFolder(const std::string& dir, std::string& error)
+{
+    // Make every missing parent, then prove a file can be written there.
+    std::string path;
+    for (std::size_t i = 0; i <= dir.size(); ++i) {
+        if ((i == dir.size() || dir[i] == '/') && !path.empty()) ::mkdir(path.c_str(), 0755);
+        if (i < dir.size()) path += dir[i];
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = "cannot make the data folder \"" + dir + "\": " + std::strerror(errno);
+        return false;
+    }
+    std::string probe = dir + (dir.back() == '/' ? "" : "/") + ".flyfeast-write-check";
+    std::FILE* f = std::fopen(probe.c_str(), "w");
+    if (!f || std::fclose(f) != 0) {
+        error = "cannot write in the data folder \"" + dir + "\": " + std::strerror(errno);
+        return false;
+    }
+    ::unlink(probe.c_str());
+    return true;
+}
+
+bool checkRunMap(const engine::DesktopOptions& options, const std::string& map, std::string& error)
+{
+    const std::string file = map.empty() ? CGameLayer::mapFileForMode() : map;
+    const char* difficulty = options.difficulty == 2 ? "hard" : options.difficulty == 1 ? "normal" : "easy";
+    const std::string what = !map.empty()               ? "the map \"" + options.map + "\""
+                             : options.challenge >= 0 ? "challenge " + std::to_string(options.challenge)
+                                                      : std::string(difficulty) + " level " +
+                                                            std::to_string(options.level >= 0 ? options.level : 1);
+    if (!engine::FileUtils::getInstance().isFileExist(file)) {
+        error = map.empty() ? what + " does not exist (no " + file + " in the assets)" : "cannot read " + what;
+        return false;
+    }
+    bool readable = engine::TMXTiledMap::create(file) != nullptr;
+    engine::AutoreleasePool::current().drain();
+    if (!readable) {
+        error = what + " (" + file + ") is not a map the game can read";
+        return false;
+    }
+    return true;
+}
 
 void releaseGameFly()
 {
@@ -61,7 +129,10 @@ bool prepareGame(const engine::DesktopOptions& options, std::string& error)
         "roles/hero/cy1cmstandby0.png", "roles/hero/cy1cmstandby0.plist", "roles/hero/cy1cmstandby.ExportJson");
     CHeroMain* hero = CHeroMain::create("cy1cmstandby");
     if (!hero) {
-        error = "the player's fly \"cy1cmstandby\" cannot be built";
+        if (checkAssetFolder(error)) {
+            error = "the player's fly \"cy1cmstandby\" cannot be built from " +
+                    engine::FileUtils::getInstance().fullPathForFilename(kAssetProbe);
+        }
         return false;
     }
     // As the hub: the manager's fly lives on through the loading scene into the level.
