@@ -37,12 +37,13 @@ bool checkAssetFolder(std::string& error)
     engine::FileUtils& files = engine::FileUtils::getInstance();
     if (files.isFileExist(kAssetProbe)) return true;
     std::string looked;
-    for (const std::string& dir : files.getSearchPaths()) looked += "\n  " + dir;
+    for (const std::string& dir : files.getSearchPaths())
+        looked += "\n  " + dir + (dir.empty() || dir[0] != '/' ? " (under the current folder)" : "");
     const char* env = std::getenv("FLYFEAST_ASSETS");
-    error = std::string("no game assets found (") + kAssetProbe + " is missing); looked in:" + looked +
-            (env && *env ? "\nFLYFEAST_ASSETS names a folder without them;"
-                         : "\nset FLYFEAST_ASSETS to the game's assets folder,") +
-            " e.g. FLYFEAST_ASSETS=/path/to/flyfeast/assets";
+    error = std::string("the game's asset folder was not found: no ") + kAssetProbe + " in any of" + looked + "\n" +
+            (env && *env ? "FLYFEAST_ASSETS=" + std::string(env) + " is not the asset folder; point it"
+                         : std::string("point FLYFEAST_ASSETS")) +
+            " at the game's assets folder, e.g. FLYFEAST_ASSETS=/path/to/flyfeast/assets";
     return false;
 }
 
@@ -88,6 +89,16 @@ bool checkRunMap(const engine::DesktopOptions& options, const std::string& map, 
         return false;
     }
     return true;
+}
+
+bool checkWindowedStart(const engine::DesktopOptions& options, std::string& error)
+{
+    if (!checkAssetFolder(error)) return false;
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
+    const std::string dir = options.dataDir.empty() ? files.getWritablePath() : options.dataDir;
+    if (!checkDataFolder(dir, error)) return false;
+    return prepareGame(options, error) && checkRunMap(options, resolveMapFile(options.map), error);
 }
 
 void releaseGameFly()
@@ -165,7 +176,8 @@ engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options)
 engine::Scene* desktopFirstScene(const engine::DesktopOptions& options)
 {
     std::string error;
-    if (!prepareGame(options, error)) {
+    // A start checked beforehand has prepared the game already; preparing again would build a second fly.
+    if (!s_holdsFly && !prepareGame(options, error)) {
         engine::log("desktop: %s", error.c_str());
         return nullptr;
     }

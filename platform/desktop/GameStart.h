@@ -23,6 +23,10 @@ bool checkDataFolder(const std::string& dir, std::string& error);
 /// map; false with the reason naming the level or the file.
 bool checkRunMap(const engine::DesktopOptions& options, const std::string& map, std::string& error);
 
+/// Everything a start in a window (or a screenshot) can find wrong before it opens anything: the
+/// asset folder, the data folder, the level's map; on success the game is prepared (prepareGame).
+bool checkWindowedStart(const engine::DesktopOptions& options, std::string& error);
+
 /// Prepares the game data of the options' level (easy level 1 when none is given) or challenge:
 /// the settings "nl", "xls", "xlc", the manager's mode, and a fresh player's fly stored and retained
 /// as the hub stores it. False with a message when the fly cannot be built.

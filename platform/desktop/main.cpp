@@ -20,6 +20,11 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.headless) return flyfeast::runHeadless(options, std::cout, std::cerr);
+    if (!flyfeast::checkWindowedStart(options, error)) {
+        std::cerr << argv[0] << ": " << error << "\n";
+        flyfeast::shutDownGame();
+        return 1;
+    }
     int code = 0;
     {
         engine::DesktopHost host(options);
