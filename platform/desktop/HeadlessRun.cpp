@@ -28,6 +28,7 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -209,6 +210,10 @@ private:
                 return fail(m_options.input + ": line " + std::to_string(e.line) + ": frame " + std::to_string(frame) +
                             ": no visible, enabled widget \"" + e.widget + "\" to tap on screen");
             }
+            if (m_next == m_events.size()) {
+                CMainGameScene* game = CGameManager::getInstance()->getMainGameScene();
+                m_overAtLastInput = game ? game->getOverCount() : 0;
+            }
         }
         return true;
     }
@@ -247,8 +252,8 @@ private:
             m_record.endReason = "level completed";
             return true;
         }
-        // A revived run goes on; it is over at the results, or at the first death when nobody revives.
-        if (game && game->getOverCount() > 0 && (!m_options.revive || game->getAccountsPanel())) {
+        // A revived run goes on; it is over at the results, or at a death nobody can revive from.
+        if (game && game->getOverCount() > 0 && (game->getAccountsPanel() || game->getOverCount() > deathsAllowed())) {
             m_record.endReason = "run over";
             return true;
         }
@@ -257,6 +262,14 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The deaths the run may meet and go on: any while the autopilot revives or recorded input is
+    // still to come (it may tap the revive offer), else those already met when the input ran out.
+    int deathsAllowed() const
+    {
+        if (m_options.revive || m_next < m_events.size()) return INT_MAX;
+        return m_overAtLastInput;
     }
 
     void writeSummary()
@@ -297,6 +310,7 @@ private:
     int m_code = 0;
     std::vector<engine::InputEvent> m_events;
     std::size_t m_next = 0;
+    int m_overAtLastInput = 0;
     std::string m_dir;
     bool m_ownDir = true;
     std::string m_map;
