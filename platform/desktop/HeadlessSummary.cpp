@@ -236,6 +236,8 @@ Json::Value runSummary(const SummarySources& from)
     s["distance"] = hero ? hero->getFlyDistance() : 0;
     s["runPercent"] = layer ? static_cast<double>(layer->getRunPercent()) * 100.0 : 0.0;
     s["endReason"] = r.endReason;
+    // A run that stalls in the pause dialog shows here rather than as a mystery time limit.
+    s["paused"] = d->isPaused();
     // Only a run that ended over has a reason: 0 is the frog's.
     s["overReason"] = game && r.endReason == "run over" ? Json::Value(game->getOverReason()) : Json::Value();
     s["loads"]["total"] = r.loadsTotal;

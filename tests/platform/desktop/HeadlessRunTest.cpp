@@ -251,6 +251,7 @@ TEST_F(HeadlessRunTest, TheSummaryTellsTheLevelPlayedAndTheFlysState)
         EXPECT_TRUE(t["nextLevel"].isNull()) << c.args;
         EXPECT_TRUE(t["overReason"].isNull()) << c.args;
         EXPECT_TRUE(t["results"].isNull()) << c.args;
+        EXPECT_EQ(t["paused"], false) << c.args;
         EXPECT_EQ(t["fly"]["stamina"].asDouble(), 200) << c.args;
     }
 }
