@@ -98,7 +98,9 @@ const OptionSpec kOptions[] = {
                 refuse(e, "--size wants WIDTHxHEIGHT in pixels, 16 to 16384 each, not \"" + v + "\"");
      }},
     {"--screenshot", true, false,
-     [](const std::string& v, DesktopOptions& o, std::string& e) { return setFile("--screenshot", v, o.screenshot, e); }},
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         return setFile("--screenshot", v, o.screenshot, e);
+     }},
     {"--server", true, false,
      [](const std::string& v, DesktopOptions& o, std::string&) {
          o.server = v;
@@ -114,7 +116,8 @@ const OptionSpec kOptions[] = {
          return parseInt(v, 0, 999, o.challenge) || refuse(e, "--challenge wants a level number, not \"" + v + "\"");
      }},
     {"--headless", false, false, [](const std::string&, DesktopOptions& o, std::string&) { return o.headless = true; }},
-    {"--autopilot", false, true, [](const std::string&, DesktopOptions& o, std::string&) { return o.autopilot = true; }},
+    {"--autopilot", false, true,
+     [](const std::string&, DesktopOptions& o, std::string&) { return o.autopilot = true; }},
     {"--revive", false, true, [](const std::string&, DesktopOptions& o, std::string&) { return o.revive = true; }},
     {"--map", true, true,
      [](const std::string& v, DesktopOptions& o, std::string& e) { return setFile("--map", v, o.map, e); }},
@@ -185,8 +188,11 @@ void printDesktopUsage(std::ostream& out, const char* program)
     out << "usage: " << program
         << " [--data-dir D] [--size WxH] [--screenshot FILE] [--server URL]\n"
            "       [--level N --difficulty easy|normal|hard | --challenge N]\n"
-           "       " << program << " --headless [--level N --difficulty D | --challenge N] [--map FILE]\n"
-           "       [--input FILE | --autopilot [--revive]] [--frames N] [--seed S] [--shots DIR --shot-every K] [--summary FILE] [--data-dir D]\n"
+           "       "
+        << program
+        << " --headless [--level N --difficulty D | --challenge N] [--map FILE]\n"
+           "       [--input FILE | --autopilot [--revive]] [--frames N] [--seed S] [--shots DIR --shot-every K] "
+           "[--summary FILE] [--data-dir D]\n"
            "With no --level or --challenge the game starts easy level 1.\n"
            "  --data-dir D       writable folder (default $XDG_DATA_HOME/flyfeast)\n"
            "  --size WxH         window size in pixels (default 1280x768)\n"

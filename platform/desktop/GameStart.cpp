@@ -74,7 +74,7 @@ bool checkRunMap(const engine::DesktopOptions& options, const std::string& map, 
 {
     const std::string file = map.empty() ? CGameLayer::mapFileForMode() : map;
     const char* difficulty = options.difficulty == 2 ? "hard" : options.difficulty == 1 ? "normal" : "easy";
-    const std::string what = !map.empty()               ? "the map \"" + options.map + "\""
+    const std::string what = !map.empty()             ? "the map \"" + options.map + "\""
                              : options.challenge >= 0 ? "challenge " + std::to_string(options.challenge)
                                                       : std::string(difficulty) + " level " +
                                                             std::to_string(options.level >= 0 ? options.level : 1);

@@ -73,12 +73,23 @@ bool deliver(const engine::InputEvent& e)
     engine::Director* d = engine::Director::getInstance();
     engine::Vec2 p(e.x, e.y);
     switch (e.kind) {
-    case engine::InputEvent::Kind::Down: d->dispatchTouch(engine::TouchPhase::Began, 0, p); break;
-    case engine::InputEvent::Kind::Move: d->dispatchTouch(engine::TouchPhase::Moved, 0, p); break;
-    case engine::InputEvent::Kind::Up: d->dispatchTouch(engine::TouchPhase::Ended, 0, p); break;
-    case engine::InputEvent::Kind::Back: d->dispatchKey(engine::KeypadKey::Back); break;
-    case engine::InputEvent::Kind::Menu: d->dispatchKey(engine::KeypadKey::Menu); break;
-    case engine::InputEvent::Kind::Tap: return tapWidget(e.widget);
+    case engine::InputEvent::Kind::Down:
+        d->dispatchTouch(engine::TouchPhase::Began, 0, p);
+        break;
+    case engine::InputEvent::Kind::Move:
+        d->dispatchTouch(engine::TouchPhase::Moved, 0, p);
+        break;
+    case engine::InputEvent::Kind::Up:
+        d->dispatchTouch(engine::TouchPhase::Ended, 0, p);
+        break;
+    case engine::InputEvent::Kind::Back:
+        d->dispatchKey(engine::KeypadKey::Back);
+        break;
+    case engine::InputEvent::Kind::Menu:
+        d->dispatchKey(engine::KeypadKey::Menu);
+        break;
+    case engine::InputEvent::Kind::Tap:
+        return tapWidget(e.widget);
     }
     return true;
 }

@@ -37,19 +37,30 @@ std::string demangled(const std::type_info& type)
     return out;
 }
 
-const char* difficultyName(int d) { return d == 2 ? "hard" : d == 1 ? "normal" : "easy"; }
+const char* difficultyName(int d)
+{
+    return d == 2 ? "hard" : d == 1 ? "normal" : "easy";
+}
 
 const char* statusName(EStatus s)
 {
     switch (s) {
-    case STATUS_FLY: return "fly";
-    case STATUS_EAT: return "eat";
-    case STATUS_CATCHED: return "caught";
-    case STATUS_DIE: return "die";
-    case STATUS_DIZINESS: return "dizzy";
-    case STATUS_SPURT: return "spurt";
-    case STATUS_SUPER_HIDDEN: return "invisible-invincible";
-    case STATUS_SUPER_ALL: return "dash";
+    case STATUS_FLY:
+        return "fly";
+    case STATUS_EAT:
+        return "eat";
+    case STATUS_CATCHED:
+        return "caught";
+    case STATUS_DIE:
+        return "die";
+    case STATUS_DIZINESS:
+        return "dizzy";
+    case STATUS_SPURT:
+        return "spurt";
+    case STATUS_SUPER_HIDDEN:
+        return "invisible-invincible";
+    case STATUS_SUPER_ALL:
+        return "dash";
     }
     return "unknown";
 }
@@ -153,8 +164,10 @@ void levelSummary(const SummarySources& from, Json::Value& s)
     s["level"] = challenge ? Json::Value() : Json::Value(played);
     // A completed level moves the game on at once; the next one is its own field.
     s["nextLevel"] = !challenge && nowLevel != played ? Json::Value(nowLevel) : Json::Value();
-    if (r.levelStarted) s["map"] = r.map;
-    else s["map"] = from.options->map.empty() ? CGameLayer::mapFileForMode() : from.options->map;
+    if (r.levelStarted)
+        s["map"] = r.map;
+    else
+        s["map"] = from.options->map.empty() ? CGameLayer::mapFileForMode() : from.options->map;
     s["difficulty"] = difficultyName(from.options->difficulty);
     s["direction"] = gm->getDiection();
     s["specialLevel"] = gm->getIsSpecailLevel();
