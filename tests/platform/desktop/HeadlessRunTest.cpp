@@ -261,21 +261,28 @@ TEST_F(HeadlessRunTest, RecordedTapsPressTheReviveOffersButtons)
 {
     const struct {
         const char* script;
+        int frames; // 0: play to the end
         const char* endReason;
+        bool paused;
         bool results;
         int revives;
     } flows[] = {
-        {"1500 tap Button_fuhuo_ok\n", "level completed", false, 1},
-        {"# no thanks\n1500 tap Button_fuhuo_cancle\n", "run over", true, 0},
+        {"1500 tap Button_fuhuo_ok\n", 0, "level completed", false, false, 1},
+        {"# no thanks\n1500 tap Button_fuhuo_cancle\n", 0, "run over", true, true, 0},
+        // The HUD's pause button in play pauses; under the offer the offer swallows the press.
+        {"300 tap Button_51\n", 400, "frames", true, false, 0},
+        {"1500 tap Button_51\n1510 tap Button_fuhuo_ok\n", 0, "level completed", false, false, 1},
     };
     for (const auto& f : flows) {
         write("taps.txt", f.script);
-        ASSERT_EQ(run("--map " + kEmptyMap + " --input " + path("taps.txt") + " --summary " + path("t.json")), 0)
+        std::string frames = f.frames ? " --frames " + std::to_string(f.frames) : "";
+        ASSERT_EQ(run("--map " + kEmptyMap + " --input " + path("taps.txt") + frames + " --summary " + path("t.json")), 0)
             << f.script << err;
         Json::Value s = summary("t.json");
         EXPECT_EQ(s["endReason"].asString(), f.endReason) << f.script << s;
+        EXPECT_EQ(s["paused"].asBool(), f.paused) << f.script;
         EXPECT_EQ(s["settings"]["cvzxv"].asInt(), f.revives) << f.script;
-        EXPECT_GT(s["frames"].asInt(), 1500) << f.script;
+        if (!f.frames) EXPECT_GT(s["frames"].asInt(), 1500) << f.script;
         if (!f.results) {
             EXPECT_TRUE(s["results"].isNull()) << f.script;
             EXPECT_TRUE(s["overReason"].isNull()) << f.script;
