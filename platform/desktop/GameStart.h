@@ -11,6 +11,22 @@ class Scene;
 
 namespace flyfeast {
 
+/// The file every start needs from the asset folder.
+extern const char* const kAssetProbe;
+
+/// Whether the game's asset folder was found; false with a message naming the folders looked in
+/// and how to point at one (FLYFEAST_ASSETS).
+bool checkAssetFolder(std::string& error);
+/// Whether `dir` can be made and written (the save files go there); false with the reason.
+bool checkDataFolder(const std::string& dir, std::string& error);
+/// After prepareGame: whether the map the run will play (`map`, else the mode's) can be read as a
+/// map; false with the reason naming the level or the file.
+bool checkRunMap(const engine::DesktopOptions& options, const std::string& map, std::string& error);
+
+/// Everything a start in a window (or a screenshot) can find wrong before it opens anything: the
+/// asset folder, the data folder, the level's map; on success the game is prepared (prepareGame).
+bool checkWindowedStart(const engine::DesktopOptions& options, std::string& error);
+
 /// Prepares the game data of the options' level (easy level 1 when none is given) or challenge:
 /// the settings "nl", "xls", "xlc", the manager's mode, and a fresh player's fly stored and retained
 /// as the hub stores it. False with a message when the fly cannot be built.
