@@ -4,6 +4,9 @@
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/audio/SilentAudioBackend.h"
+#include "engine/base/Log.h"
+
+#include <string>
 
 namespace engine {
 
@@ -24,9 +27,13 @@ AudioBackend& backend()
 {
     auto& s = audioState();
     if (!s.backend) {
-        s.backend = MixerAudioBackend::open();
-        // No device (a server, CI): stay silent, and quiet about it.
-        if (!s.backend) s.backend = std::make_unique<SilentAudioBackend>();
+        std::string why;
+        s.backend = MixerAudioBackend::open(&why);
+        // No device (a server, CI): one line to say so, then silence.
+        if (!s.backend) {
+            log("audio: no sound device (%s); the game runs silent", why.empty() ? "none found" : why.c_str());
+            s.backend = std::make_unique<SilentAudioBackend>();
+        }
     }
     return *s.backend;
 }

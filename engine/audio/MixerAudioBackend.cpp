@@ -7,14 +7,45 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#ifdef FLYFEAST_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 namespace engine {
 
-std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open()
+namespace {
+
+#ifdef FLYFEAST_HAVE_ALSA
+// With no sound card ALSA prints eight lines about its "default" device; SDL's own error says
+// the same in one, and the caller reports it.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA's handler is process-wide and SDL loads the same library: quiet it while the device opens.
+struct QuietSoundLibrary {
+#ifdef FLYFEAST_HAVE_ALSA
+    QuietSoundLibrary() { snd_lib_error_set_handler(quietAlsa); }
+    ~QuietSoundLibrary() { snd_lib_error_set_handler(nullptr); }
+#else
+    QuietSoundLibrary() = default;
+#endif
+    QuietSoundLibrary(const QuietSoundLibrary&) = delete;
+    QuietSoundLibrary& operator=(const QuietSoundLibrary&) = delete;
+};
+
+} // namespace
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(std::string* why)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    QuietSoundLibrary quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (why) *why = SDL_GetError();
+        return nullptr;
+    }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     // With no sound server the subsystem starts but the device does not open.
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (why) *why = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -16,8 +16,9 @@ namespace engine {
 /// goes stale once its channel plays something else.
 class MixerAudioBackend : public AudioBackend {
 public:
-    /// Opens the sound device; null when there is none (the caller falls back to silence).
-    static std::unique_ptr<MixerAudioBackend> open();
+    /// Opens the sound device; null when there is none (the caller falls back to silence), with
+    /// SDL's reason in `why` when given. The sound library's own complaints are kept off stderr.
+    static std::unique_ptr<MixerAudioBackend> open(std::string* why = nullptr);
     ~MixerAudioBackend() override;
 
     void preloadMusic(const std::string& path) override;

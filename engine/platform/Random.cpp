@@ -12,6 +12,26 @@ std::deque<long>& script()
     static std::deque<long> s;
     return s;
 }
+
+struct RunSeed {
+    bool set = false;
+    unsigned long long mix = 0;
+};
+
+RunSeed& runSeed()
+{
+    static RunSeed r;
+    return r;
+}
+
+// A bijective scramble, so neighbouring run seeds move every bit the generator keeps.
+unsigned long long scramble(unsigned long long x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
 } // namespace
 
 long Random::lrand48()
@@ -32,7 +52,20 @@ double Random::drand48()
     return ::drand48();
 }
 
-void Random::srand48(long seed) { ::srand48(seed); }
+void Random::srand48(long seed)
+{
+    const RunSeed& r = runSeed();
+    ::srand48(r.set ? static_cast<long>(static_cast<unsigned long long>(seed) ^ r.mix) : seed);
+}
+
+void Random::setRunSeed(long seed)
+{
+    runSeed().set = true;
+    runSeed().mix = scramble(static_cast<unsigned long long>(seed));
+    srand48(seed);
+}
+
+void Random::clearRunSeed() { runSeed() = RunSeed(); }
 
 void Random::scriptDraws(const std::vector<long>& draws)
 {

@@ -19,6 +19,7 @@
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
+#include "Classes/Run/CUILayer.h"
 #include "Classes/Run/VisibleRect.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/UILayer.h"
@@ -643,17 +644,7 @@ void Autopilot::sendDrag(Vec2 want, Vec2 fly, const Rect& view, bool notHeld)
         // Take the fly a little below its middle, where no HUD button lies over it; try again
         // lower if the touch did not take it.
         m_finger = fly - Vec2(0, 12.0f * static_cast<float>(m_gripTries % 4));
-        // The HUD's pause button sits in a corner (top left, or bottom left when turned): a finger
-        // put down there pauses the game, so take the fly by its side away from the corner.
-        const Vec2 pauseCorner = CGameManager::getInstance()->getDiection() == -1
-                                     ? Vec2(view.getMinX(), view.getMinY())
-                                     : Vec2(view.getMinX(), view.getMaxY());
-        const float pauseReach = 110;
-        if (m_finger.distance(pauseCorner) < pauseReach) {
-            Vec2 away = m_finger - pauseCorner;
-            float reach = std::max(1.0f, std::sqrt(away.x * away.x + away.y * away.y));
-            m_finger = pauseCorner + away * (pauseReach / reach);
-        }
+        m_finger = clearOfPauseButton(m_finger, view);
         director->dispatchTouch(engine::TouchPhase::Began, 0, m_finger);
         m_down = true;
         m_checkGrip = true;
@@ -678,6 +669,48 @@ void Autopilot::sendDrag(Vec2 want, Vec2 fly, const Rect& view, bool notHeld)
     }
     m_finger = next;
     director->dispatchTouch(engine::TouchPhase::Moved, 0, m_finger);
+}
+
+// A finger put down on the HUD's pause button pauses the game instead of taking the fly, so the
+// fly is taken beside the button wherever the HUD draws it (a corner, turned in turned levels).
+Vec2 Autopilot::clearOfPauseButton(Vec2 finger, const Rect& view)
+{
+    CUILayer* hud = CGameManager::getInstance()->getUILayer();
+    engine::ui::UILayer* tree = hud ? hud->getWidgetTree() : nullptr;
+    engine::ui::Widget* pause = tree ? tree->getWidgetByName("Button_51") : nullptr;
+    if (!pause || !pause->isVisible()) return finger;
+    const engine::Size size = pause->getContentSize();
+    const Vec2 corners[] = {pause->convertToWorldSpace(Vec2(0, 0)), pause->convertToWorldSpace(Vec2(size.width, 0)),
+                            pause->convertToWorldSpace(Vec2(0, size.height)),
+                            pause->convertToWorldSpace(Vec2(size.width, size.height))};
+    const float margin = 16;
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    minX -= margin;
+    maxX += margin;
+    minY -= margin;
+    maxY += margin;
+    if (finger.x < minX || finger.x > maxX || finger.y < minY || finger.y > maxY) return finger;
+    // Out by the shortest way that stays on the screen.
+    const Vec2 ways[] = {Vec2(maxX, finger.y), Vec2(minX, finger.y), Vec2(finger.x, maxY), Vec2(finger.x, minY)};
+    Vec2 best = finger;
+    float bestMove = 1e9f;
+    for (const Vec2& w : ways) {
+        if (w.x < view.getMinX() + 4 || w.x > view.getMaxX() - 4 || w.y < view.getMinY() + 4 ||
+            w.y > view.getMaxY() - 4)
+            continue;
+        float move = w.distance(finger);
+        if (move < bestMove) {
+            bestMove = move;
+            best = w;
+        }
+    }
+    return best;
 }
 
 } // namespace flyfeast

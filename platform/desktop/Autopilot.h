@@ -50,6 +50,8 @@ private:
     /// Moves the finger by `want`, putting it down on the fly first (`notHeld`: the last touch
     /// did not take the fly) and lifting it where it would leave the screen.
     void sendDrag(engine::Vec2 want, engine::Vec2 fly, const engine::Rect& view, bool notHeld);
+    /// Where to put a finger down near `finger` so it does not land on the HUD's pause button.
+    static engine::Vec2 clearOfPauseButton(engine::Vec2 finger, const engine::Rect& view);
 
     bool m_down = false;
     engine::Vec2 m_finger;

@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
@@ -38,6 +39,14 @@ void forwardText(const char* utf8) { TextInput::getInstance().insertText(utf8); 
 void forwardErase() { TextInput::getInstance().deleteBackward(); }
 
 } // namespace
+
+bool windowDriverAllowed(const char* driver, const char* requested)
+{
+    if (requested && *requested) return true;
+    if (!driver) return false;
+    // With no display SDL falls back to these and the game would run unseen, for ever.
+    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
 
 void DesktopHost::setFirstSceneFactory(std::function<Scene*(const DesktopOptions&)> factory)
 {
@@ -142,6 +151,12 @@ int DesktopHost::run()
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("desktop: no display: %s", SDL_GetError());
+        return 1;
+    }
+    if (!windowDriverAllowed(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"))) {
+        log("desktop: a display is needed to open the game's window, and none was found (set DISPLAY or "
+            "WAYLAND_DISPLAY); --headless and --screenshot FILE need no display");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 1;
     }
     m_window = SDL_CreateWindow("Fly Feast", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.width,

@@ -15,6 +15,10 @@ namespace engine {
 class Scene;
 class SdlRenderer;
 
+/// Whether a window may be opened through SDL's video driver `driver`: not through the drivers
+/// that show nothing (offscreen, dummy) unless `requested` (SDL_VIDEODRIVER) asked for one.
+bool windowDriverAllowed(const char* driver, const char* requested);
+
 /// Runs the game in a window, or renders a screenshot with no display at all.
 class DesktopHost {
 public:

@@ -29,147 +29,158 @@ bool parseSize(const std::string& s, int& w, int& h)
 
 } // namespace
 
+namespace {
+
+// What one option does with its value (empty for a flag); false with a message for a bad value.
+using Apply = bool (*)(const std::string& value, DesktopOptions& out, std::string& error);
+
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+    bool headlessOnly;
+    Apply apply;
+};
+
+bool refuse(std::string& error, const std::string& why)
+{
+    error = why;
+    return false;
+}
+
+bool setPositive(const char* name, const std::string& v, int& field, std::string& error)
+{
+    return parseInt(v, 1, 100000000, field) ||
+           refuse(error, std::string(name) + " wants a positive number of frames, not \"" + v + "\"");
+}
+
+bool setFile(const char* name, const std::string& v, std::string& field, std::string& error)
+{
+    if (v.empty()) return refuse(error, std::string(name) + " needs a file name");
+    field = v;
+    return true;
+}
+
+bool setSeed(const std::string& v, DesktopOptions& o, std::string& error)
+{
+    char* end = nullptr;
+    errno = 0;
+    long seed = v.empty() ? 0 : std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || errno != 0 || *end != 0) return refuse(error, "--seed wants a whole number, not \"" + v + "\"");
+    o.seed = seed;
+    o.hasSeed = true;
+    return true;
+}
+
+bool setDifficulty(const std::string& v, DesktopOptions& o, std::string& error)
+{
+    const char* names[] = {"easy", "normal", "hard"};
+    for (int i = 0; i < 3; ++i) {
+        if (v == names[i]) {
+            o.difficulty = i;
+            return true;
+        }
+    }
+    return refuse(error, "--difficulty wants easy, normal or hard, not \"" + v + "\"");
+}
+
+const OptionSpec kOptions[] = {
+    {"--help", false, false, [](const std::string&, DesktopOptions& o, std::string&) { return o.help = true; }},
+    {"-h", false, false, [](const std::string&, DesktopOptions& o, std::string&) { return o.help = true; }},
+    {"--data-dir", true, false,
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         if (v.empty()) return refuse(e, "--data-dir needs a folder");
+         o.dataDir = v;
+         return true;
+     }},
+    {"--size", true, false,
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         return parseSize(v, o.width, o.height) ||
+                refuse(e, "--size wants WIDTHxHEIGHT in pixels, 16 to 16384 each, not \"" + v + "\"");
+     }},
+    {"--screenshot", true, false,
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         return setFile("--screenshot", v, o.screenshot, e);
+     }},
+    {"--server", true, false,
+     [](const std::string& v, DesktopOptions& o, std::string&) {
+         o.server = v;
+         return true;
+     }},
+    {"--level", true, false,
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         return parseInt(v, 0, 999, o.level) || refuse(e, "--level wants a level number, not \"" + v + "\"");
+     }},
+    {"--difficulty", true, false, setDifficulty},
+    {"--challenge", true, false,
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         return parseInt(v, 0, 999, o.challenge) || refuse(e, "--challenge wants a level number, not \"" + v + "\"");
+     }},
+    {"--headless", false, false, [](const std::string&, DesktopOptions& o, std::string&) { return o.headless = true; }},
+    {"--autopilot", false, true,
+     [](const std::string&, DesktopOptions& o, std::string&) { return o.autopilot = true; }},
+    {"--revive", false, true, [](const std::string&, DesktopOptions& o, std::string&) { return o.revive = true; }},
+    {"--map", true, true,
+     [](const std::string& v, DesktopOptions& o, std::string& e) { return setFile("--map", v, o.map, e); }},
+    {"--input", true, true,
+     [](const std::string& v, DesktopOptions& o, std::string& e) { return setFile("--input", v, o.input, e); }},
+    {"--shots", true, true,
+     [](const std::string& v, DesktopOptions& o, std::string& e) { return setFile("--shots", v, o.shots, e); }},
+    {"--summary", true, true,
+     [](const std::string& v, DesktopOptions& o, std::string& e) { return setFile("--summary", v, o.summary, e); }},
+    {"--frames", true, true,
+     [](const std::string& v, DesktopOptions& o, std::string& e) { return setPositive("--frames", v, o.frames, e); }},
+    {"--shot-every", true, true,
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         return setPositive("--shot-every", v, o.shotEvery, e);
+     }},
+    {"--seed", true, true, setSeed},
+};
+
+const OptionSpec* findOption(const std::string& name)
+{
+    for (const OptionSpec& spec : kOptions)
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+// Options that only make sense together, or not at all together.
+bool checkCombinations(DesktopOptions& out, const std::string& firstHeadlessOnly, std::string& error)
+{
+    if (out.level >= 0 && out.challenge >= 0) return refuse(error, "--level and --challenge cannot be combined");
+    if (!out.headless && !firstHeadlessOnly.empty())
+        return refuse(error, firstHeadlessOnly + " belongs to a --headless run");
+    if (out.revive && !out.autopilot) return refuse(error, "--revive is for the --autopilot");
+    if (!out.shots.empty() && out.shotEvery == 0) out.shotEvery = 60;
+    if (out.shotEvery > 0 && out.shots.empty()) return refuse(error, "--shot-every needs --shots DIR");
+    return true;
+}
+
+} // namespace
+
 bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out, std::string& error)
 {
+    std::string firstHeadlessOnly;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        std::string name = argv[i];
         std::string value;
-        bool hasValue = false;
         // Both "--opt value" and "--opt=value".
-        std::size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
+        std::size_t eq = name.find('=');
+        bool inline_ = name.rfind("--", 0) == 0 && eq != std::string::npos;
+        if (inline_) {
+            value = name.substr(eq + 1);
+            name.erase(eq);
         }
-        auto next = [&](std::string& v) {
-            if (hasValue) {
-                v = value;
-                return true;
-            }
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            out.help = true;
-        } else if (arg == "--data-dir") {
-            if (!next(v)) return false;
-            if (v.empty()) {
-                error = "--data-dir needs a folder";
-                return false;
-            }
-            out.dataDir = v;
-        } else if (arg == "--size") {
-            if (!next(v)) return false;
-            if (!parseSize(v, out.width, out.height)) {
-                error = "--size wants WIDTHxHEIGHT in pixels, 16 to 16384 each, not \"" + v + "\"";
-                return false;
-            }
-        } else if (arg == "--screenshot") {
-            if (!next(v)) return false;
-            if (v.empty()) {
-                error = "--screenshot needs a file name";
-                return false;
-            }
-            out.screenshot = v;
-        } else if (arg == "--server") {
-            if (!next(v)) return false;
-            out.server = v;
-        } else if (arg == "--level") {
-            if (!next(v)) return false;
-            if (!parseInt(v, 0, 999, out.level)) {
-                error = "--level wants a level number, not \"" + v + "\"";
-                return false;
-            }
-        } else if (arg == "--difficulty") {
-            if (!next(v)) return false;
-            if (v == "easy") out.difficulty = 0;
-            else if (v == "normal") out.difficulty = 1;
-            else if (v == "hard") out.difficulty = 2;
-            else {
-                error = "--difficulty wants easy, normal or hard, not \"" + v + "\"";
-                return false;
-            }
-        } else if (arg == "--challenge") {
-            if (!next(v)) return false;
-            if (!parseInt(v, 0, 999, out.challenge)) {
-                error = "--challenge wants a level number, not \"" + v + "\"";
-                return false;
-            }
-        } else if (arg == "--headless") {
-            out.headless = true;
-        } else if (arg == "--autopilot") {
-            out.autopilot = true;
-        } else if (arg == "--revive") {
-            out.revive = true;
-        } else if (arg == "--map" || arg == "--input" || arg == "--shots" || arg == "--summary") {
-            if (!next(v)) return false;
-            if (v.empty()) {
-                error = arg + " needs a file name";
-                return false;
-            }
-            std::string& field = arg == "--map" ? out.map : arg == "--input" ? out.input : arg == "--shots" ? out.shots
-                                                                                                  : out.summary;
-            field = v;
-        } else if (arg == "--frames") {
-            if (!next(v)) return false;
-            if (!parseInt(v, 1, 100000000, out.frames)) {
-                error = "--frames wants a positive number of frames, not \"" + v + "\"";
-                return false;
-            }
-        } else if (arg == "--shot-every") {
-            if (!next(v)) return false;
-            if (!parseInt(v, 1, 100000000, out.shotEvery)) {
-                error = "--shot-every wants a positive number of frames, not \"" + v + "\"";
-                return false;
-            }
-        } else if (arg == "--seed") {
-            if (!next(v)) return false;
-            char* end = nullptr;
-            errno = 0;
-            long seed = v.empty() ? 0 : std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || errno != 0 || *end != 0) {
-                error = "--seed wants a whole number, not \"" + v + "\"";
-                return false;
-            }
-            out.seed = seed;
-            out.hasSeed = true;
-        } else {
-            error = "unknown option \"" + std::string(argv[i]) + "\"";
-            return false;
+        const OptionSpec* spec = findOption(name);
+        if (!spec) return refuse(error, "unknown option \"" + std::string(argv[i]) + "\"");
+        if (!spec->takesValue && inline_) return refuse(error, name + " takes no value");
+        if (spec->takesValue && !inline_) {
+            if (i + 1 >= argc) return refuse(error, name + " needs a value");
+            value = argv[++i];
         }
+        if (!spec->apply(value, out, error)) return false;
+        if (spec->headlessOnly && firstHeadlessOnly.empty()) firstHeadlessOnly = name;
     }
-    if (out.level >= 0 && out.challenge >= 0) {
-        error = "--level and --challenge cannot be combined";
-        return false;
-    }
-    if (!out.headless) {
-        for (const char* only : {"--map", "--input", "--autopilot", "--revive", "--frames", "--seed", "--shots", "--shot-every",
-                                 "--summary"}) {
-            for (int i = 1; i < argc; ++i) {
-                std::string a = argv[i];
-                if (a == only || a.rfind(std::string(only) + "=", 0) == 0) {
-                    error = std::string(only) + " belongs to a --headless run";
-                    return false;
-                }
-            }
-        }
-    }
-    if (out.revive && !out.autopilot) {
-        error = "--revive is for the --autopilot";
-        return false;
-    }
-    if (!out.shots.empty() && out.shotEvery == 0) out.shotEvery = 60;
-    if (out.shotEvery > 0 && out.shots.empty()) {
-        error = "--shot-every needs --shots DIR";
-        return false;
-    }
-    return true;
+    return checkCombinations(out, firstHeadlessOnly, error);
 }
 
 void printDesktopUsage(std::ostream& out, const char* program)
@@ -177,8 +188,11 @@ void printDesktopUsage(std::ostream& out, const char* program)
     out << "usage: " << program
         << " [--data-dir D] [--size WxH] [--screenshot FILE] [--server URL]\n"
            "       [--level N --difficulty easy|normal|hard | --challenge N]\n"
-           "       " << program << " --headless [--level N --difficulty D | --challenge N] [--map FILE]\n"
-           "       [--input FILE | --autopilot [--revive]] [--frames N] [--seed S] [--shots DIR --shot-every K] [--summary FILE] [--data-dir D]\n"
+           "       "
+        << program
+        << " --headless [--level N --difficulty D | --challenge N] [--map FILE]\n"
+           "       [--input FILE | --autopilot [--revive]] [--frames N] [--seed S] [--shots DIR --shot-every K] "
+           "[--summary FILE] [--data-dir D]\n"
            "With no --level or --challenge the game starts easy level 1.\n"
            "  --data-dir D       writable folder (default $XDG_DATA_HOME/flyfeast)\n"
            "  --size WxH         window size in pixels (default 1280x768)\n"
@@ -188,13 +202,17 @@ void printDesktopUsage(std::ostream& out, const char* program)
            "  --challenge N      start at challenge level N\n"
            "  --headless         play with no window or sound at a fixed 1/60 s step, at full speed\n"
            "  --map FILE         play this map file instead of the level's own\n"
-           "  --input FILE       recorded input: lines \"FRAME down|move|up X Y\", \"FRAME back|menu\", # comments\n"
+           "  --input FILE       recorded input: lines \"FRAME down|move|up X Y\", \"FRAME back|menu\",\n"
+           "                     \"FRAME tap WIDGET\", # comments\n"
            "  --autopilot        let the built-in player fly: it eats, dodges and plays to the end\n"
            "  --revive           the autopilot takes the free revives, then gives up\n"
            "  --frames N         stop after N frames (default: the end of the run, at most 200 s of play)\n"
            "  --seed S           seed of the random draws\n"
            "  --shots DIR        save an offscreen PNG every --shot-every K frames (default 60) into DIR\n"
-           "  --summary FILE     write the JSON summary here (default standard output)\n";
+           "  --summary FILE     write the JSON summary here (default standard output)\n"
+           "The game's assets are looked for beside the program; FLYFEAST_ASSETS=DIR names the folder.\n"
+           "Exit codes: 0 played, 1 something named could not be used (the reason is printed),\n"
+           "2 a bad command line.\n";
 }
 
 } // namespace engine

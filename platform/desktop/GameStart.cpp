@@ -3,21 +3,101 @@
 
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/UtilTools.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Flies/CHeroMain.h"
+#include "Classes/Menus/CMainMenuScene.h"
+#include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Director.h"
+#include "engine/tilemap/TMXTiledMap.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace flyfeast {
 
+const char* const kAssetProbe = "roles/hero/cy1cmstandby.ExportJson";
+
+bool checkAssetFolder(std::string& error)
+{
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    if (files.isFileExist(kAssetProbe)) return true;
+    std::string looked;
+    for (const std::string& dir : files.getSearchPaths())
+        looked += "\n  " + dir + (dir.empty() || dir[0] != '/' ? " (under the current folder)" : "");
+    const char* env = std::getenv("FLYFEAST_ASSETS");
+    error = std::string("the game's asset folder was not found: no ") + kAssetProbe + " in any of" + looked + "\n" +
+            (env && *env ? "FLYFEAST_ASSETS=" + std::string(env) + " is not the asset folder; point it"
+                         : std::string("point FLYFEAST_ASSETS")) +
+            " at the game's assets folder, e.g. FLYFEAST_ASSETS=/path/to/flyfeast/assets";
+    return false;
+}
+
+bool checkDataFolder(const std::string& dir, std::string& error)
+{
+    // The same check a headless run makes: made, resolved, writable, and every file in it readable.
+    return engine::FileUtils::getInstance().openWritableFolder(dir, error);
+}
+
+bool checkRunMap(const engine::DesktopOptions& options, const std::string& map, std::string& error)
+{
+    const std::string file = map.empty() ? CGameLayer::mapFileForMode() : map;
+    const char* difficulty = options.difficulty == 2 ? "hard" : options.difficulty == 1 ? "normal" : "easy";
+    const std::string what = !map.empty()             ? "the map \"" + options.map + "\""
+                             : options.challenge >= 0 ? "challenge " + std::to_string(options.challenge)
+                                                      : std::string(difficulty) + " level " +
+                                                            std::to_string(options.level >= 0 ? options.level : 1);
+    if (!engine::FileUtils::getInstance().isFileExist(file)) {
+        error = map.empty() ? what + " does not exist (no " + file + " in the assets)" : "cannot read " + what;
+        return false;
+    }
+    bool readable = engine::TMXTiledMap::create(file) != nullptr;
+    engine::AutoreleasePool::current().drain();
+    if (!readable) {
+        error = what + " (" + file + ") is not a map the game can read";
+        return false;
+    }
+    return true;
+}
+
+bool checkWindowedStart(const engine::DesktopOptions& options, std::string& error)
+{
+    if (!checkAssetFolder(error)) return false;
+    if (!checkDataFolder(options.dataDir, error)) return false;
+    if (startsAtHub(options)) return true;
+    return prepareGame(options, error) && checkRunMap(options, resolveMapFile(options.map), error);
+}
+
 void releaseGameFly() { CGameManager::getInstance()->setHeroMain(nullptr); }
+
+bool startsAtHub(const engine::DesktopOptions& options)
+{
+    // The autopilot flies levels, so a run of it with no level still starts easy level 1.
+    return options.level < 0 && options.challenge < 0 && options.map.empty() && !options.autopilot;
+}
+
+void applyFirstLaunchSettings()
+{
+    // What the loading scene writes on a first launch: music and effects on, level 1 of 9.
+    engine::SettingsStore& store = engine::SettingsStore::getInstance();
+    if (store.getIntegerForKey(SettingsKeys::kFirstLaunchDone) != 0) return;
+    store.setIntegerForKey(SettingsKeys::kFirstLaunchDone, 1);
+    UtilTools::setIntegerForKey(SettingsKeys::kMusicOn, 1);
+    UtilTools::setIntegerForKey(SettingsKeys::kEffectsOn, 1);
+    UtilTools::setIntegerForKey(SettingsKeys::kLevel, 1);
+    UtilTools::setIntegerForKey(SettingsKeys::kLastLevel, 9);
+}
 
 std::string resolveMapFile(const std::string& map)
 {
@@ -49,7 +129,10 @@ bool prepareGame(const engine::DesktopOptions& options, std::string& error)
         "roles/hero/cy1cmstandby0.png", "roles/hero/cy1cmstandby0.plist", "roles/hero/cy1cmstandby.ExportJson");
     CHeroMain* hero = CHeroMain::create("cy1cmstandby");
     if (!hero) {
-        error = "the player's fly \"cy1cmstandby\" cannot be built";
+        if (checkAssetFolder(error)) {
+            error = "the player's fly \"cy1cmstandby\" cannot be built from " +
+                    engine::FileUtils::getInstance().fullPathForFilename(kAssetProbe);
+        }
         return false;
     }
     // As the hub: the manager's fly lives on through the loading scene into the level.
@@ -79,8 +162,13 @@ engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options)
 
 engine::Scene* desktopFirstScene(const engine::DesktopOptions& options)
 {
+    if (startsAtHub(options)) {
+        applyFirstLaunchSettings();
+        return CMainMenuScene::scene();
+    }
     std::string error;
-    if (!prepareGame(options, error)) {
+    // A start checked beforehand has prepared the game already; preparing again would build a second fly.
+    if (!CGameManager::getInstance()->getHeroMain() && !prepareGame(options, error)) {
         engine::log("desktop: %s", error.c_str());
         return nullptr;
     }

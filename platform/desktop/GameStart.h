@@ -11,10 +11,31 @@ class Scene;
 
 namespace flyfeast {
 
+/// The file every start needs from the asset folder.
+extern const char* const kAssetProbe;
+
+/// Whether the game's asset folder was found; false with a message naming the folders looked in
+/// and how to point at one (FLYFEAST_ASSETS).
+bool checkAssetFolder(std::string& error);
+/// Whether `dir` can be made and written (the save files go there); false with the reason.
+bool checkDataFolder(const std::string& dir, std::string& error);
+/// After prepareGame: whether the map the run will play (`map`, else the mode's) can be read as a
+/// map; false with the reason naming the level or the file.
+bool checkRunMap(const engine::DesktopOptions& options, const std::string& map, std::string& error);
+
+/// Everything a start in a window (or a screenshot) can find wrong before it opens anything: the
+/// asset folder, the data folder, the level's map; on success the game is prepared (prepareGame).
+bool checkWindowedStart(const engine::DesktopOptions& options, std::string& error);
+
 /// Prepares the game data of the options' level (easy level 1 when none is given) or challenge:
 /// the settings "nl", "xls", "xlc", the manager's mode, and a fresh player's fly stored and retained
 /// as the hub stores it. False with a message when the fly cannot be built.
 bool prepareGame(const engine::DesktopOptions& options, std::string& error);
+/// Whether these options start at the hub: no level, challenge or map named (and no autopilot, which
+/// flies levels).
+bool startsAtHub(const engine::DesktopOptions& options);
+/// The settings a first launch writes (music and effects on, level 1 of 9), once per data folder.
+void applyFirstLaunchSettings();
 /// Lets go of the fly prepareGame stored (the manager's fly then is null).
 void releaseGameFly();
 /// A --map argument as the game opens it: a file under the current folder by its absolute path,
@@ -24,7 +45,8 @@ std::string resolveMapFile(const std::string& map);
 void shutDownGame();
 /// The level loading scene for the prepared game, autoreleased.
 engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options);
-/// The first scene for these options: the game prepared and its level loading scene; null on failure.
+/// The first scene for these options: the hub, or the game prepared and its level loading scene;
+/// null on failure.
 engine::Scene* desktopFirstScene(const engine::DesktopOptions& options);
 
 } // namespace flyfeast

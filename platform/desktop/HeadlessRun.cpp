@@ -1,10 +1,6 @@
 // The headless run: the director stepped like the test harness does, input replayed, a summary at the end.
 #include "platform/desktop/HeadlessRun.h"
 
-#include "Classes/Data/Base64.h"
-#include "Classes/Data/CDataTools.h"
-#include "Classes/Data/UtilTools.h"
-#include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
@@ -12,7 +8,6 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
@@ -23,23 +18,25 @@
 #include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
 #include "engine/tilemap/TMXTiledMap.h"
-#include "platform/desktop/GameStart.h"
 #include "platform/desktop/Autopilot.h"
+#include "platform/desktop/GameStart.h"
+#include "platform/desktop/HeadlessSummary.h"
 #include "platform/desktop/InputScript.h"
+#include "platform/desktop/MapResources.h"
+#include "platform/desktop/WidgetTap.h"
 
 #include <json/json.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <fstream>
 #include <ftw.h>
 #include <memory>
 #include <ostream>
 #include <sys/stat.h>
 #include <thread>
-#include <typeinfo>
 #include <unistd.h>
 
 namespace flyfeast {
@@ -56,25 +53,22 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
     return ::remove(path);
 }
 
-std::string demangled(const std::type_info& type)
+bool makeFolder(const std::string& dir)
 {
-    int status = 0;
-    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string out = status == 0 && name ? name : type.name();
-    std::free(name);
-    return out;
+    std::string path;
+    for (std::size_t i = 0; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '/') {
+            if (!path.empty()) ::mkdir(path.c_str(), 0755);
+        }
+        if (i < dir.size()) path += dir[i];
+    }
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The scene's own layer (scenes hold one), else the scene itself.
-engine::Node* mainNodeOf(engine::Scene* scene)
-{
-    if (!scene) return nullptr;
-    const auto& children = scene->getChildren();
-    return children.empty() ? static_cast<engine::Node*>(scene) : children.front();
-}
-
-
-void deliver(const engine::InputEvent& e)
+// Touches and keys go in as a player's would; a tap presses a widget by name and fails when
+// no such widget can be pressed on this frame.
+bool deliver(const engine::InputEvent& e)
 {
     engine::Director* d = engine::Director::getInstance();
     engine::Vec2 p(e.x, e.y);
@@ -94,8 +88,266 @@ void deliver(const engine::InputEvent& e)
     case engine::InputEvent::Kind::Menu:
         d->dispatchKey(engine::KeypadKey::Menu);
         break;
+    case engine::InputEvent::Kind::Tap:
+        return tapWidget(e.widget);
     }
+    return true;
 }
+
+// One headless run from its options to its exit code, in named steps.
+class HeadlessRun {
+public:
+    HeadlessRun(const engine::DesktopOptions& options, std::ostream& out, std::ostream& err)
+        : m_options(options), m_out(out), m_err(err)
+    {
+    }
+
+    int run()
+    {
+        if (!readInput() || !makeDataFolder()) return 1;
+        prepareEngine();
+        if (startLevel() && makeRenderer()) {
+            play();
+            if (m_code == 0) writeSummary();
+        }
+        return finish();
+    }
+
+private:
+    bool fail(const std::string& why)
+    {
+        m_err << "headless: " << why << "\n";
+        m_code = 1;
+        return false;
+    }
+
+    bool readInput()
+    {
+        std::string error;
+        if (!m_options.input.empty() && !engine::readInputScriptFile(m_options.input, m_events, error))
+            return fail(error);
+        if (!m_options.shots.empty() && !makeFolder(m_options.shots))
+            return fail("cannot make the screenshot folder \"" + m_options.shots + "\"");
+        return true;
+    }
+
+    // A run of its own: a fresh folder unless one was named.
+    bool makeDataFolder()
+    {
+        m_dir = m_options.dataDir;
+        m_ownDir = m_dir.empty();
+        if (m_ownDir) {
+            char tmpl[] = "/tmp/flyfeast-headless-XXXXXX";
+            if (!::mkdtemp(tmpl)) return fail("cannot make a data folder");
+            m_dir = tmpl;
+        }
+        // The same check a window start makes; the folder is then known by its absolute path.
+        std::string error;
+        if (!checkDataFolder(m_dir, error)) {
+            if (m_ownDir) ::rmdir(m_dir.c_str());
+            m_ownDir = false;
+            return fail(error);
+        }
+        m_dir = engine::FileUtils::getInstance().getWritablePath();
+        engine::FileUtils::getInstance().resetWriteFailures();
+        return true;
+    }
+
+    // The harness's fixed step, a fixed date, no sound, and the run's seed under every reseed.
+    void prepareEngine()
+    {
+        engine::Director* d = engine::Director::getInstance();
+        d->reset();
+        d->setFrameSize(static_cast<float>(m_options.width), static_cast<float>(m_options.height));
+        d->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::FixedHeight);
+        d->setAnimationInterval(1.0 / 60);
+        engine::SettingsStore::getInstance().reload();
+        engine::Clock::setFake(kRunDate);
+        engine::Random::clearScript();
+        if (m_options.hasSeed) engine::Random::setRunSeed(m_options.seed);
+        engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::SilentAudioBackend>());
+    }
+
+    bool startLevel()
+    {
+        std::string error;
+        if (!checkAssetFolder(error)) return fail(error);
+        if (startsAtHub(m_options)) {
+            engine::Scene* hub = desktopFirstScene(m_options);
+            if (!hub) return fail("the hub cannot be built");
+            engine::Director::getInstance()->runWithScene(hub);
+            return true;
+        }
+        m_map = resolveMapFile(m_options.map);
+        if (!prepareGame(m_options, error) || !checkRunMap(m_options, m_map, error)) return fail(error);
+        if (!m_map.empty() && !loadMapAnimations(error)) return fail(error);
+        CLevelLoadingScene::setMapFileOverride(m_map);
+        engine::Scene* first = levelLoadingSceneFor(m_options);
+        if (!first) return fail("the level loading scene cannot be built");
+        engine::Director::getInstance()->runWithScene(first);
+        if (m_options.autopilot) {
+            m_pilot = std::make_unique<Autopilot>();
+            m_pilot->setRevives(m_options.revive);
+        }
+        return true;
+    }
+
+    // A map played in place of the level's own brings the animations its objects need.
+    bool loadMapAnimations(std::string& error)
+    {
+        engine::TMXTiledMap* map = engine::TMXTiledMap::create(m_map);
+        bool ok = map && loadAnimationsForMap(*map, error);
+        engine::AutoreleasePool::current().drain();
+        return ok;
+    }
+
+    bool makeRenderer()
+    {
+        if (m_options.shots.empty()) return true;
+        m_renderer = engine::SdlRenderer::createOffscreen(m_options.width, m_options.height);
+        return m_renderer ? true : fail("no offscreen renderer for screenshots");
+    }
+
+    void play()
+    {
+        const int limit = m_options.frames > 0 ? m_options.frames : kDefaultFrames;
+        m_record.endReason = m_options.frames > 0 ? "frames" : "time limit";
+        for (int frame = 0; frame < limit; ++frame) {
+            if (!deliverInput(frame)) return;
+            if (m_pilot) m_pilot->step();
+            engine::Director::getInstance()->mainLoop(engine::Harness::kFrame, nullptr);
+            ++m_record.frames;
+            if (!followLoading() || !saveShot(frame)) return;
+            m_record.watchFrame(m_map);
+            if (runEnded()) return;
+        }
+    }
+
+    bool deliverInput(int frame)
+    {
+        while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
+            const engine::InputEvent& e = m_events[m_next++];
+            if (!deliver(e)) {
+                return fail(m_options.input + ": line " + std::to_string(e.line) + ": frame " + std::to_string(frame) +
+                            ": no visible, enabled widget \"" + e.widget + "\" to tap on screen");
+            }
+            if (m_next == m_events.size()) {
+                CMainGameScene* game = CGameManager::getInstance()->getMainGameScene();
+                m_overAtLastInput = game ? game->getOverCount() : 0;
+            }
+        }
+        return true;
+    }
+
+    // The loads are waited for, so the loader thread's speed never moves the level's first frame.
+    bool followLoading()
+    {
+        CLevelLoadingScene* loading = runningLevelLoadingScene();
+        if (!loading) return true;
+        finishLevelLoads(loading);
+        m_record.loadsTotal = loading->getTotal();
+        m_record.loadsFailed = loading->getFailed();
+        if (loading->getIsDone() && !engine::Director::getInstance()->getNextScene())
+            return fail("the level's map cannot be read (" + CGameLayer::mapFileForMode() + ")");
+        return true;
+    }
+
+    bool saveShot(int frame)
+    {
+        if (!m_renderer || m_options.shotEvery <= 0 || (frame + 1) % m_options.shotEvery != 0) return true;
+        m_renderer->beginFrame(engine::Color4B(0, 0, 0, 255));
+        engine::Director::getInstance()->drawScene(*m_renderer);
+        m_renderer->flush();
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", frame + 1);
+        std::string path = m_options.shots + "/" + name;
+        if (!m_renderer->saveImage(path)) return fail("cannot save \"" + path + "\"");
+        ++m_record.screenshots;
+        return true;
+    }
+
+    bool runEnded()
+    {
+        CMainGameScene* game = CGameManager::getInstance()->getMainGameScene();
+        // Recorded input still to come goes on through the results and the next scenes.
+        if (m_next < m_events.size()) game = nullptr;
+        if (game && game->getOverSuccessCount() > 0) {
+            m_record.endReason = "level completed";
+            return true;
+        }
+        // A revived run goes on; it is over at the results, or at a death nobody can revive from.
+        if (game && game->getOverCount() > 0 && (game->getAccountsPanel() || game->getOverCount() > deathsAllowed())) {
+            m_record.endReason = "run over";
+            return true;
+        }
+        if (engine::Director::getInstance()->isEnded()) {
+            m_record.endReason = "director ended";
+            return true;
+        }
+        return false;
+    }
+
+    // The deaths the run may meet and go on: any while the autopilot revives or recorded input is
+    // still to come (it may tap the revive offer), else those already met when the input ran out.
+    int deathsAllowed() const
+    {
+        if (m_options.revive || m_next < m_events.size()) return INT_MAX;
+        return m_overAtLastInput;
+    }
+
+    void writeSummary()
+    {
+        SummarySources from;
+        from.options = &m_options;
+        from.record = &m_record;
+        from.pilot = m_pilot.get();
+        from.dataDir = m_dir;
+        from.ownDataDir = m_ownDir;
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "  ";
+        std::string text = Json::writeString(builder, runSummary(from)) + "\n";
+        if (m_options.summary.empty()) {
+            m_out << text;
+            return;
+        }
+        std::ofstream file(m_options.summary);
+        file << text;
+        if (!file) fail("cannot write the summary \"" + m_options.summary + "\"");
+    }
+
+    int finish()
+    {
+        m_renderer.reset();
+        shutDownGame();
+        // A save that failed means the data folder could not be used after all.
+        engine::FileUtils& files = engine::FileUtils::getInstance();
+        if (int failed = files.failedWrites(); failed > 0 && m_code == 0) {
+            m_err << "headless: " << failed << (failed == 1 ? " save" : " saves")
+                  << " failed; the first: " << files.firstWriteFailure() << "\n";
+            m_code = 1;
+        }
+        engine::AudioEngine::getInstance()->setBackend(nullptr);
+        engine::Clock::useReal();
+        engine::Random::clearRunSeed();
+        if (m_ownDir && !m_dir.empty() && std::getenv("FLYFEAST_KEEP_TEST_DIRS") == nullptr)
+            ::nftw(m_dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        return m_code;
+    }
+
+    const engine::DesktopOptions& m_options;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    int m_code = 0;
+    std::vector<engine::InputEvent> m_events;
+    std::size_t m_next = 0;
+    int m_overAtLastInput = 0;
+    std::string m_dir;
+    bool m_ownDir = true;
+    std::string m_map;
+    std::unique_ptr<engine::SdlRenderer> m_renderer;
+    std::unique_ptr<Autopilot> m_pilot;
+    RunRecord m_record;
+};
 
 } // namespace
 
@@ -114,273 +366,9 @@ void finishLevelLoads(CLevelLoadingScene* loading)
     }
 }
 
-namespace {
-
-Json::Value decodedProfile(const std::string& dir)
-{
-    std::ifstream in(dir + "data.json");
-    if (!in) return Json::Value();
-    std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string text = ParseData(stored);
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return Json::Value(text);
-    return root;
-}
-
-Json::Value decodedSettings(const std::string& path)
-{
-    std::ifstream in(path);
-    if (!in) return Json::Value(Json::objectValue);
-    Json::Value stored;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    if (!Json::parseFromStream(builder, in, &stored, &errors) || !stored.isObject()) return Json::Value();
-    Json::Value out(Json::objectValue);
-    for (const std::string& key : stored.getMemberNames()) {
-        std::string value = UtilTools::getStringForKey(key);
-        char* end = nullptr;
-        long n = std::strtol(value.c_str(), &end, 10);
-        if (!value.empty() && *end == 0)
-            out[key] = static_cast<Json::Int64>(n);
-        else
-            out[key] = value;
-    }
-    return out;
-}
-
-bool makeFolder(const std::string& dir)
-{
-    std::string path;
-    for (std::size_t i = 0; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '/') {
-            if (!path.empty()) ::mkdir(path.c_str(), 0755);
-        }
-        if (i < dir.size()) path += dir[i];
-    }
-    struct stat st {};
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-const char* difficultyName(int d)
-{
-    return d == 2 ? "hard" : d == 1 ? "normal" : "easy";
-}
-
-} // namespace
-
 int runHeadless(const engine::DesktopOptions& options, std::ostream& out, std::ostream& err)
 {
-    std::vector<engine::InputEvent> events;
-    std::string error;
-    if (!options.input.empty() && !engine::readInputScriptFile(options.input, events, error)) {
-        err << "headless: " << error << "\n";
-        return 1;
-    }
-    if (!options.shots.empty() && !makeFolder(options.shots)) {
-        err << "headless: cannot make the screenshot folder \"" << options.shots << "\"\n";
-        return 1;
-    }
-
-    // A run of its own: a fresh folder unless one was named, a fixed date, no sound.
-    std::string dir = options.dataDir;
-    bool ownDir = dir.empty();
-    if (ownDir) {
-        char tmpl[] = "/tmp/flyfeast-headless-XXXXXX";
-        if (!::mkdtemp(tmpl)) {
-            err << "headless: cannot make a data folder\n";
-            return 1;
-        }
-        dir = tmpl;
-    }
-    std::string folderError;
-    if (!engine::FileUtils::getInstance().openWritableFolder(dir, folderError)) {
-        err << "headless: " << folderError << "\n";
-        if (ownDir) ::rmdir(dir.c_str());
-        return 1;
-    }
-    dir = engine::FileUtils::getInstance().getWritablePath();
-    engine::FileUtils::getInstance().resetWriteFailures();
-    engine::Director* d = engine::Director::getInstance();
-    d->reset();
-    d->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
-    d->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::FixedHeight);
-    d->setAnimationInterval(1.0 / 60);
-    engine::SettingsStore::getInstance().reload();
-    engine::Clock::setFake(kRunDate);
-    engine::Random::clearScript();
-    if (options.hasSeed) engine::Random::srand48(options.seed);
-    engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::SilentAudioBackend>());
-
-    int code = 0;
-    Json::Value summary(Json::objectValue);
-    auto finish = [&]() {
-        shutDownGame();
-        // A save that failed means the data folder could not be used after all.
-        if (int failed = engine::FileUtils::getInstance().failedWrites(); failed > 0 && code == 0) {
-            err << "headless: " << failed << (failed == 1 ? " save" : " saves") << " failed; the first: "
-                << engine::FileUtils::getInstance().firstWriteFailure() << "\n";
-            code = 1;
-        }
-        engine::AudioEngine::getInstance()->setBackend(nullptr);
-        engine::Clock::useReal();
-        if (ownDir && std::getenv("FLYFEAST_KEEP_TEST_DIRS") == nullptr) {
-            ::nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-        }
-        return code;
-    };
-
-    const std::string map = resolveMapFile(options.map);
-    if (!map.empty()) {
-        if (!engine::FileUtils::getInstance().getFileData(map)) {
-            err << "headless: cannot read the map \"" << options.map << "\"\n";
-            code = 1;
-            return finish();
-        }
-        bool readable = engine::TMXTiledMap::create(map) != nullptr;
-        engine::AutoreleasePool::current().drain();
-        if (!readable) {
-            err << "headless: \"" << options.map << "\" is not a map the game can read\n";
-            code = 1;
-            return finish();
-        }
-    }
-    if (!prepareGame(options, error)) {
-        err << "headless: " << error << "\n";
-        code = 1;
-        return finish();
-    }
-    CLevelLoadingScene::setMapFileOverride(map);
-    engine::Scene* first = levelLoadingSceneFor(options);
-    if (!first) {
-        err << "headless: the level loading scene cannot be built\n";
-        code = 1;
-        return finish();
-    }
-    d->runWithScene(first);
-
-    std::unique_ptr<engine::SdlRenderer> renderer;
-    if (!options.shots.empty()) {
-        renderer = engine::SdlRenderer::createOffscreen(options.width, options.height);
-        if (!renderer) {
-            err << "headless: no offscreen renderer for screenshots\n";
-            code = 1;
-            return finish();
-        }
-    }
-
-    CGameManager* gm = CGameManager::getInstance();
-    const int limit = options.frames > 0 ? options.frames : kDefaultFrames;
-    std::size_t next = 0;
-    int played = 0;
-    int shots = 0;
-    bool seeded = false;
-    std::string endReason = options.frames > 0 ? "frames" : "time limit";
-    int loadsTotal = 0;
-    int loadsFailed = 0;
-    std::unique_ptr<Autopilot> pilot;
-    if (options.autopilot) {
-        pilot = std::make_unique<Autopilot>();
-        pilot->setRevives(options.revive);
-    }
-    for (int frame = 0; frame < limit; ++frame) {
-        while (next < events.size() && events[next].frame <= frame) deliver(events[next++]);
-        if (pilot) pilot->step();
-        d->mainLoop(engine::Harness::kFrame, nullptr);
-        ++played;
-        if (CLevelLoadingScene* loading = runningLevelLoadingScene()) {
-            finishLevelLoads(loading);
-            loadsTotal = loading->getTotal();
-            loadsFailed = loading->getFailed();
-            if (loading->getIsDone() && !d->getNextScene()) {
-                err << "headless: the level's map cannot be read (" << CGameLayer::mapFileForMode() << ")\n";
-                code = 1;
-                return finish();
-            }
-        }
-        CMainGameScene* game = gm->getMainGameScene();
-        // The game layer draws from a clock seed; the player's seed takes over once the level is built.
-        if (game && !seeded) {
-            seeded = true;
-            if (options.hasSeed) engine::Random::srand48(options.seed);
-        }
-        if (renderer && options.shotEvery > 0 && (frame + 1) % options.shotEvery == 0) {
-            renderer->beginFrame(engine::Color4B(0, 0, 0, 255));
-            d->drawScene(*renderer);
-            renderer->flush();
-            char name[32];
-            std::snprintf(name, sizeof name, "frame-%06d.png", frame + 1);
-            std::string path = options.shots + "/" + name;
-            if (!renderer->saveImage(path)) {
-                err << "headless: cannot save \"" << path << "\"\n";
-                code = 1;
-                return finish();
-            }
-            ++shots;
-        }
-        if (game && game->getOverSuccessCount() > 0) {
-            endReason = "level completed";
-            break;
-        }
-        // A revived run goes on; it is over at the results, or at the first death when nobody revives.
-        if (game && game->getOverCount() > 0 && (!options.revive || game->getAccountsPanel())) {
-            endReason = "run over";
-            break;
-        }
-        if (d->isEnded()) {
-            endReason = "director ended";
-            break;
-        }
-    }
-
-    CMainGameScene* game = gm->getMainGameScene();
-    CGameLayer* layer = gm->getGameLayer();
-    CHeroMain* hero = gm->getHeroMain();
-    engine::Node* reached = mainNodeOf(d->getNextScene() ? d->getNextScene() : d->getRunningScene());
-    summary["frames"] = played;
-    summary["scene"] = reached ? demangled(typeid(*reached)) : "";
-    summary["difficulty"] = difficultyName(options.difficulty);
-    summary["challenge"] = gm->getIsChanllengeLevel() ? Json::Value(gm->getNowChanllengeLevel()) : Json::Value();
-    summary["level"] = UtilTools::getIntegerForKey("nl");
-    summary["map"] = map.empty() ? CGameLayer::mapFileForMode() : map;
-    summary["direction"] = gm->getDiection();
-    summary["specialLevel"] = gm->getIsSpecailLevel();
-    summary["score"] = hero ? hero->getScore() : 0;
-    summary["distance"] = hero ? hero->getFlyDistance() : 0;
-    summary["runPercent"] = layer ? static_cast<double>(layer->getRunPercent()) * 100.0 : 0.0;
-    summary["endReason"] = endReason;
-    summary["overReason"] = game ? game->getOverReason() : 0;
-    summary["loads"]["total"] = loadsTotal;
-    summary["loads"]["failed"] = loadsFailed;
-    summary["screenshots"] = shots;
-    if (pilot) {
-        summary["autopilot"]["foodsFinished"] = pilot->foodsFinished();
-        summary["autopilot"]["revives"] = pilot->revivesTaken();
-        summary["autopilot"]["staminaKnocks"] = pilot->staminaKnocks();
-    }
-    CPropertyItem item;
-    CDataTools::getRoleData(&item, ROLES_HERO);
-    summary["coins"] = item.m_uProperty.pHero ? item.m_uProperty.pHero->coinmoney.getValue() : 0;
-    summary["profile"] = decodedProfile(dir);
-    summary["settings"] = decodedSettings(engine::SettingsStore::getInstance().filePath());
-    summary["dataDir"] = ownDir ? Json::Value() : Json::Value(dir);
-
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "  ";
-    std::string text = Json::writeString(builder, summary) + "\n";
-    if (options.summary.empty()) {
-        out << text;
-    } else {
-        std::ofstream file(options.summary);
-        file << text;
-        if (!file) {
-            err << "headless: cannot write the summary \"" << options.summary << "\"\n";
-            code = 1;
-        }
-    }
-    return finish();
+    return HeadlessRun(options, out, err).run();
 }
 
 } // namespace flyfeast

@@ -54,6 +54,7 @@ bool readInputScript(std::istream& in, std::vector<InputEvent>& out, std::string
         if (w.size() < 2) return fail("an event is missing after the frame number");
         InputEvent e;
         e.frame = static_cast<int>(frame);
+        e.line = number;
         const std::string& kind = w[1];
         if (kind == "down" || kind == "move" || kind == "up") {
             e.kind = kind == "down"   ? InputEvent::Kind::Down
@@ -64,8 +65,12 @@ bool readInputScript(std::istream& in, std::vector<InputEvent>& out, std::string
         } else if (kind == "back" || kind == "menu") {
             e.kind = kind == "back" ? InputEvent::Kind::Back : InputEvent::Kind::Menu;
             if (w.size() != 2) return fail(kind + " takes nothing after it");
+        } else if (kind == "tap") {
+            e.kind = InputEvent::Kind::Tap;
+            if (w.size() != 3) return fail("tap wants one widget name");
+            e.widget = w[2];
         } else {
-            return fail("unknown event \"" + kind + "\" (down, move, up, back or menu)");
+            return fail("unknown event \"" + kind + "\" (down, move, up, back, menu or tap)");
         }
         lastFrame = e.frame;
         out.push_back(e);

@@ -26,10 +26,9 @@ int main(int argc, char** argv)
     if (options.headless) return flyfeast::runHeadless(options, std::cout, std::cerr);
     // A shared screenshot is announced where the player started the game from.
     engine::Share::setSharer(std::make_unique<engine::DesktopSharer>(std::cout));
-    // A folder the game cannot save in is refused before a window opens, not found at the first save.
-    std::string folderError;
-    if (!engine::FileUtils::getInstance().openWritableFolder(options.dataDir, folderError)) {
-        std::cerr << argv[0] << ": " << folderError << "\n";
+    if (!flyfeast::checkWindowedStart(options, error)) {
+        std::cerr << argv[0] << ": " << error << "\n";
+        flyfeast::shutDownGame();
         return 1;
     }
     int code = 0;

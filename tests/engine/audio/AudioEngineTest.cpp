@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -110,16 +114,41 @@ TEST_F(AudioTest, RecordingMarksSoundsMissingFromTheAssets)
     EXPECT_FALSE(log[1].found);
 }
 
-TEST_F(AudioTest, NoDeviceFallsBackToSilenceQuietly)
+// Everything written to the process's stderr (fd 2) while `work` runs.
+template <typename Work> std::string stderrDuring(const std::string& file, Work&& work)
+{
+    std::fflush(stderr);
+    int saved = ::dup(2);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 2);
+    ::close(fd);
+    work();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(AudioTest, NoDeviceFallsBackToSilenceWithOneLine)
 {
     // An unknown driver fails SDL's own start; the disk driver starts but cannot open its file,
-    // as a machine with no sound server does.
+    // as a machine with no sound server does; ALSA with no card would add its own eight lines.
     setenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/out.raw", 1);
-    for (const char* driver : {"no-such-driver", "disk"}) {
+    for (const char* driver : {"no-such-driver", "disk", "alsa"}) {
+        if (std::string(driver) == "alsa") {
+            auto probe = MixerAudioBackend::open();
+            if (probe) {
+                std::printf("this machine has a sound card: the alsa case is not met here\n");
+                continue;
+            }
+        }
         std::vector<std::string> lines;
         auto old = setLogSink([&](const std::string& l) { lines.push_back(l); });
-        useDefaultBackendWithDriver(driver);
-        audio->playBackgroundMusic("music/bg.ogg");
+        std::string noise = stderrDuring(h.writableDir() + "stderr.txt", [&] {
+            useDefaultBackendWithDriver(driver);
+            audio->playBackgroundMusic("music/bg.ogg");
+        });
         EXPECT_STREQ(audio->backendName(), "silent") << driver;
         EXPECT_TRUE(audio->isBackgroundMusicPlaying()) << driver;
         unsigned id = audio->playEffect("music/eat.ogg");
@@ -130,7 +159,9 @@ TEST_F(AudioTest, NoDeviceFallsBackToSilenceQuietly)
         EXPECT_FALSE(audio->isBackgroundMusicPlaying()) << driver;
         EXPECT_TRUE(audio->recorded().empty()) << driver;
         setLogSink(old);
-        EXPECT_TRUE(lines.empty()) << driver << ": " << lines.front();
+        EXPECT_EQ(noise, "") << driver << ": the sound library wrote to stderr";
+        ASSERT_EQ(lines.size(), 1u) << driver;
+        EXPECT_NE(lines[0].find("runs silent"), std::string::npos) << lines[0];
     }
     unsetenv("SDL_DISKAUDIOFILE");
 }

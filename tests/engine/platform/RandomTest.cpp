@@ -60,3 +60,26 @@ TEST(Random, ClearingTheScriptDropsWhatIsLeft)
 }
 
 } // namespace
+
+TEST(Random, ARunSeedSteersReseedsFromAFixedClock)
+{
+    // The game reseeds from the clock; a reproducible run fixes the clock, so only the run seed
+    // can tell two runs apart.
+    const long clock = 1767225600;
+    auto afterReseed = [&](const long* run) {
+        if (run) Random::setRunSeed(*run);
+        Random::srand48(clock);
+        std::vector<long> out = draws(4);
+        Random::clearRunSeed();
+        return out;
+    };
+    const long one = 1, two = 2, seventySeven = 77, zero = 0;
+    std::vector<long> plain = afterReseed(nullptr);
+    EXPECT_EQ(afterReseed(&one), afterReseed(&one)) << "the same run seed replays";
+    EXPECT_NE(afterReseed(&one), afterReseed(&two));
+    EXPECT_NE(afterReseed(&two), afterReseed(&seventySeven));
+    EXPECT_NE(afterReseed(&zero), plain) << "a seed of 0 is a seed too";
+    EXPECT_EQ(afterReseed(nullptr), plain) << "cleared: seeds are used as given";
+    Random::srand48(clock);
+    EXPECT_EQ(draws(4), plain);
+}

@@ -13,6 +13,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -102,8 +104,9 @@ TEST(DesktopBinaryTest, ScreenshotRendersWithNoDisplay)
     std::string err;
     for (const char* name : {"out.png", "out.jpg"}) {
         std::string path = dir + name;
-        ASSERT_EQ(runFlyfeast("--screenshot " + path + " --size 640x360 --data-dir " + dir + "data", dir + "err.txt",
-                              err),
+        ASSERT_EQ(runFlyfeast("--screenshot " + path + " --level 1 --difficulty easy --size 640x360 --data-dir " + dir +
+                                  "data",
+                              dir + "err.txt", err),
                   0)
             << err;
         SDL_Surface* raw = IMG_Load(path.c_str());
@@ -125,6 +128,33 @@ TEST(DesktopBinaryTest, ScreenshotRendersWithNoDisplay)
     }
 }
 
+// With no level named the game starts at the hub: a bright screen, the orange start button at the bottom right.
+TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheHub)
+{
+    Harness h;
+    const std::string dir = h.writableDir();
+    std::string err;
+    const std::string path = dir + "hub.png";
+    ASSERT_EQ(runFlyfeast("--screenshot " + path + " --size 800x480 --data-dir " + dir + "data", dir + "err.txt", err),
+              0)
+        << err;
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    ASSERT_TRUE(raw);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    auto rgb = [&](int x, int y) {
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b, &a);
+        return std::array<int, 3>{r, g, b};
+    };
+    std::array<int, 3> button = rgb(560, 445);
+    EXPECT_GT(button[0], 200) << "the start button is orange";
+    EXPECT_LT(button[2], 120);
+    std::array<int, 3> middle = rgb(400, 240);
+    EXPECT_GT(middle[0] + middle[1] + middle[2], 300) << "no loading panels over the hub";
+    SDL_FreeSurface(s);
+}
+
 TEST(DesktopBinaryTest, BadCommandLinesExitTwoWithUsage)
 {
     Harness h;
@@ -135,6 +165,98 @@ TEST(DesktopBinaryTest, BadCommandLinesExitTwoWithUsage)
     EXPECT_EQ(runFlyfeast("--size huge", h.writableDir() + "err.txt", err), 2);
     EXPECT_EQ(runFlyfeast("--screenshot /nonexistent-folder/x.png", h.writableDir() + "err.txt", err), 1);
     EXPECT_NE(err.find("/nonexistent-folder/x.png"), std::string::npos) << err;
+}
+
+// Runs a command line under a generous time limit (exit 124 when it is hit): a start that should
+// be refused must not get to run unseen for ever.
+int runLimited(const std::string& command, const std::string& errFile, std::string& err)
+{
+    std::string cmd = "timeout -k 5 120 " + command + " 2>" + errFile;
+    int status = std::system(cmd.c_str());
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    err = ss.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DesktopBinaryTest, AWindowWithoutADisplayIsRefusedAtOnce)
+{
+    Harness h;
+    std::string err;
+    EXPECT_EQ(runLimited("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " FLYFEAST_BINARY " --data-dir " +
+                             h.writableDir() + "data",
+                         h.writableDir() + "err.txt", err),
+              1);
+    EXPECT_NE(err.find("display is needed"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    EXPECT_NE(err.find("--screenshot"), std::string::npos) << err;
+}
+
+TEST(DesktopBinaryTest, AWindowedStartChecksLevelAndDataFolderBeforeItOpensAWindow)
+{
+    // The dummy driver is asked for by name here, so only these checks can stop the start.
+    Harness h;
+    const struct {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"--level 999", "easy level 999 does not exist"},
+        {"--level 0 --difficulty hard", "hard level 0 does not exist"},
+        {"--challenge 7", "challenge 7 does not exist"},
+        {"--data-dir /proc/x", "/proc/x"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        std::string dataDir = c.args.find("--data-dir") == std::string::npos ? " --data-dir " + h.writableDir() + "d" : "";
+        EXPECT_EQ(runLimited("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy " FLYFEAST_BINARY " " + c.args +
+                                 dataDir,
+                             h.writableDir() + "err.txt", err),
+                  1)
+            << c.args;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args << " said: " << err;
+    }
+}
+
+TEST(DesktopBinaryTest, AMissingAssetFolderIsNamedWithHowToPointAtOne)
+{
+    // A copy of the game far from any assets folder, started where there is none either.
+    Harness h;
+    const std::string dir = h.writableDir() + "far/away/bin/";
+    ASSERT_EQ(std::system(("mkdir -p " + dir + " " + h.writableDir() + "empty && cp " FLYFEAST_BINARY " " + dir).c_str()),
+              0);
+    for (const char* mode : {"--headless --frames 3", "--screenshot shot.png"}) {
+        for (bool pointed : {false, true}) {
+            std::string err;
+            std::string env = pointed ? "FLYFEAST_ASSETS=" + h.writableDir() + "empty" : "-u FLYFEAST_ASSETS";
+            EXPECT_EQ(runLimited("sh -c 'cd " + h.writableDir() + " && env " + env + " " + dir + "flyfeast " + mode +
+                                     "'",
+                                 h.writableDir() + "err.txt", err),
+                      1)
+                << mode;
+            EXPECT_NE(err.find("asset folder was not found"), std::string::npos) << mode << ": " << err;
+            EXPECT_NE(err.find(dir + "../assets"), std::string::npos) << mode << ": " << err;
+            EXPECT_NE(err.find("FLYFEAST_ASSETS"), std::string::npos) << mode << ": " << err;
+            if (pointed) EXPECT_NE(err.find(h.writableDir() + "empty"), std::string::npos) << err;
+        }
+    }
+}
+
+TEST(DesktopHostTest, OnlyARealDisplayOrADriverAskedForOpensAWindow)
+{
+    const struct {
+        const char* driver;
+        const char* requested;
+        bool allowed;
+    } cases[] = {
+        {"x11", nullptr, true},        {"wayland", "", true},          {"offscreen", nullptr, false},
+        {"dummy", "", false},          {"dummy", "dummy", true},       {"offscreen", "offscreen", true},
+        {nullptr, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(windowDriverAllowed(c.driver, c.requested), c.allowed)
+            << (c.driver ? c.driver : "none") << " asked " << (c.requested ? c.requested : "none");
+    }
 }
 
 // Records what reaches the game from the window (into a list that outlives the scene).

@@ -124,7 +124,7 @@ TEST_F(HeadlessRunTest, TheLoadingSceneSetsTheRunMode)
         {"--level 4 --difficulty normal", 1, true, "scence/normalmap4.tmx"},
         {"--level 9 --difficulty hard", -1, true, "scence/hardmap9.tmx"},
         {"--challenge 2", -1, false, "scence/tiaozhan2.tmx"},
-        {"", 1, false, "scence/map1.tmx"},
+        {"--autopilot", 1, false, "scence/map1.tmx"}, // the autopilot flies easy level 1 when none is named
     };
     for (const auto& c : cases) {
         ASSERT_EQ(run(std::string(c.args) + " --frames 90 --summary " + path("mode.json")), 0) << c.args << err;
@@ -134,6 +134,19 @@ TEST_F(HeadlessRunTest, TheLoadingSceneSetsTheRunMode)
         EXPECT_EQ(s["map"].asString(), c.map) << c.args;
         EXPECT_EQ(s["scene"].asString(), "CMainGameScene") << c.args;
     }
+}
+
+TEST_F(HeadlessRunTest, WithNoLevelNamedTheRunStartsAtTheHub)
+{
+    ASSERT_EQ(run("--frames 30 --summary " + path("hub.json")), 0) << err;
+    Json::Value s = summary("hub.json");
+    EXPECT_EQ(s["scene"].asString(), "CMainMenuScene");
+    EXPECT_EQ(s["endReason"].asString(), "frames");
+    // A first launch's settings: music and effects on, the hub's level 0.
+    EXPECT_EQ(s["settings"]["es"].asInt(), 1);
+    EXPECT_EQ(s["settings"]["ms"].asInt(), 1);
+    EXPECT_EQ(s["settings"]["nl"].asInt(), 0);
+    EXPECT_EQ(s["settings"]["ln"].asInt(), 9);
 }
 
 const std::string kEmptyMap = std::string(TEST_MAPS) + "empty.tmx";
@@ -201,6 +214,137 @@ TEST_F(HeadlessRunTest, AGivenMapIsPlayedAndBadInputIsRefusedClearly)
         EXPECT_EQ(run(c.args + " --frames 200"), c.code) << c.args;
         EXPECT_NE(err.find(c.says), std::string::npos) << c.args << " said: " << err;
     }
+}
+
+const std::string kData = TEST_DATA;
+
+TEST_F(HeadlessRunTest, TheSummaryTellsTheLevelPlayedAndTheFlysState)
+{
+    // A completed level moves the game on: the level played and the next one are apart.
+    ASSERT_EQ(run("--level 3 --difficulty easy --autopilot --revive --seed 1 --summary " + path("done.json")), 0) << err;
+    Json::Value s = summary("done.json");
+    ASSERT_EQ(s["endReason"].asString(), "level completed") << s;
+    EXPECT_EQ(s["level"], 3);
+    EXPECT_EQ(s["nextLevel"], 4);
+    EXPECT_EQ(s["map"].asString(), "scence/map3.tmx");
+    EXPECT_TRUE(s["overReason"].isNull()) << "a completed run has no over reason: 0 is the frog's";
+    EXPECT_TRUE(s["results"].isNull()) << "a completed easy level goes on to the next, not to the results";
+    const Json::Value& fly = s["fly"];
+    EXPECT_GT(fly["stamina"].asDouble(), 0) << fly;
+    EXPECT_LE(fly["stamina"].asDouble(), fly["maxStamina"].asDouble()) << fly;
+    EXPECT_EQ(fly["maxStamina"], 200);
+    EXPECT_EQ(fly["status"].asString(), "fly") << "it flew off the end";
+    EXPECT_GT(fly["sweetTarget"].asInt(), 0);
+    EXPECT_GE(fly["sweetMeter"].asInt(), 0);
+    EXPECT_LT(fly["sweetMeter"].asInt(), fly["sweetTarget"].asInt());
+    EXPECT_GT(fly["sweetsInLevel"].asInt(), 0);
+    EXPECT_GT(fly["sweetsEaten"].asInt(), 0);
+    EXPECT_LE(fly["sweetsEaten"].asInt(), fly["sweetsInLevel"].asInt());
+    // The fly's own count of meals matches the autopilot's, give or take the one it was at when the level ended.
+    EXPECT_GE(fly["foodsEaten"].asInt(), 5);
+    EXPECT_NEAR(fly["foodsEaten"].asInt(), s["autopilot"]["foodsFinished"].asInt(), 1);
+    EXPECT_GE(fly["companionsAlive"].asInt(), 0);
+    EXPECT_LE(fly["companionsAlive"].asInt(), 2);
+    EXPECT_TRUE(fly["powerUps"].isArray());
+    for (const char* prop : {"shouhu", "chihuozhengshu", "xingdongliyao", "kuaidaowanli", "wudidaoju", "wudidaojutwo"})
+        EXPECT_EQ(fly["props"][prop], 0) << prop << ": a fresh player holds none";
+
+    // Runs cut short: no next level, no over reason; a challenge has no level number.
+    const struct {
+        const char* args;
+        Json::Value level;
+        Json::Value challenge;
+    } cut[] = {{"--level 2 --difficulty normal", 2, Json::Value()}, {"--challenge 1", Json::Value(), 1}};
+    for (const auto& c : cut) {
+        ASSERT_EQ(run(std::string(c.args) + " --frames 120 --summary " + path("cut.json")), 0) << c.args << err;
+        Json::Value t = summary("cut.json");
+        EXPECT_EQ(t["endReason"].asString(), "frames") << c.args;
+        EXPECT_EQ(t["level"], c.level) << c.args;
+        EXPECT_EQ(t["challenge"], c.challenge) << c.args;
+        EXPECT_TRUE(t["nextLevel"].isNull()) << c.args;
+        EXPECT_TRUE(t["overReason"].isNull()) << c.args;
+        EXPECT_TRUE(t["results"].isNull()) << c.args;
+        EXPECT_EQ(t["paused"], false) << c.args;
+        EXPECT_EQ(t["fly"]["stamina"].asDouble(), 200) << c.args;
+    }
+}
+
+// On the empty map the fly's stamina runs out on frame 1440 and the revive offer opens.
+TEST_F(HeadlessRunTest, RecordedTapsPressTheReviveOffersButtons)
+{
+    const struct {
+        const char* script;
+        int frames; // 0: play to the end
+        const char* endReason;
+        bool paused;
+        bool results;
+        int revives;
+    } flows[] = {
+        {"1500 tap Button_fuhuo_ok\n", 0, "level completed", false, false, 1},
+        {"# no thanks\n1500 tap Button_fuhuo_cancle\n", 0, "run over", true, true, 0},
+        // The HUD's pause button in play pauses; under the offer the offer swallows the press.
+        {"300 tap Button_51\n", 400, "frames", true, false, 0},
+        {"1500 tap Button_51\n1510 tap Button_fuhuo_ok\n", 0, "level completed", false, false, 1},
+    };
+    for (const auto& f : flows) {
+        write("taps.txt", f.script);
+        std::string frames = f.frames ? " --frames " + std::to_string(f.frames) : "";
+        ASSERT_EQ(run("--map " + kEmptyMap + " --input " + path("taps.txt") + frames + " --summary " + path("t.json")), 0)
+            << f.script << err;
+        Json::Value s = summary("t.json");
+        EXPECT_EQ(s["endReason"].asString(), f.endReason) << f.script << s;
+        EXPECT_EQ(s["paused"].asBool(), f.paused) << f.script;
+        EXPECT_EQ(s["settings"]["cvzxv"].asInt(), f.revives) << f.script;
+        if (!f.frames) EXPECT_GT(s["frames"].asInt(), 1500) << f.script;
+        if (!f.results) {
+            EXPECT_TRUE(s["results"].isNull()) << f.script;
+            EXPECT_TRUE(s["overReason"].isNull()) << f.script;
+            continue;
+        }
+        EXPECT_EQ(s["overReason"], 4) << "stamina";
+        const Json::Value& r = s["results"];
+        ASSERT_TRUE(r.isObject()) << s;
+        EXPECT_GT(r["total"].asInt(), 0);
+        EXPECT_EQ(r["total"].asInt(), r["bonus"].asInt() + s["score"].asInt());
+        EXPECT_EQ(r["sweets"], 0);
+        EXPECT_GE(r["stars"].asInt(), 0);
+        EXPECT_EQ(s["coins"].asInt(), 10000 + r["coins"].asInt()) << "the results' coins were saved";
+    }
+
+    // A tap is refused, with its line, when no such widget can be pressed on that frame: before
+    // the offer opens, after it has gone, or a name nothing has.
+    const struct {
+        const char* script;
+        const char* says;
+    } refused[] = {
+        {"# too early\n100 tap Button_fuhuo_ok\n", "line 2: frame 100"},
+        {"1500 tap Button_fuhuo_ok\n1510 tap Button_fuhuo_ok\n", "line 2: frame 1510"},
+        {"1500 tap Button_nothing\n", "line 1: frame 1500"},
+    };
+    for (const auto& r : refused) {
+        write("taps.txt", r.script);
+        ::remove(path("no.json").c_str());
+        EXPECT_EQ(run("--map " + kEmptyMap + " --input " + path("taps.txt") + " --summary " + path("no.json")), 1)
+            << r.script;
+        EXPECT_NE(err.find(r.says), std::string::npos) << r.script << " said: " << err;
+        EXPECT_NE(err.find("tap"), std::string::npos) << err;
+        EXPECT_FALSE(std::ifstream(path("no.json")).good()) << "a refused run writes no summary";
+    }
+}
+
+TEST_F(HeadlessRunTest, AMapBringsTheAnimationsItsObjectsNeed)
+{
+    // Level 1 loads no frogs, sewage, exhaust or net spiders; a map with them still has them all.
+    ASSERT_EQ(run("--level 1 --map " + kData + "every-kind.tmx --frames 100 --summary " + path("k.json")), 0) << err;
+    EXPECT_EQ(err.find("skipped"), std::string::npos) << err;
+    EXPECT_EQ(summary("k.json")["scene"].asString(), "CMainGameScene");
+    // A shipped level played under another level's lists.
+    ASSERT_EQ(run("--level 1 --map scence/map2.tmx --frames 100 --summary " + path("m2.json")), 0) << err;
+    EXPECT_EQ(err.find("skipped"), std::string::npos) << err;
+    // An animation no level has: the map is refused with what is missing.
+    EXPECT_EQ(run("--level 1 --map " + kData + "unknown-food.tmx --frames 100"), 1);
+    EXPECT_NE(err.find("\"nosuchfood\" (fish)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("qingwa"), std::string::npos) << "frogs are found: " << err;
 }
 
 } // namespace

@@ -18,23 +18,29 @@ TEST(InputScriptTest, ReadsEveryEventAndSkipsCommentsAndBlankLines)
                           "  3   move  410.5 -12   # past the bottom edge\n"
                           "3 up 410.5 -12\r\n"
                           "120 back\n"
-                          "120 menu\n");
+                          "120 menu\n"
+                          "121 tap Button_fuhuo_ok  # the revive offer's button\n");
     std::vector<InputEvent> events;
     std::string error;
     ASSERT_TRUE(readInputScript(in, events, error)) << error;
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 6u);
     const struct {
         int frame;
         Kind kind;
         float x, y;
-    } want[] = {{0, Kind::Down, 400, 240},
-                {3, Kind::Move, 410.5f, -12},
-                {3, Kind::Up, 410.5f, -12},
-                {120, Kind::Back, 0, 0},
-                {120, Kind::Menu, 0, 0}};
+        const char* widget;
+        int line;
+    } want[] = {{0, Kind::Down, 400, 240, "", 3},
+                {3, Kind::Move, 410.5f, -12, "", 4},
+                {3, Kind::Up, 410.5f, -12, "", 5},
+                {120, Kind::Back, 0, 0, "", 6},
+                {120, Kind::Menu, 0, 0, "", 7},
+                {121, Kind::Tap, 0, 0, "Button_fuhuo_ok", 8}};
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].frame, want[i].frame) << i;
         EXPECT_EQ(events[i].kind, want[i].kind) << i;
+        EXPECT_EQ(events[i].widget, want[i].widget) << i;
+        EXPECT_EQ(events[i].line, want[i].line) << i;
         EXPECT_FLOAT_EQ(events[i].x, want[i].x) << i;
         EXPECT_FLOAT_EQ(events[i].y, want[i].y) << i;
     }
@@ -49,6 +55,8 @@ TEST(InputScriptTest, RejectsMalformedLinesNamingTheLine)
         {"0 down 1 2\nten down 1 2\n", "line 2:"},
         {"-1 back\n", "line 1:"},
         {"# ok\n5 tap 1 2\n", "line 2:"},
+        {"5 tap\n", "line 1:"},
+        {"5 wiggle\n", "line 1:"},
         {"5 down 1\n", "line 1:"},
         {"5 down 1 2 3\n", "line 1:"},
         {"5 move x 2\n", "line 1:"},

@@ -1,4 +1,6 @@
 // Whole levels played from the level loading scene by the autopilot, in the same process as the test.
+#include "Classes/Barriers/CBarrierShapeshift.h"
+#include "Classes/Barriers/CBarrierStealth.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Data/UtilTools.h"
@@ -141,6 +143,39 @@ TEST_F(WholeRunTest, EasyLevelOneIsEatenThroughToItsEndAndTheGameGoesOnIntoLevel
     EXPECT_FALSE(second.died);
     EXPECT_GT(gm->getGameLayer()->getRunPercent(), 0.05f) << "level 2 scrolls under the fly";
     EXPECT_GT(gm->getHeroMain()->getFlyDistance(), 0);
+}
+
+TEST_F(WholeRunTest, TheRunSeedDecidesWhatTheBubblesHold)
+{
+    // Bubbles draw their kind as the level is built, after the game has reseeded from the clock,
+    // which reproducible runs fix: only the run seed can make two runs' bubbles differ.
+    auto bubbles = [&](long seed) {
+        engine::Random::setRunSeed(seed);
+        CLevelLoadingScene::setMapFileOverride(std::string(TEST_DATA) + "bubbles.tmx");
+        startGame(1, 1);
+        int i = 0;
+        for (; i < 600 && !game(); ++i) {
+            flyfeast::finishLevelLoads(loading());
+            harness.step(1);
+        }
+        std::string kinds;
+        if (CGameLayer* layer = gm->getGameLayer()) {
+            for (const auto& b : layer->getAllBarriers()) {
+                if (dynamic_cast<CBarrierShapeshift*>(b.get()) || dynamic_cast<CBarrierStealth*>(b.get()))
+                    kinds += b->getArmatureName() + " ";
+            }
+        }
+        engine::Random::clearRunSeed();
+        flyfeast::shutDownGame();
+        return kinds;
+    };
+    const std::string one = bubbles(1);
+    ASSERT_FALSE(one.empty()) << "no bubbles were built";
+    EXPECT_EQ(bubbles(1), one) << "the same seed builds the same bubbles";
+    const std::string two = bubbles(2), seventySeven = bubbles(77);
+    EXPECT_NE(two, one);
+    EXPECT_NE(seventySeven, one);
+    EXPECT_NE(seventySeven, two);
 }
 
 } // namespace
