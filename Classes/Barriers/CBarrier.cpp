@@ -2,7 +2,7 @@
 #include "Classes/Barriers/CBarrier.h"
 
 #include "Classes/Flies/CHero.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/VisibleRect.h"

@@ -3,8 +3,8 @@
 
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Data/TaskCounter.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "engine/base/Log.h"
@@ -164,7 +164,7 @@ void CBarrierFrog::countDown(float)
     if (!flags.isShouHu && !flags.isShouHuTimely) {
         hero->setEnemy(this);
         hero->catched("", 0);
-        CModalDialog::updateTask(10, 1);
+        countTaskEvent(ETASK_FROG, 1);
         return;
     }
     flags.isShouHu = false;

@@ -3,7 +3,7 @@
 
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 
@@ -91,7 +91,7 @@ void CBarrierNetwork::addOver(float)
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
     if (!hero) return;
     hero->catched("", 1);
-    CModalDialog::updateTask(4, 1);
+    countTaskEvent(ETASK_WEB, 1);
 }
 
 void CBarrierNetwork::__chasePrey(float dt)

@@ -4,7 +4,7 @@
 #include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 

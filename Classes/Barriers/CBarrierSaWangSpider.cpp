@@ -5,8 +5,8 @@
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Data/TaskCounter.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "engine/armature/ArmatureDataManager.h"
@@ -280,7 +280,7 @@ void CBarrierSaWangSpider::__catchFeedSucess(float dt)
     CGameLayer* layer = gameLayer();
     if (layer && prey == layer->getHeroMain()) {
         static_cast<CHeroMain*>(prey)->catched("", 3);
-        CModalDialog::updateTask(5, 1);
+        countTaskEvent(ETASK_NET_SPIDER, 1);
     } else {
         engine::RefPtr<CHero> keep(prey);
         if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));

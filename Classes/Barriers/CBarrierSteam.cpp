@@ -4,8 +4,8 @@
 #include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Data/TaskCounter.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 
@@ -50,7 +50,7 @@ void CBarrierSteam::updateSelf(float)
             hero->setStatus(STATUS_DIE);
             // The fly's own death movement: the big form dies its own way.
             hero->changeActionByStatus(STATUS_DIE);
-            CModalDialog::updateTask(6, 1);
+            countTaskEvent(ETASK_EXHAUST, 1);
         }
     }
     killTouchingCompanions(layer, getAtlasRect());

@@ -4,8 +4,8 @@
 #include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Data/TaskCounter.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 
@@ -49,7 +49,7 @@ void CBarrierWater::updateSelf(float)
         if (isContanitRect(hero->getAtlasRect())) {
             hero->setStatus(STATUS_DIE);
             hero->die("cy1cmdeath1");
-            CModalDialog::updateTask(7, 1);
+            countTaskEvent(ETASK_SEWAGE, 1);
         }
     }
     killTouchingCompanions(layer, getAtlasRect());

@@ -4,8 +4,8 @@
 #include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Data/TaskCounter.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "engine/base/RefPtr.h"
@@ -208,7 +208,7 @@ void CBarrierXunLuoSpider::__catchFeedSucess(float dt)
     CGameLayer* layer = gameLayer();
     if (layer && prey == layer->getHeroMain()) {
         static_cast<CHeroMain*>(prey)->catched("", 2);
-        CModalDialog::updateTask(3, 1);
+        countTaskEvent(ETASK_PATROL_SPIDER, 1);
     } else {
         engine::RefPtr<CHero> keep(prey);
         if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));

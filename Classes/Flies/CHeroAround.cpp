@@ -3,8 +3,8 @@
 
 #include "Classes/Barriers/CBarrierFood.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Data/TaskCounter.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/VisibleRect.h"
@@ -266,7 +266,7 @@ void CHeroAround::__npcDizinessCall()
     CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
     if (hero && dragLength(hero) > kDizzyStep) {
         diziness("cy1cmyun");
-        CModalDialog::updateTask(8, 1);
+        countTaskEvent(ETASK_COMPANION_DIZZY, 1);
         scheduleOnce(schedule_selector(CHeroAround::updateOperateStatusOnce), 1.0f);
     } else {
         updateOperateStatusOnce(0);

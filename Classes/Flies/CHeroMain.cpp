@@ -8,7 +8,7 @@
 #include "Classes/Run/CUILayer.h"
 #include "Classes/Run/VisibleRect.h"
 #include "Classes/View/CLittleFace.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Audio/MusicManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"

@@ -3,7 +3,7 @@
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameLayer.h"
-#include "Classes/Menus/CModalDialog.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/CUILayer.h"
@@ -208,7 +208,7 @@ void CHeroMain::initHeroProperty()
         CGameManager::sm_IsUseXingDongLiYao = false;
         if (UtilTools::getIntegerForKey("nl") != 0) {
             --q.xingdongli;
-            CModalDialog::updateTask(0, 1);
+            countTaskEvent(ETASK_STAMINA_DRINK, 1);
         }
     }
     dealWithEveryLevelData();

@@ -4,7 +4,7 @@
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CWidgetHelper.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Clock.h"

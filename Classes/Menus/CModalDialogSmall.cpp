@@ -2,7 +2,7 @@
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Menus/CWidgetHelper.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CUILayer.h"
 #include "engine/audio/AudioEngine.h"

@@ -7,7 +7,7 @@
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/CUILayer.h"

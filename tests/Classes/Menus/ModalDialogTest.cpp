@@ -4,7 +4,7 @@
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Audio/MusicManager.h"
 #include "engine/platform/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"

@@ -2,7 +2,7 @@
 #include "tests/Classes/Flies/FlyWorld.h"
 
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/VisibleRect.h"
 #include "engine/armature/Armature.h"
 #include "engine/render/SdlRenderer.h"
