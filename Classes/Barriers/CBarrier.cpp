@@ -3,9 +3,9 @@
 
 #include "Classes/Flies/CHero.h"
 #include "Classes/Audio/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/actions/Actions.h"
 
 CBarrier::CBarrier()
@@ -51,14 +51,14 @@ float CBarrier::screenLeft() const
     const engine::Node* parent = getParent();
     float px = parent ? parent->getPositionX() : 0;
     float wp = parent ? parent->getContentSize().width : 0;
-    return CGameManager::getInstance()->getDiection() == -1 ? wp - px : -px;
+    return runMode().direction == -1 ? wp - px : -px;
 }
 
 void CBarrier::updateSelf(float)
 {
     if (!getParent()) return;
     float viewWidth = VisibleRect::getVisibleRect().size.width;
-    float behind = CGameManager::getInstance()->getDiection() == -1
+    float behind = runMode().direction == -1
                        ? getPositionX() - (screenLeft() + viewWidth)
                        : screenLeft() - getPositionX();
     if (behind > viewWidth * 0.25f) removeSelf();
@@ -101,7 +101,7 @@ void CBarrier::removeSelf()
         musicID = -1;
     }
     removeFromParentAndCleanup(true);
-    if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer()) layer->removeBarrierInScreen(this);
+    if (IRunWorld* layer = IRunWorld::current()) layer->removeBarrierInScreen(this);
     autorelease();
 }
 

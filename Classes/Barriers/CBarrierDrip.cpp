@@ -5,8 +5,8 @@
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Audio/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
+#include "Classes/Data/RunMode.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/RefPtr.h"
 
@@ -38,7 +38,7 @@ void CBarrierDrip::updateSelf(float)
 void CBarrierDrip::SportToEat()
 {
     if (!isOperate || eatedBarrier || getAnimation()->getCurrentMovementID() != "Animation2") return;
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    IRunWorld* layer = IRunWorld::current();
     if (!layer) return;
     CHeroMain* main = layer->getHeroMain();
     CHero* prey = impactPrey(layer, getAtlasRect());
@@ -64,14 +64,13 @@ void CBarrierDrip::chasePrey()
     CHero* prey = eatedBarrier;
     if (!prey) return;
     EStatus s = prey->getStatus();
-    CHeroMain* main = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* main = IRunWorld::currentHero();
     if (prey == main && (s == STATUS_SUPER_HIDDEN || s == STATUS_SUPER_ALL)) return;
     // A fly that died or was caught during the stun stays as it is; waking it would fly a dead fly.
     if (s == STATUS_DIE || s == STATUS_CATCHED) return;
     prey->updateOperateStatusOnce(1.0f);
     prey->getAnimation()->playByIndex(0);
-    CGameManager* gm = CGameManager::getInstance();
-    if (gm->getIsSpecailLevel()) prey->setSpeed(gm->getSpecialLevelSpeed() * 120 * static_cast<float>(gm->getDiection()));
+    if (runMode().specialLevel) prey->setSpeed(runMode().specialLevelSpeed * 120 * static_cast<float>(runMode().direction));
 }
 
 float CBarrierDrip::getSpeed() { return speed; }

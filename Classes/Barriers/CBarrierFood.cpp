@@ -3,9 +3,8 @@
 
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CUILayer.h"
+#include "Classes/World/IRunWorld.h"
+#include "Classes/Data/RunMode.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -14,17 +13,17 @@ namespace {
 
 CHeroMain* mainFly()
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     return hero && hero->getParent() ? hero : nullptr;
 }
 
-CUILayer* hud() { return CGameManager::getInstance()->getUILayer(); }
+IRunWorld* hud() { return IRunWorld::current(); }
 
 void hideTutorialHint(bool hide)
 {
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    IRunWorld* layer = IRunWorld::current();
     if (!layer) return;
-    if (engine::Node* hint = layer->getChildByTag(222)) hint->setVisible(!hide);
+    layer->showFoodHint(!hide);
 }
 
 } // namespace
@@ -35,7 +34,7 @@ CBarrierFood::CBarrierFood(int size) : remaining(size > 0 ? size : 0), total(siz
 CBarrierFood* CBarrierFood::create(int size, const char* animationName)
 {
     CBarrierFood* food = new CBarrierFood(size);
-    if (CGameManager::getInstance()->getDiection() == -1) food->setRotation(-90);
+    if (runMode().direction == -1) food->setRotation(-90);
     if (!animationName || !food->initWithName(animationName)) {
         delete food;
         return nullptr;
@@ -48,7 +47,7 @@ CBarrierFood* CBarrierFood::create(int size, const char* animationName)
 
 CBarrierFood::~CBarrierFood()
 {
-    if (CGameManager::getInstance()->getGameLayer()) __releaseCompanions();
+    if (IRunWorld::current()) __releaseCompanions();
 }
 
 void CBarrierFood::__initParams()
@@ -130,9 +129,9 @@ void CBarrierFood::__hideCountdown()
 
 void CBarrierFood::__releaseCompanions()
 {
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    IRunWorld* layer = IRunWorld::current();
     if (!layer) return;
-    CGameLayer::HeroAroundList companions = layer->getHeroAroundInScreen();
+    IRunWorld::HeroAroundList companions = layer->getHeroAroundInScreen();
     for (auto& companion : companions) {
         companion->fly("cy1cmfly");
         companion->setMyFoot(nullptr);
@@ -141,9 +140,9 @@ void CBarrierFood::__releaseCompanions()
 
 void CBarrierFood::updateEat(float)
 {
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    IRunWorld* layer = IRunWorld::current();
     if (!layer) return;
-    CGameLayer::HeroAroundList companions = layer->getHeroAroundInScreen();
+    IRunWorld::HeroAroundList companions = layer->getHeroAroundInScreen();
     for (auto& companion : companions) {
         engine::Size reach = companion->boundingBox().size;
         reach.width *= 0.3f;
@@ -164,12 +163,12 @@ void CBarrierFood::__swallow(CHero* fly)
     StructDef::SHERO p = hero->getProperty();
     p.lefe = static_cast<float>(p.maxLefe);
     hero->setProperty(p);
-    if (CUILayer* h = hud()) {
-        h->setPowerPercent(100);
-        h->playBounds(2 * total);
-        h->SetShowScore(static_cast<unsigned>(2 * total));
+    if (IRunWorld* h = hud()) {
+        h->showStamina(100);
+        h->playBonus(2 * total);
+        h->showScore(static_cast<unsigned>(2 * total));
     }
-    if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer())
+    if (IRunWorld* layer = IRunWorld::current())
         layer->addScoreForAward(std::to_string(5 * total).c_str(), getPosition());
     hero->showLittleFace("face_xwhou.png");
     hero->SetVisible(false);
@@ -208,7 +207,7 @@ void CBarrierFood::updateSelf(float dt)
     EStatus status = hero->getStatus();
     if (status == STATUS_SUPER_ALL) {
         float reach = boundingBox().size.width;
-        bool passed = CGameManager::getInstance()->getDiection() == -1 ? getPositionX() > hero->getPositionX() - reach
+        bool passed = runMode().direction == -1 ? getPositionX() > hero->getPositionX() - reach
                                                                         : getPositionX() < hero->getPositionX() + reach;
         if (passed) __swallow(hero);
         return;
@@ -245,7 +244,7 @@ void CBarrierFood::__EatFood(float)
 {
     CHeroMain* hero = mainFly();
     if (!hero || hero->getStatus() != STATUS_EAT) return;
-    if (CGameLayer::isTutorialRun()) hideTutorialHint(true);
+    if (isTutorialRunMode()) hideTutorialHint(true);
     if (isContanitRect(hero->getPosition(), hero->getAtlasRect().size, false)) {
         float eatSpeed = hero->getEatFootSpeed();
         remaining = static_cast<int>(static_cast<float>(remaining) - eatSpeed);
@@ -255,22 +254,22 @@ void CBarrierFood::__EatFood(float)
         hero->setProperty(p);
         int percent = p.maxLefe > 0 ? static_cast<int>(p.lefe / static_cast<float>(p.maxLefe) * 100) : 0;
         hero->SetUpEatProgress(percent);
-        if (CUILayer* h = hud()) h->setPowerPercent(percent);
+        if (IRunWorld* h = hud()) h->showStamina(percent);
         bool full = p.lefe == static_cast<float>(p.maxLefe);
         if (full) {
             hero->SetUpEatProgressVisable(false);
             extraEaten = static_cast<int>(static_cast<float>(extraEaten) + eatSpeed);
             hero->SetVisible(true);
             int a = bonusFor(extraEaten, eatSpeed);
-            if (CUILayer* h = hud()) h->SetShowScore(static_cast<unsigned>(std::max(0, a - lastBonus)));
+            if (IRunWorld* h = hud()) h->showScore(static_cast<unsigned>(std::max(0, a - lastBonus)));
             lastBonus = a;
             hero->EatNumberShow(a);
             bonus = a;
         }
         if (remaining <= 0) {
-            if (CUILayer* h = hud()) {
-                h->playBounds(2 * total);
-                h->SetShowScore(static_cast<unsigned>(2 * total));
+            if (IRunWorld* h = hud()) {
+                h->playBonus(2 * total);
+                h->showScore(static_cast<unsigned>(2 * total));
             }
             hero->changeActionByStatus(savedStatus);
             hero->showLittleFace("face_xwhou.png");
@@ -305,9 +304,9 @@ void CBarrierFood::__NPCEatFood(float)
     __releaseCompanions();
     CHeroMain* hero = mainFly();
     if (hero && hero->getStatus() == STATUS_EAT) {
-        if (CUILayer* h = hud()) {
-            h->playBounds(2 * total);
-            h->SetShowScore(static_cast<unsigned>(2 * total));
+        if (IRunWorld* h = hud()) {
+            h->playBonus(2 * total);
+            h->showScore(static_cast<unsigned>(2 * total));
         }
         hero->changeActionByStatus(savedStatus);
         hero->showLittleFace("face_xwhou.png");

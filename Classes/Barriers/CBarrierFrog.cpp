@@ -5,8 +5,8 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Data/TaskCounter.h"
 #include "Classes/Audio/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
+#include "Classes/Data/RunMode.h"
 #include "engine/base/Log.h"
 #include "engine/tilemap/TMXTiledMap.h"
 
@@ -14,13 +14,13 @@
 
 namespace {
 
-CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
+IRunWorld* gameLayer() { return IRunWorld::current(); }
 
 } // namespace
 
 CBarrierFrog::CBarrierFrog()
 {
-    circleScope.radius = CGameManager::getInstance()->getDiection() == -1 ? 245 : 350;
+    circleScope.radius = runMode().direction == -1 ? 245 : 350;
 }
 
 CBarrierFrog* CBarrierFrog::create(const char* animationName)
@@ -38,13 +38,13 @@ CBarrierFrog* CBarrierFrog::create(const char* animationName)
 
 CBarrierFrog::~CBarrierFrog()
 {
-    if (!CGameManager::m_pIsESC) __removeTongue();
+    if (!runMode().leavingScene) __removeTongue();
 }
 
 void CBarrierFrog::__initParams()
 {
     _initParams();
-    if (CGameManager::getInstance()->getDiection() == -1) setRotation(180);
+    if (runMode().direction == -1) setRotation(180);
     setScale(0.7f);
     sportScope.radius = 1;
 }
@@ -74,7 +74,7 @@ void CBarrierFrog::updateSelf(float)
 
 bool CBarrierFrog::__qualifies(CHero* fly)
 {
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     if (!layer || !fly || !fly->getParent() || !isPointInCircleScope(fly->getPosition())) return false;
     if (fly == layer->getHeroMain()) {
         CHeroMain* hero = layer->getHeroMain();
@@ -88,7 +88,7 @@ bool CBarrierFrog::__qualifies(CHero* fly)
 
 CHero* CBarrierFrog::__findPrey()
 {
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     if (!layer) return nullptr;
     if (__qualifies(layer->getHeroMain())) return layer->getHeroMain();
     for (auto& companion : layer->getHeroAroundInScreen())
@@ -109,7 +109,7 @@ void CBarrierFrog::__chasePrey()
     if (isOperate || eatedBarrier || !isVisible() || !getAnimation()->isComplete()) return;
     // Resting after a meal looks the same as waiting with the mouth open; only the open mouth shoots.
     if (getAnimation()->getCurrentMovementID() != "zhangzui") return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     engine::Node* map = layer ? layer->getTmxMap() : nullptr;
     CHero* prey = __findPrey();
     if (!map || !prey) return;
@@ -143,7 +143,7 @@ void CBarrierFrog::__chasePrey()
 
 void CBarrierFrog::countDown(float)
 {
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     CHero* prey = eatedBarrier;
     if (!prey) {
         __removeTongue();

@@ -4,12 +4,12 @@
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Data/TaskCounter.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
+#include "Classes/Data/RunMode.h"
 
 namespace {
 
-CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
+IRunWorld* gameLayer() { return IRunWorld::current(); }
 
 } // namespace
 
@@ -30,7 +30,7 @@ void CBarrierNetwork::__initParams()
 {
     _initParams();
     setScale(1.0f);
-    if (CGameManager::getInstance()->getDiection() == -1) setRotation(180);
+    if (runMode().direction == -1) setRotation(180);
 }
 
 void CBarrierNetwork::updateSelf(float dt)
@@ -43,7 +43,7 @@ void CBarrierNetwork::updateSelf(float dt)
 void CBarrierNetwork::__SportToEat()
 {
     if (!isOperate) return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     if (!layer) return;
     engine::Rect area = boundingBox();
     engine::Vec2 hold(getPositionX() - 20, getPositionY() - 10);
@@ -87,7 +87,7 @@ void CBarrierNetwork::__SportToEat()
 
 void CBarrierNetwork::addOver(float)
 {
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
     if (!hero) return;
     hero->catched("", 1);

@@ -5,8 +5,8 @@
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Audio/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
+#include "Classes/Data/RunMode.h"
 
 CBarrierRosin* CBarrierRosin::create(const char* animationName)
 {
@@ -34,7 +34,7 @@ void CBarrierRosin::updateSelf(float)
 void CBarrierRosin::SportToEat()
 {
     if (!isOperate || eatedBarrier || getAnimation()->getCurrentMovementID() != "Animation2") return;
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    IRunWorld* layer = IRunWorld::current();
     if (!layer) return;
     CHeroMain* main = layer->getHeroMain();
     CHero* prey = impactPrey(layer, getAtlasRect());

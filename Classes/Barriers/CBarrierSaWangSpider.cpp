@@ -7,8 +7,8 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Data/TaskCounter.h"
 #include "Classes/Audio/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
+#include "Classes/Data/RunMode.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/tilemap/TMXTiledMap.h"
@@ -20,7 +20,7 @@ namespace {
 
 const char* const kStunned = "sangwangzhuxuanyun";
 
-CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
+IRunWorld* gameLayer() { return IRunWorld::current(); }
 
 // A companion a hazard may take: alive, free and running its own update.
 bool isTakeable(CHeroAround* hero)
@@ -53,7 +53,7 @@ CBarrierSaWangSpider* CBarrierSaWangSpider::create(const char* animationName)
 
 CBarrierSaWangSpider::~CBarrierSaWangSpider()
 {
-    if (CGameManager::m_pIsESC) return;
+    if (runMode().leavingScene) return;
     takeOffMap(netArmature.get());
     takeOffMap(threadSprite.get());
 }
@@ -90,7 +90,7 @@ void CBarrierSaWangSpider::updateSelf(float dt)
 void CBarrierSaWangSpider::__checkIsCrashedWithHeroMain(float)
 {
     if (isBeiZhuang) return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
     if (!hero) return;
     // Full quality is the attribute's last step.
@@ -106,7 +106,7 @@ void CBarrierSaWangSpider::__checkIsCrashedWithHeroMain(float)
 
 void CBarrierSaWangSpider::__dealWithDistance()
 {
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
     if (!hero) return;
     if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
@@ -154,7 +154,7 @@ void CBarrierSaWangSpider::__closeNet()
 void CBarrierSaWangSpider::__SportToEat()
 {
     if (!isOperate) return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     if (!layer) return;
     CHero* target = nullptr;
     CHeroMain* hero = layer->getHeroMain();
@@ -179,7 +179,7 @@ void CBarrierSaWangSpider::__SportToEat()
 void CBarrierSaWangSpider::__bullet(float dt)
 {
     if (threadLanded || eatedBarrier || isOperate || !getAnimation()->isComplete() || netArmature) return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     engine::Node* map = layer ? layer->getTmxMap() : nullptr;
     if (!map) return;
     if (!threadSprite) {
@@ -212,7 +212,7 @@ void CBarrierSaWangSpider::__bullet(float dt)
 void CBarrierSaWangSpider::__castNet()
 {
     if (!threadLanded || eatedBarrier || isOperate || !getAnimation()->isComplete() || netArmature) return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     engine::Node* map = layer ? layer->getTmxMap() : nullptr;
     if (!map) return;
     engine::Armature* net = engine::Armature::create("sawang");
@@ -277,7 +277,7 @@ void CBarrierSaWangSpider::__catchFeedSucess(float dt)
     CHero* prey = eatedBarrier;
     prey->setPosition(prey->getPosition() + step);
     if (!prey->isOutScreen()) return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     if (layer && prey == layer->getHeroMain()) {
         static_cast<CHeroMain*>(prey)->catched("", 3);
         countTaskEvent(ETASK_NET_SPIDER, 1);

@@ -3,15 +3,15 @@
 
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CUILayer.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Random.h"
 
 const char* CBarrierShapeshift::choosePowerUp(long r)
 {
     // New players on the first difficulty always meet the sweet magnet.
-    if (UtilTools::getIntegerForKey("test") == 0 && CGameManager::getInstance()->getDifficulty() == EDIFFICULTY_EASY)
+    if (UtilTools::getIntegerForKey("test") == 0 && runMode().difficulty == EDIFFICULTY_EASY)
         return "kuaidaowanlilai";
     if (r <= 50) return "chihuozhengshu";
     return "kuaidaowanlilai";
@@ -27,7 +27,7 @@ CBarrierShapeshift* CBarrierShapeshift::create()
         return nullptr;
     }
     barrier->autorelease();
-    if (CGameManager::getInstance()->getDiection() == -1) barrier->setRotation(-90);
+    if (runMode().direction == -1) barrier->setRotation(-90);
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;
@@ -43,7 +43,7 @@ void CBarrierShapeshift::__initParams()
 void CBarrierShapeshift::updateSelf(float dt)
 {
     if (!isOperateOwn || !getParent()) return;
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     if (!hero) return;
     EStatus s = hero->getStatus();
     if (s == STATUS_DIE || s == STATUS_CATCHED) return;
@@ -52,7 +52,7 @@ void CBarrierShapeshift::updateSelf(float dt)
         return;
     }
     __applyPowerUp();
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+    if (IRunWorld* world = IRunWorld::current()) world->showPowerUpIcons();
     hero->dealWithDataWhenUpdate_lcf();
     removeSelf();
     isOperateOwn = false;
@@ -71,7 +71,7 @@ void CBarrierShapeshift::setAngle(float value) { angle = value; }
 
 void CBarrierShapeshift::__applyPowerUp()
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     const std::string& name = getArmatureName();
     CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
     if (name == "chihuozhengshu") {

@@ -3,8 +3,8 @@
 
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CUILayer.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Random.h"
 
@@ -26,7 +26,7 @@ CBarrierStealth* CBarrierStealth::create()
         return nullptr;
     }
     barrier->autorelease();
-    if (CGameManager::getInstance()->getDiection() == -1) barrier->setRotation(-90);
+    if (runMode().direction == -1) barrier->setRotation(-90);
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;
@@ -41,7 +41,7 @@ void CBarrierStealth::__initParams()
 void CBarrierStealth::updateSelf(float dt)
 {
     if (!isOperateOwn || !getParent()) return;
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     if (!hero) return;
     EStatus s = hero->getStatus();
     if (s == STATUS_DIE || s == STATUS_CATCHED) return;
@@ -50,7 +50,7 @@ void CBarrierStealth::updateSelf(float dt)
         return;
     }
     __applyPowerUp();
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+    if (IRunWorld* world = IRunWorld::current()) world->showPowerUpIcons();
     removeSelf();
     isOperateOwn = false;
 }
@@ -68,7 +68,7 @@ void CBarrierStealth::setAngle(float value) { angle = value; }
 
 void CBarrierStealth::__applyPowerUp()
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     const std::string& name = getArmatureName();
     // Transformation, invisibility and dash cannot interrupt a dash; the bubble is wasted.
     bool dashing = hero->getStatus() == STATUS_SUPER_ALL;

@@ -6,8 +6,8 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Data/TaskCounter.h"
 #include "Classes/Audio/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
+#include "Classes/Data/RunMode.h"
 
 namespace {
 const char* const kLoop = "penqi";
@@ -39,7 +39,7 @@ void CBarrierSteam::__initParams()
 void CBarrierSteam::updateSelf(float)
 {
     if (!isOperate) return;
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    IRunWorld* layer = IRunWorld::current();
     if (!layer) return;
     CHeroMain* hero = layer->getHeroMain();
     if (hero) {

@@ -6,8 +6,8 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Data/TaskCounter.h"
 #include "Classes/Audio/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
+#include "Classes/Data/RunMode.h"
 #include "engine/base/RefPtr.h"
 
 #include <cmath>
@@ -17,7 +17,7 @@ namespace {
 
 const char* const kStunned = "xunluozhuxuanyun";
 
-CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
+IRunWorld* gameLayer() { return IRunWorld::current(); }
 
 // A companion a hazard may take: alive, free and running its own update.
 bool isTakeable(CHeroAround* hero)
@@ -79,7 +79,7 @@ void CBarrierXunLuoSpider::updateSelf(float dt)
 void CBarrierXunLuoSpider::__checkIsCrashedWithHeroMain(float)
 {
     if (isBeiZhuang) return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
     if (!hero || hero->getAnimation()->getCurrentMovementID() != "cy1cmdafly") return;
     if (!isContanitRect(hero->getAtlasRect())) return;
@@ -93,7 +93,7 @@ void CBarrierXunLuoSpider::__checkIsCrashedWithHeroMain(float)
 
 void CBarrierXunLuoSpider::__dealWithDistance()
 {
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
     if (!hero) return;
     if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
@@ -120,7 +120,7 @@ void CBarrierXunLuoSpider::updateOperateStatusOnce(float)
 void CBarrierXunLuoSpider::__SportToEat()
 {
     if (!isOperate) return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     if (!layer) return;
     CHero* target = nullptr;
     CHeroMain* hero = layer->getHeroMain();
@@ -146,7 +146,7 @@ void CBarrierXunLuoSpider::__SportToEat()
 void CBarrierXunLuoSpider::__chasePrey(float dt)
 {
     if (isOperate || eatedBarrier) return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     if (!layer) return;
     engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt * 3);
     setRotation(chargeRotation(angle));
@@ -205,7 +205,7 @@ void CBarrierXunLuoSpider::__catchFeedSucess(float dt)
     CHero* prey = eatedBarrier;
     prey->setPosition(prey->getPosition() + step);
     if (!prey->isOutScreen()) return;
-    CGameLayer* layer = gameLayer();
+    IRunWorld* layer = gameLayer();
     if (layer && prey == layer->getHeroMain()) {
         static_cast<CHeroMain*>(prey)->catched("", 2);
         countTaskEvent(ETASK_PATROL_SPIDER, 1);

@@ -5,13 +5,13 @@
 
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
+#include "Classes/Data/RunMode.h"
 #include "engine/platform/Random.h"
 
 #include <cmath>
 
-CHero* impactPrey(CGameLayer* layer, const engine::Rect& hitRect)
+CHero* impactPrey(IRunWorld* layer, const engine::Rect& hitRect)
 {
     if (!layer) return nullptr;
     CHeroMain* main = layer->getHeroMain();
@@ -25,11 +25,11 @@ CHero* impactPrey(CGameLayer* layer, const engine::Rect& hitRect)
     return nullptr;
 }
 
-void killTouchingCompanions(CGameLayer* layer, const engine::Rect& hitRect)
+void killTouchingCompanions(IRunWorld* layer, const engine::Rect& hitRect)
 {
     if (!layer) return;
     // A copy: a dying companion may leave the list.
-    CGameLayer::HeroAroundList companions = layer->getHeroAroundInScreen();
+    IRunWorld::HeroAroundList companions = layer->getHeroAroundInScreen();
     for (auto& companion : companions) {
         EStatus s = companion->getStatus();
         if (companion->getParent() && hitRect.intersectsRect(companion->getAtlasRect()) &&
@@ -63,7 +63,7 @@ void SpiderPatrol::walk(CBarrier& spider, float dt)
     } else if (countdown > 0) {
         countdown -= 1;
         spider.setPosition(spider.getPosition() + step);
-        if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer()) layer->hideGuanZi(step.x, step.y, &spider);
+        if (IRunWorld* layer = IRunWorld::current()) layer->hideGuanZi(step.x, step.y, &spider);
     } else {
         countdown = 50;
         chooseHeading(spider, dt);
@@ -74,7 +74,7 @@ void SpiderPatrol::chooseHeading(CBarrier& spider, float dt)
 {
     float heading = static_cast<float>(engine::Random::lrand48() * (1.0 / 2147483648.0) * 360 * 0.017453292);
     spider.setRotation(360 - heading * 57.29578f + 90 - 180);
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    IRunWorld* layer = IRunWorld::current();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
     float drift = hero ? hero->getSpeed() : 0;
     float speed = spider.getSpeed();

@@ -11,7 +11,7 @@
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/CUILayer.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -116,12 +116,7 @@ std::string CGameLayer::mapFileForMode()
     return name;
 }
 
-bool CGameLayer::isTutorialRun()
-{
-    CGameManager* gm = CGameManager::getInstance();
-    return UtilTools::getIntegerForKey("nl") == 0 && UtilTools::getIntegerForKey("test") == 0 &&
-           !gm->getIsChanllengeLevel() && gm->getDifficulty() == EDIFFICULTY_EASY;
-}
+bool CGameLayer::isTutorialRun() { return isTutorialRunMode(); }
 
 bool CGameLayer::__initResources()
 {

@@ -20,7 +20,7 @@
 #include <cmath>
 #include <cstdio>
 
-int CMainGameScene::sm_iUseFuHuoCiShu = 0;
+int& CMainGameScene::sm_iUseFuHuoCiShu = runMode().paidRevivesUsed;
 
 namespace {
 

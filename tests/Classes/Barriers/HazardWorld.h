@@ -15,7 +15,7 @@ inline std::string hazardTestData()
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Flies/CHeroAround.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/audio/AudioEngine.h"
 
 #include <cmath>

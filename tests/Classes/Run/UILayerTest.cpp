@@ -3,7 +3,7 @@
 
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Audio/MusicManager.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/armature/Armature.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"
