@@ -295,7 +295,6 @@ void CBarrierSaWangSpider::__catchFeedSucess(float dt)
 
 void CBarrierSaWangSpider::__SportInrect(float dt) { patrol.walk(*this, dt); }
 
-void CBarrierSaWangSpider::__chooseHeading(float dt) { patrol.chooseHeading(*this, dt); }
 
 int CBarrierSaWangSpider::getDirectionX() { return directionX; }
 void CBarrierSaWangSpider::setDirectionX(int value) { directionX = value; }

@@ -59,7 +59,6 @@ private:
     void __catchFeedSucess(float dt);
     void __bullet(float dt);
     void __SportInrect(float dt);
-    void __chooseHeading(float dt);
     void __closeNet();
 
     bool isDying = false;

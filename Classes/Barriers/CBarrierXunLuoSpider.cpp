@@ -221,7 +221,6 @@ void CBarrierXunLuoSpider::__catchFeedSucess(float dt)
 
 void CBarrierXunLuoSpider::__SportInrect(float dt) { patrol.walk(*this, dt); }
 
-void CBarrierXunLuoSpider::__chooseHeading(float dt) { patrol.chooseHeading(*this, dt); }
 
 int CBarrierXunLuoSpider::getDirectionX() { return directionX; }
 void CBarrierXunLuoSpider::setDirectionX(int value) { directionX = value; }

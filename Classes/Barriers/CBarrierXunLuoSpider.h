@@ -53,7 +53,6 @@ private:
     void __chasePrey(float dt);
     void __catchFeedSucess(float dt);
     void __SportInrect(float dt);
-    void __chooseHeading(float dt);
     void __backToPatrol();
 
     engine::Vec2 bumpSlide;

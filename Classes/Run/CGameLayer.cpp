@@ -223,17 +223,17 @@ void CGameLayer::__gameStart()
     m_pHeroMain->schedule(schedule_selector(CHeroMain::updateLefe), 1.0f);
     m_bIsGameStart = true;
     m_pHeroMain->setIsOperate(true);
-    schedule(schedule_selector(CGameLayer::__CheckNewLayer));
+    // The tutorial's step, __CheckNewLayer, joins the run loop here once the tutorial's pages exist;
+    // until then it would only cost a timer a frame.
 }
 
-// The tutorial's pages come with the tutorial; until then its step has nothing to check.
+// The tutorial's pages come with the tutorial; until then its step has nothing to check and is not scheduled.
 void CGameLayer::__CheckNewLayer(float) {}
 
 void CGameLayer::gameOver()
 {
     unschedule(schedule_selector(CGameLayer::__UpdateMap));
     unschedule(schedule_selector(CGameLayer::__DynamicLoad));
-    unschedule(schedule_selector(CGameLayer::__CheckNewLayer));
     if (m_pHeroMain) m_pHeroMain->unschedule(schedule_selector(CHeroMain::updateLefe));
     m_bIsGameStart = false;
     engine::Director::getInstance()->pause();

@@ -110,6 +110,7 @@ private:
     bool __initResources();
     void __initHeroData();
     void __initBarrierObjs();
+    void __initGuanZi();
     void __DynamicLoad(float dt);
     void __UpdateMap(float dt);
     void __gameStart();
