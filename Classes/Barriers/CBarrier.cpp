@@ -14,14 +14,20 @@ CBarrier::CBarrier()
     sportScope.radius = 300;
 }
 
+bool CBarrier::initNew(CBarrier* fresh, const char* animationName)
+{
+    if (!animationName || !fresh->initWithName(animationName)) {
+        delete fresh;
+        return false;
+    }
+    fresh->autorelease();
+    return true;
+}
+
 CBarrier* CBarrier::create(const char* animationName)
 {
     CBarrier* barrier = new CBarrier();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->_initParams();
     return barrier;
 }

@@ -77,6 +77,9 @@ public:
 protected:
     /// Radii of the two ranges at construction.
     CBarrier();
+    /// Shows `animationName` on a barrier just made with new and autoreleases it; deletes it and returns
+    /// false for a missing name or an unknown armature, so a kind's create() returns null.
+    static bool initNew(CBarrier* fresh, const char* animationName);
     /// The x of the screen's left edge in the parent's coordinates.
     float screenLeft() const;
 

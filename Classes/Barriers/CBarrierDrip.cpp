@@ -13,11 +13,7 @@
 CBarrierDrip* CBarrierDrip::create(const char* animationName)
 {
     CBarrierDrip* barrier = new CBarrierDrip();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playWithIndexes({0, 1}, false);
     MusicManager::playEffect("music/drop.ogg");

@@ -35,11 +35,7 @@ CBarrierFood* CBarrierFood::create(int size, const char* animationName)
 {
     CBarrierFood* food = new CBarrierFood(size);
     if (runMode().direction == -1) food->setRotation(-90);
-    if (!animationName || !food->initWithName(animationName)) {
-        delete food;
-        return nullptr;
-    }
-    food->autorelease();
+    if (!initNew(food, animationName)) return nullptr;
     food->__initParams();
     food->getAnimation()->playByIndex(0);
     return food;

@@ -26,11 +26,7 @@ CBarrierFrog::CBarrierFrog()
 CBarrierFrog* CBarrierFrog::create(const char* animationName)
 {
     CBarrierFrog* barrier = new CBarrierFrog();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;

@@ -16,11 +16,7 @@ IRunWorld* gameLayer() { return IRunWorld::current(); }
 CBarrierNetwork* CBarrierNetwork::create(const char* animationName)
 {
     CBarrierNetwork* barrier = new CBarrierNetwork();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;

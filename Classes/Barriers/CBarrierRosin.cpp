@@ -11,11 +11,7 @@
 CBarrierRosin* CBarrierRosin::create(const char* animationName)
 {
     CBarrierRosin* barrier = new CBarrierRosin();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playWithIndexes({0, 1}, false);
     MusicManager::playEffect("music/drop.ogg");

@@ -41,11 +41,7 @@ void takeOffMap(engine::Node* node)
 CBarrierSaWangSpider* CBarrierSaWangSpider::create(const char* animationName)
 {
     CBarrierSaWangSpider* barrier = new CBarrierSaWangSpider();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;

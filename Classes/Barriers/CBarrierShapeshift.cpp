@@ -22,11 +22,7 @@ CBarrierShapeshift* CBarrierShapeshift::create()
     engine::Random::srand48(static_cast<long>(engine::Clock::now()) + engine::Random::lrand48());
     const char* animation = choosePowerUp(engine::Random::lrand48() % 100);
     CBarrierShapeshift* barrier = new CBarrierShapeshift();
-    if (!barrier->initWithName(animation)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animation)) return nullptr;
     if (runMode().direction == -1) barrier->setRotation(-90);
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);

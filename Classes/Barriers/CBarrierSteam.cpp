@@ -17,11 +17,7 @@ const char* const kSound = "music/penqi.ogg";
 CBarrierSteam* CBarrierSteam::create(const char* animationName)
 {
     CBarrierSteam* barrier = new CBarrierSteam();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->play(kLoop);
     return barrier;

@@ -20,11 +20,7 @@ CBarrierSweet::CBarrierSweet() { circleScope.radius = kMagnetReach; }
 CBarrierSweet* CBarrierSweet::create(const char* animationName)
 {
     CBarrierSweet* barrier = new CBarrierSweet();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;

@@ -17,11 +17,7 @@ const char* const kSound = "music/penshui.ogg";
 CBarrierWater* CBarrierWater::create(const char* animationName)
 {
     CBarrierWater* barrier = new CBarrierWater();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->play(kLoop);
     MusicManager::playEffect(kSound);

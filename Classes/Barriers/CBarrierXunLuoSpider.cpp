@@ -33,11 +33,7 @@ float chargeRotation(float angle) { return 360 - angle * 57.29578f + 90; }
 CBarrierXunLuoSpider* CBarrierXunLuoSpider::create(const char* animationName)
 {
     CBarrierXunLuoSpider* barrier = new CBarrierXunLuoSpider();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;
