@@ -4,7 +4,6 @@
 #include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Data/TaskCounter.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/World/IRunWorld.h"
 #include "Classes/Data/RunMode.h"
@@ -37,19 +36,7 @@ void CBarrierSteam::updateSelf(float)
     if (!isOperate) return;
     IRunWorld* layer = IRunWorld::current();
     if (!layer) return;
-    CHeroMain* hero = layer->getHeroMain();
-    if (hero) {
-        EStatus s = hero->getStatus();
-        // Nobody is tested while the player's fly is untouchable or already gone.
-        if (s == STATUS_SUPER_HIDDEN || s == STATUS_SUPER_ALL || s == STATUS_DIE || s == STATUS_CATCHED) return;
-        if (isContanitRect(hero->getAtlasRect())) {
-            hero->setStatus(STATUS_DIE);
-            // The fly's own death movement: the big form dies its own way.
-            hero->changeActionByStatus(STATUS_DIE);
-            countTaskEvent(ETASK_EXHAUST, 1);
-        }
-    }
-    killTouchingCompanions(layer, getAtlasRect());
+    killTouchingFlies(layer, getAtlasRect(), ETASK_EXHAUST, true);
 }
 
 void CBarrierSteam::__onMovementCallback(engine::Armature*, engine::MovementEventType type, const std::string& movement)

@@ -4,7 +4,6 @@
 #include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Data/TaskCounter.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/World/IRunWorld.h"
 #include "Classes/Data/RunMode.h"
@@ -37,18 +36,7 @@ void CBarrierWater::updateSelf(float)
     if (!isOperate) return;
     IRunWorld* layer = IRunWorld::current();
     if (!layer) return;
-    CHeroMain* hero = layer->getHeroMain();
-    if (hero) {
-        EStatus s = hero->getStatus();
-        // Nobody is tested while the player's fly is untouchable or already gone.
-        if (s == STATUS_SUPER_HIDDEN || s == STATUS_SUPER_ALL || s == STATUS_DIE || s == STATUS_CATCHED) return;
-        if (isContanitRect(hero->getAtlasRect())) {
-            hero->setStatus(STATUS_DIE);
-            hero->die("cy1cmdeath1");
-            countTaskEvent(ETASK_SEWAGE, 1);
-        }
-    }
-    killTouchingCompanions(layer, getAtlasRect());
+    killTouchingFlies(layer, getAtlasRect(), ETASK_SEWAGE, false);
 }
 
 void CBarrierWater::__onMovementCallback(engine::Armature*, engine::MovementEventType type, const std::string& movement)

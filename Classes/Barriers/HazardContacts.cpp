@@ -38,6 +38,23 @@ void killTouchingCompanions(IRunWorld* layer, const engine::Rect& hitRect)
     }
 }
 
+void killTouchingFlies(IRunWorld* layer, const engine::Rect& hitRect, ETaskEvent event, bool ownDeathMovement)
+{
+    CHeroMain* hero = layer->getHeroMain();
+    if (hero) {
+        EStatus s = hero->getStatus();
+        if (s == STATUS_SUPER_HIDDEN || s == STATUS_SUPER_ALL || s == STATUS_DIE || s == STATUS_CATCHED) return;
+        if (hitRect.intersectsRect(hero->getAtlasRect())) {
+            hero->setStatus(STATUS_DIE);
+            // The big form dies its own way.
+            if (ownDeathMovement) hero->changeActionByStatus(STATUS_DIE);
+            else hero->die("cy1cmdeath1");
+            countTaskEvent(event, 1);
+        }
+    }
+    killTouchingCompanions(layer, hitRect);
+}
+
 bool spiderRam(CHeroMain* hero, float spiderScale, const engine::Vec2& patrolStep, engine::Vec2& bumpSlide)
 {
     float k = 70 * spiderScale;
