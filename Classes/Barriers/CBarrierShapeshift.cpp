@@ -5,8 +5,6 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Data/RunMode.h"
 #include "Classes/World/IRunWorld.h"
-#include "engine/platform/Clock.h"
-#include "engine/platform/Random.h"
 
 const char* CBarrierShapeshift::choosePowerUp(long r)
 {
@@ -19,51 +17,16 @@ const char* CBarrierShapeshift::choosePowerUp(long r)
 
 CBarrierShapeshift* CBarrierShapeshift::create()
 {
-    engine::Random::srand48(static_cast<long>(engine::Clock::now()) + engine::Random::lrand48());
-    const char* animation = choosePowerUp(engine::Random::lrand48() % 100);
+    const char* animation = choosePowerUp(drawContent());
     CBarrierShapeshift* barrier = new CBarrierShapeshift();
-    if (!initNew(barrier, animation)) return nullptr;
-    if (runMode().direction == -1) barrier->setRotation(-90);
-    barrier->__initParams();
-    barrier->getAnimation()->playByIndex(0);
-    return barrier;
+    return initBubble(barrier, animation) ? barrier : nullptr;
 }
 
 void CBarrierShapeshift::__initParams()
 {
-    _initParams();
-    setScale(1.0f);
+    CBarrierBubble::__initParams();
     widthScale = heightScale = 0.5f;
 }
-
-void CBarrierShapeshift::updateSelf(float dt)
-{
-    if (!isOperateOwn || !getParent()) return;
-    CHeroMain* hero = IRunWorld::currentHero();
-    if (!hero) return;
-    EStatus s = hero->getStatus();
-    if (s == STATUS_DIE || s == STATUS_CATCHED) return;
-    if (!isContanitRect(hero->getAtlasRect())) {
-        CBarrier::updateSelf(dt);
-        return;
-    }
-    __applyPowerUp();
-    if (IRunWorld* world = IRunWorld::current()) world->showPowerUpIcons();
-    hero->dealWithDataWhenUpdate_lcf();
-    removeSelf();
-    isOperateOwn = false;
-}
-
-float CBarrierShapeshift::getSpeed() { return speedOwn; }
-void CBarrierShapeshift::setSpeed(float value) { speedOwn = value; }
-CHero* CBarrierShapeshift::getEatedBarrier() { return eatedBarrierOwn; }
-void CBarrierShapeshift::setEatedBarrier(CHero* hero) { eatedBarrierOwn = hero; }
-bool CBarrierShapeshift::getIsOperate() { return isOperateOwn; }
-void CBarrierShapeshift::setIsOperate(bool operate) { isOperateOwn = operate; }
-engine::Vec2 CBarrierShapeshift::getAimPoint() { return aimPoint; }
-void CBarrierShapeshift::setAimPoint(engine::Vec2 point) { aimPoint = point; }
-float CBarrierShapeshift::getAngle() { return angle; }
-void CBarrierShapeshift::setAngle(float value) { angle = value; }
 
 void CBarrierShapeshift::__applyPowerUp()
 {
@@ -79,3 +42,5 @@ void CBarrierShapeshift::__applyPowerUp()
         hero->setPropHeroMain(flags);
     }
 }
+
+void CBarrierShapeshift::__afterPowerUp(CHeroMain* hero) { hero->dealWithDataWhenUpdate_lcf(); }

@@ -5,8 +5,6 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Data/RunMode.h"
 #include "Classes/World/IRunWorld.h"
-#include "engine/platform/Clock.h"
-#include "engine/platform/Random.h"
 
 const char* CBarrierStealth::choosePowerUp(long r)
 {
@@ -18,49 +16,10 @@ const char* CBarrierStealth::choosePowerUp(long r)
 
 CBarrierStealth* CBarrierStealth::create()
 {
-    engine::Random::srand48(static_cast<long>(engine::Clock::now()) + engine::Random::lrand48());
-    const char* animation = choosePowerUp(engine::Random::lrand48() % 100);
+    const char* animation = choosePowerUp(drawContent());
     CBarrierStealth* barrier = new CBarrierStealth();
-    if (!initNew(barrier, animation)) return nullptr;
-    if (runMode().direction == -1) barrier->setRotation(-90);
-    barrier->__initParams();
-    barrier->getAnimation()->playByIndex(0);
-    return barrier;
+    return initBubble(barrier, animation) ? barrier : nullptr;
 }
-
-void CBarrierStealth::__initParams()
-{
-    _initParams();
-    setScale(1.0f);
-}
-
-void CBarrierStealth::updateSelf(float dt)
-{
-    if (!isOperateOwn || !getParent()) return;
-    CHeroMain* hero = IRunWorld::currentHero();
-    if (!hero) return;
-    EStatus s = hero->getStatus();
-    if (s == STATUS_DIE || s == STATUS_CATCHED) return;
-    if (!isContanitRect(hero->getAtlasRect())) {
-        CBarrier::updateSelf(dt);
-        return;
-    }
-    __applyPowerUp();
-    if (IRunWorld* world = IRunWorld::current()) world->showPowerUpIcons();
-    removeSelf();
-    isOperateOwn = false;
-}
-
-float CBarrierStealth::getSpeed() { return speedOwn; }
-void CBarrierStealth::setSpeed(float value) { speedOwn = value; }
-CHero* CBarrierStealth::getEatedBarrier() { return eatedBarrierOwn; }
-void CBarrierStealth::setEatedBarrier(CHero* hero) { eatedBarrierOwn = hero; }
-bool CBarrierStealth::getIsOperate() { return isOperateOwn; }
-void CBarrierStealth::setIsOperate(bool operate) { isOperateOwn = operate; }
-engine::Vec2 CBarrierStealth::getAimPoint() { return aimPoint; }
-void CBarrierStealth::setAimPoint(engine::Vec2 point) { aimPoint = point; }
-float CBarrierStealth::getAngle() { return angle; }
-void CBarrierStealth::setAngle(float value) { angle = value; }
 
 void CBarrierStealth::__applyPowerUp()
 {
