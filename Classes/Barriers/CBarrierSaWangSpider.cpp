@@ -18,8 +18,6 @@
 
 namespace {
 
-const char* const kStunned = "sangwangzhuxuanyun";
-
 IRunWorld* gameLayer() { return IRunWorld::current(); }
 
 // A companion a hazard may take: alive, free and running its own update.
@@ -65,14 +63,7 @@ void CBarrierSaWangSpider::__initParams()
 void CBarrierSaWangSpider::updateSelf(float dt)
 {
     if (isDying) return;
-    if (isBeiZhuang) {
-        if (getAnimation()->getCurrentMovementID() != kStunned)
-            setPosition(getPositionX() + slideFactor * bumpSlide.x * static_cast<float>(directionX),
-                        getPositionY() + slideFactor * bumpSlide.y * static_cast<float>(directionY));
-        return;
-    }
-    __checkIsCrashedWithHeroMain(dt);
-    if (isBeiZhuang) return;
+    if (__rammedStep(dt)) return;
     __countDown(dt);
     __SportToEat();
     __castNet();
@@ -81,49 +72,6 @@ void CBarrierSaWangSpider::updateSelf(float dt)
     if (!getParent()) return;
     __bullet(dt);
     if (isOperate) __SportInrect(dt);
-}
-
-void CBarrierSaWangSpider::__checkIsCrashedWithHeroMain(float)
-{
-    if (isBeiZhuang) return;
-    IRunWorld* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    if (!hero) return;
-    // Full quality is the attribute's last step.
-    bool strong = hero->getAnimation()->getCurrentMovementID() == "cy1cmdafly" || hero->getProperty().quality >= 75.5f;
-    if (!strong || !isContanitRect(hero->getAtlasRect())) return;
-    isBeiZhuang = true;
-    directionX = static_cast<int>(getPositionX() - hero->getPositionX());
-    directionY = static_cast<int>(getPositionY() - hero->getPositionY());
-    __dealWithDistance();
-    scheduleOnce(schedule_selector(CBarrierSaWangSpider::updateStatusToDizinessOnce), 0.3f);
-    MusicManager::playEffect("music/pengzhuang.ogg");
-}
-
-void CBarrierSaWangSpider::__dealWithDistance()
-{
-    IRunWorld* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    if (!hero) return;
-    if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
-}
-
-void CBarrierSaWangSpider::updateStatusToDizinessOnce(float)
-{
-    initPosition = getPosition();
-    if (isYun) {
-        getAnimation()->play(kStunned);
-        isYun = false;
-        scheduleOnce(schedule_selector(CBarrierSaWangSpider::updateOperateStatusOnce), 1.5f);
-    } else {
-        isBeiZhuang = false;
-    }
-}
-
-void CBarrierSaWangSpider::updateOperateStatusOnce(float)
-{
-    isBeiZhuang = false;
-    getAnimation()->playByIndex(0);
 }
 
 void CBarrierSaWangSpider::__countDown(float dt)
@@ -291,16 +239,8 @@ void CBarrierSaWangSpider::__catchFeedSucess(float dt)
 
 void CBarrierSaWangSpider::__SportInrect(float dt) { patrol.walk(*this, dt); }
 
-
-int CBarrierSaWangSpider::getDirectionX() { return directionX; }
-void CBarrierSaWangSpider::setDirectionX(int value) { directionX = value; }
-int CBarrierSaWangSpider::getDirectionY() { return directionY; }
-void CBarrierSaWangSpider::setDirectionY(int value) { directionY = value; }
-engine::Vec2 CBarrierSaWangSpider::getAimPoint() { return aimPoint; }
-void CBarrierSaWangSpider::setAimPoint(engine::Vec2 point) { aimPoint = point; }
-float CBarrierSaWangSpider::getAngle() { return angle; }
-void CBarrierSaWangSpider::setAngle(float value) { angle = value; }
-bool CBarrierSaWangSpider::getIsBeiZhuang() { return isBeiZhuang; }
-void CBarrierSaWangSpider::setIsBeiZhuang(bool value) { isBeiZhuang = value; }
-bool CBarrierSaWangSpider::getIsYun() { return isYun; }
-void CBarrierSaWangSpider::setIsYun(bool value) { isYun = value; }
+bool CBarrierSaWangSpider::__canRam(CHeroMain* hero)
+{
+    // Full quality is the attribute's last step.
+    return hero->getAnimation()->getCurrentMovementID() == "cy1cmdafly" || hero->getProperty().quality >= 75.5f;
+}

@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const kStunned = "xunluozhuxuanyun";
-
 IRunWorld* gameLayer() { return IRunWorld::current(); }
 
 // A companion a hazard may take: alive, free and running its own update.
@@ -55,62 +53,13 @@ void CBarrierXunLuoSpider::updateSelf(float dt)
     }
     if (musicID == -1 && IsInScreen()) musicID = MusicManager::playEffect("music/xunluozhu.ogg", true);
     if (isDying) return;
-    if (isBeiZhuang) {
-        if (getAnimation()->getCurrentMovementID() != kStunned)
-            setPosition(getPositionX() + slideFactor * bumpSlide.x * static_cast<float>(directionX),
-                        getPositionY() + slideFactor * bumpSlide.y * static_cast<float>(directionY));
-        return;
-    }
-    __checkIsCrashedWithHeroMain(dt);
-    // Nothing else runs once rammed.
-    if (isBeiZhuang) return;
+    if (__rammedStep(dt)) return;
     __SportToEat();
     __chasePrey(dt);
     if (isDying || !getParent()) return;
     __catchFeedSucess(dt);
     if (!getParent()) return;
     if (isOperate) __SportInrect(dt);
-}
-
-void CBarrierXunLuoSpider::__checkIsCrashedWithHeroMain(float)
-{
-    if (isBeiZhuang) return;
-    IRunWorld* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    if (!hero || hero->getAnimation()->getCurrentMovementID() != "cy1cmdafly") return;
-    if (!isContanitRect(hero->getAtlasRect())) return;
-    isBeiZhuang = true;
-    directionX = static_cast<int>(getPositionX() - hero->getPositionX());
-    directionY = static_cast<int>(getPositionY() - hero->getPositionY());
-    __dealWithDistance();
-    scheduleOnce(schedule_selector(CBarrierXunLuoSpider::updateStatusToDizinessOnce), 0.3f);
-    MusicManager::playEffect("music/pengzhuang.ogg");
-}
-
-void CBarrierXunLuoSpider::__dealWithDistance()
-{
-    IRunWorld* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    if (!hero) return;
-    if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
-}
-
-void CBarrierXunLuoSpider::updateStatusToDizinessOnce(float)
-{
-    initPosition = getPosition();
-    if (isYun) {
-        getAnimation()->play(kStunned);
-        isYun = false;
-        scheduleOnce(schedule_selector(CBarrierXunLuoSpider::updateOperateStatusOnce), 1.5f);
-    } else {
-        isBeiZhuang = false;
-    }
-}
-
-void CBarrierXunLuoSpider::updateOperateStatusOnce(float)
-{
-    isBeiZhuang = false;
-    getAnimation()->playByIndex(0);
 }
 
 void CBarrierXunLuoSpider::__SportToEat()
@@ -217,16 +166,7 @@ void CBarrierXunLuoSpider::__catchFeedSucess(float dt)
 
 void CBarrierXunLuoSpider::__SportInrect(float dt) { patrol.walk(*this, dt); }
 
-
-int CBarrierXunLuoSpider::getDirectionX() { return directionX; }
-void CBarrierXunLuoSpider::setDirectionX(int value) { directionX = value; }
-int CBarrierXunLuoSpider::getDirectionY() { return directionY; }
-void CBarrierXunLuoSpider::setDirectionY(int value) { directionY = value; }
-engine::Vec2 CBarrierXunLuoSpider::getAimPoint() { return aimPoint; }
-void CBarrierXunLuoSpider::setAimPoint(engine::Vec2 point) { aimPoint = point; }
-float CBarrierXunLuoSpider::getAngle() { return angle; }
-void CBarrierXunLuoSpider::setAngle(float value) { angle = value; }
-bool CBarrierXunLuoSpider::getIsBeiZhuang() { return isBeiZhuang; }
-void CBarrierXunLuoSpider::setIsBeiZhuang(bool value) { isBeiZhuang = value; }
-bool CBarrierXunLuoSpider::getIsYun() { return isYun; }
-void CBarrierXunLuoSpider::setIsYun(bool value) { isYun = value; }
+bool CBarrierXunLuoSpider::__canRam(CHeroMain* hero)
+{
+    return hero->getAnimation()->getCurrentMovementID() == "cy1cmdafly";
+}

@@ -1,0 +1,70 @@
+// The spiders' shared ram and stun.
+#include "Classes/Barriers/CBarrierSpider.h"
+
+#include "Classes/Audio/MusicManager.h"
+#include "Classes/Flies/CHeroMain.h"
+#include "Classes/World/IRunWorld.h"
+
+bool CBarrierSpider::__rammedStep(float dt)
+{
+    if (isBeiZhuang) {
+        if (getAnimation()->getCurrentMovementID() != stunned)
+            setPosition(getPositionX() + slideFactor * bumpSlide.x * static_cast<float>(directionX),
+                        getPositionY() + slideFactor * bumpSlide.y * static_cast<float>(directionY));
+        return true;
+    }
+    __checkIsCrashedWithHeroMain(dt);
+    // Nothing else runs once rammed.
+    return isBeiZhuang;
+}
+
+void CBarrierSpider::__checkIsCrashedWithHeroMain(float)
+{
+    if (isBeiZhuang) return;
+    CHeroMain* hero = IRunWorld::currentHero();
+    if (!hero || !__canRam(hero) || !isContanitRect(hero->getAtlasRect())) return;
+    isBeiZhuang = true;
+    directionX = static_cast<int>(getPositionX() - hero->getPositionX());
+    directionY = static_cast<int>(getPositionY() - hero->getPositionY());
+    __dealWithDistance();
+    scheduleOnce(schedule_selector(CBarrierSpider::updateStatusToDizinessOnce), 0.3f);
+    MusicManager::playEffect("music/pengzhuang.ogg");
+}
+
+void CBarrierSpider::__dealWithDistance()
+{
+    CHeroMain* hero = IRunWorld::currentHero();
+    if (!hero) return;
+    if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
+}
+
+void CBarrierSpider::updateStatusToDizinessOnce(float)
+{
+    initPosition = getPosition();
+    if (isYun) {
+        getAnimation()->play(stunned);
+        isYun = false;
+        scheduleOnce(schedule_selector(CBarrierSpider::updateOperateStatusOnce), 1.5f);
+    } else {
+        isBeiZhuang = false;
+    }
+}
+
+void CBarrierSpider::updateOperateStatusOnce(float)
+{
+    isBeiZhuang = false;
+    getAnimation()->playByIndex(0);
+}
+
+int CBarrierSpider::getDirectionX() { return directionX; }
+void CBarrierSpider::setDirectionX(int value) { directionX = value; }
+int CBarrierSpider::getDirectionY() { return directionY; }
+void CBarrierSpider::setDirectionY(int value) { directionY = value; }
+engine::Vec2 CBarrierSpider::getAimPoint() { return aimPoint; }
+void CBarrierSpider::setAimPoint(engine::Vec2 point) { aimPoint = point; }
+float CBarrierSpider::getAngle() { return angle; }
+void CBarrierSpider::setAngle(float value) { angle = value; }
+bool CBarrierSpider::getIsBeiZhuang() { return isBeiZhuang; }
+void CBarrierSpider::setIsBeiZhuang(bool value) { isBeiZhuang = value; }
+bool CBarrierSpider::getIsYun() { return isYun; }
+void CBarrierSpider::setIsYun(bool value) { isYun = value; }
