@@ -218,20 +218,7 @@ void CBarrierSaWangSpider::__catchFeedSucess(float dt)
     engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt);
     setPosition(getPosition() + step);
     if (netArmature) netArmature->setPosition(netArmature->getPosition() + step);
-    CHero* prey = eatedBarrier;
-    prey->setPosition(prey->getPosition() + step);
-    if (!prey->isOutScreen()) return;
-    IRunWorld* layer = gameLayer();
-    if (layer && prey == layer->getHeroMain()) {
-        static_cast<CHeroMain*>(prey)->catched("", 3);
-        countTaskEvent(ETASK_NET_SPIDER, 1);
-    } else {
-        engine::RefPtr<CHero> keep(prey);
-        if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
-        prey->removeSelf();
-    }
-    if (eatedBarrier) eatedBarrier->setEnemy(nullptr);
-    eatedBarrier = nullptr;
+    if (!__dragPrey(step, 3, ETASK_NET_SPIDER)) return;
     takeOffMap(netArmature.get());
     netArmature.reset();
     removeSelf();

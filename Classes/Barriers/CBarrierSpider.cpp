@@ -2,6 +2,7 @@
 #include "Classes/Barriers/CBarrierSpider.h"
 
 #include "Classes/Audio/MusicManager.h"
+#include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/World/IRunWorld.h"
 
@@ -36,6 +37,25 @@ void CBarrierSpider::__dealWithDistance()
     CHeroMain* hero = IRunWorld::currentHero();
     if (!hero) return;
     if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
+}
+
+bool CBarrierSpider::__dragPrey(engine::Vec2 step, int catchReason, ETaskEvent event)
+{
+    CHero* prey = eatedBarrier;
+    prey->setPosition(prey->getPosition() + step);
+    if (!prey->isOutScreen()) return false;
+    IRunWorld* layer = IRunWorld::current();
+    if (layer && prey == layer->getHeroMain()) {
+        static_cast<CHeroMain*>(prey)->catched("", catchReason);
+        countTaskEvent(event, 1);
+    } else {
+        engine::RefPtr<CHero> keep(prey);
+        if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
+        prey->removeSelf();
+    }
+    if (eatedBarrier) eatedBarrier->setEnemy(nullptr);
+    eatedBarrier = nullptr;
+    return true;
 }
 
 void CBarrierSpider::updateStatusToDizinessOnce(float)

@@ -44,6 +44,9 @@ protected:
     /// The rammed part of an update step: slides while rammed (not while stunned), else checks for a new ram.
     /// True when the spider is rammed and the rest of the step does not run.
     bool __rammedStep(float dt);
+    /// Moves the held prey by `step`. Once it is off the screen the player's fly is caught for `catchReason`
+    /// (counted as `event`) or a companion leaves the level, and the spider lets go: true then.
+    bool __dragPrey(engine::Vec2 step, int catchReason, ETaskEvent event);
     /// Whether the player's fly is strong enough to ram the spider.
     virtual bool __canRam(CHeroMain* hero) = 0;
 

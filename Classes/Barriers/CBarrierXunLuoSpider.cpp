@@ -147,20 +147,7 @@ void CBarrierXunLuoSpider::__catchFeedSucess(float dt)
     engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt);
     setRotation(chargeRotation(angle));
     setPosition(getPosition() + step);
-    CHero* prey = eatedBarrier;
-    prey->setPosition(prey->getPosition() + step);
-    if (!prey->isOutScreen()) return;
-    IRunWorld* layer = gameLayer();
-    if (layer && prey == layer->getHeroMain()) {
-        static_cast<CHeroMain*>(prey)->catched("", 2);
-        countTaskEvent(ETASK_PATROL_SPIDER, 1);
-    } else {
-        engine::RefPtr<CHero> keep(prey);
-        if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
-        prey->removeSelf();
-    }
-    if (eatedBarrier) eatedBarrier->setEnemy(nullptr);
-    eatedBarrier = nullptr;
+    if (!__dragPrey(step, 2, ETASK_PATROL_SPIDER)) return;
     removeSelf();
 }
 
