@@ -263,15 +263,7 @@ void CBarrierFood::__EatFood(float)
             bonus = a;
         }
         if (remaining <= 0) {
-            if (IRunWorld* h = hud()) {
-                h->playBonus(2 * total);
-                h->showScore(static_cast<unsigned>(2 * total));
-            }
-            hero->changeActionByStatus(savedStatus);
-            hero->showLittleFace("face_xwhou.png");
-            hero->SetVisible(false);
-            hero->SetUpEatProgressVisable(false);
-            __hideCountdown();
+            __finishMeal(hero);
             __releaseCompanions();
             hero->setEatFootAllForExtraAdd(hero->getEatFootAllForExtraAdd() + bonus);
             bonus = 0;
@@ -299,18 +291,21 @@ void CBarrierFood::__NPCEatFood(float)
     if (remaining > 0) return;
     __releaseCompanions();
     CHeroMain* hero = mainFly();
-    if (hero && hero->getStatus() == STATUS_EAT) {
-        if (IRunWorld* h = hud()) {
-            h->playBonus(2 * total);
-            h->showScore(static_cast<unsigned>(2 * total));
-        }
-        hero->changeActionByStatus(savedStatus);
-        hero->showLittleFace("face_xwhou.png");
-        hero->SetVisible(false);
-        hero->SetUpEatProgressVisable(false);
-        __hideCountdown();
-    }
+    if (hero && hero->getStatus() == STATUS_EAT) __finishMeal(hero);
     removeSelf();
+}
+
+void CBarrierFood::__finishMeal(CHeroMain* hero)
+{
+    if (IRunWorld* h = hud()) {
+        h->playBonus(2 * total);
+        h->showScore(static_cast<unsigned>(2 * total));
+    }
+    hero->changeActionByStatus(savedStatus);
+    hero->showLittleFace("face_xwhou.png");
+    hero->SetVisible(false);
+    hero->SetUpEatProgressVisable(false);
+    __hideCountdown();
 }
 
 float CBarrierFood::getSpeed() { return speedOwn; }
