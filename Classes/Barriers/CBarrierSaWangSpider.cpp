@@ -20,13 +20,6 @@ namespace {
 
 IRunWorld* gameLayer() { return IRunWorld::current(); }
 
-// A companion a hazard may take: alive, free and running its own update.
-bool isTakeable(CHeroAround* hero)
-{
-    return hero && hero->getParent() && hero->getStatus() != STATUS_DIE && hero->getStatus() != STATUS_CATCHED &&
-           hero->getIsCanCalUpdateSelf();
-}
-
 float facing(float angle) { return 360 - angle * 57.29578f + 90; }
 
 void takeOffMap(engine::Node* node)
@@ -97,25 +90,9 @@ void CBarrierSaWangSpider::__closeNet()
 
 void CBarrierSaWangSpider::__SportToEat()
 {
-    if (!isOperate) return;
-    IRunWorld* layer = gameLayer();
-    if (!layer) return;
-    CHero* target = nullptr;
-    CHeroMain* hero = layer->getHeroMain();
-    if (hero && hero->IsNotCatch() && isPointInCircleScope(hero->getPosition())) {
-        target = hero;
-    } else {
-        for (auto& companion : layer->getHeroAroundInScreen()) {
-            if (isTakeable(companion.get()) && isPointInCircleScope(companion->getPosition())) {
-                target = companion.get();
-                break;
-            }
-        }
-    }
+    CHero* target = __senseTarget();
     if (!target) return;
-    aimPoint = target->getPosition();
-    isOperate = false;
-    angle = std::atan2(getPositionY() - aimPoint.y, getPositionX() - aimPoint.x);
+    __aimAt(target);
     setRotation(facing(angle));
     getAnimation()->playByIndex(1);
 }
@@ -181,16 +158,7 @@ void CBarrierSaWangSpider::__castNet()
     CHeroMain* hero = layer->getHeroMain();
     if (hero && hero->IsNotCatch() && area.containsPoint(hero->getPosition())) {
         hero->setEffect("music/beiwang.ogg", false);
-        CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
-        if (flags.isShouHu || flags.isShouHuTimely) {
-            flags.isShouHu = false;
-            hero->setPropHeroMain(flags);
-            hero->relive(0);
-            isOperate = true;
-            isDying = true;
-            dieWithShouHu();
-            return;
-        }
+        if (__guardianSaves(hero)) return;
         eatedBarrier = hero;
         hero->setEnemy(this);
         hero->setPosition(net->getPosition());

@@ -6,6 +6,8 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/World/IRunWorld.h"
 
+#include <cmath>
+
 bool CBarrierSpider::__rammedStep(float dt)
 {
     if (isBeiZhuang) {
@@ -37,6 +39,38 @@ void CBarrierSpider::__dealWithDistance()
     CHeroMain* hero = IRunWorld::currentHero();
     if (!hero) return;
     if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
+}
+
+CHero* CBarrierSpider::__senseTarget()
+{
+    if (!isOperate) return nullptr;
+    IRunWorld* layer = IRunWorld::current();
+    if (!layer) return nullptr;
+    CHeroMain* hero = layer->getHeroMain();
+    if (hero && hero->IsNotCatch() && isPointInCircleScope(hero->getPosition())) return hero;
+    for (auto& companion : layer->getHeroAroundInScreen())
+        if (isTakeable(companion.get()) && isPointInCircleScope(companion->getPosition())) return companion.get();
+    return nullptr;
+}
+
+void CBarrierSpider::__aimAt(CHero* target)
+{
+    aimPoint = target->getPosition();
+    isOperate = false;
+    angle = std::atan2(getPositionY() - aimPoint.y, getPositionX() - aimPoint.x);
+}
+
+bool CBarrierSpider::__guardianSaves(CHeroMain* hero)
+{
+    CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
+    if (!flags.isShouHu && !flags.isShouHuTimely) return false;
+    flags.isShouHu = false;
+    hero->setPropHeroMain(flags);
+    hero->relive(0);
+    isOperate = true;
+    isDying = true;
+    dieWithShouHu();
+    return true;
 }
 
 bool CBarrierSpider::__dragPrey(engine::Vec2 step, int catchReason, ETaskEvent event)

@@ -44,6 +44,13 @@ protected:
     /// The rammed part of an update step: slides while rammed (not while stunned), else checks for a new ram.
     /// True when the spider is rammed and the rest of the step does not run.
     bool __rammedStep(float dt);
+    /// While patrolling: the player's fly when it can be caught and is inside the reaction range, else the
+    /// first takeable companion inside it; null when none (or no level).
+    CHero* __senseTarget();
+    /// Stops patrolling and heads for where `target` is now.
+    void __aimAt(CHero* target);
+    /// A grabbed player's fly with a guardian uses it up and lives on, and the spider fades away: true then.
+    bool __guardianSaves(CHeroMain* hero);
     /// Moves the held prey by `step`. Once it is off the screen the player's fly is caught for `catchReason`
     /// (counted as `event`) or a companion leaves the level, and the spider lets go: true then.
     bool __dragPrey(engine::Vec2 step, int catchReason, ETaskEvent event);

@@ -17,13 +17,6 @@ namespace {
 
 IRunWorld* gameLayer() { return IRunWorld::current(); }
 
-// A companion a hazard may take: alive, free and running its own update.
-bool isTakeable(CHeroAround* hero)
-{
-    return hero && hero->getParent() && hero->getStatus() != STATUS_DIE && hero->getStatus() != STATUS_CATCHED &&
-           hero->getIsCanCalUpdateSelf();
-}
-
 float chargeRotation(float angle) { return 360 - angle * 57.29578f + 90; }
 
 } // namespace
@@ -64,27 +57,11 @@ void CBarrierXunLuoSpider::updateSelf(float dt)
 
 void CBarrierXunLuoSpider::__SportToEat()
 {
-    if (!isOperate) return;
-    IRunWorld* layer = gameLayer();
-    if (!layer) return;
-    CHero* target = nullptr;
-    CHeroMain* hero = layer->getHeroMain();
-    if (hero && hero->IsNotCatch() && isPointInCircleScope(hero->getPosition())) {
-        target = hero;
-    } else {
-        for (auto& companion : layer->getHeroAroundInScreen()) {
-            if (isTakeable(companion.get()) && isPointInCircleScope(companion->getPosition())) {
-                target = companion.get();
-                break;
-            }
-        }
-    }
+    CHero* target = __senseTarget();
     if (!target) return;
     MusicManager::stopEffect(musicID);
     musicID = MusicManager::playEffect("music/xunluogongji.ogg");
-    aimPoint = target->getPosition();
-    isOperate = false;
-    angle = std::atan2(getPositionY() - aimPoint.y, getPositionX() - aimPoint.x);
+    __aimAt(target);
     setZOrder(upOrder);
 }
 
@@ -100,16 +77,7 @@ void CBarrierXunLuoSpider::__chasePrey(float dt)
     if (getPosition().distance(aimPoint) <= boundingBox().size.height / 2 * getScale()) {
         CHeroMain* hero = layer->getHeroMain();
         if (hero && hero->IsNotCatch() && isContanitRect(hero->getAtlasRect())) {
-            CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
-            if (flags.isShouHu || flags.isShouHuTimely) {
-                flags.isShouHu = false;
-                hero->setPropHeroMain(flags);
-                hero->relive(0);
-                isOperate = true;
-                isDying = true;
-                dieWithShouHu();
-                return;
-            }
+            if (__guardianSaves(hero)) return;
             eatedBarrier = hero;
             // Linked both ways so whichever leaves first tells the other.
             hero->setEnemy(this);

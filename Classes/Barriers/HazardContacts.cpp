@@ -11,6 +11,12 @@
 
 #include <cmath>
 
+bool isTakeable(CHeroAround* hero)
+{
+    return hero && hero->getParent() && hero->getStatus() != STATUS_DIE && hero->getStatus() != STATUS_CATCHED &&
+           hero->getIsCanCalUpdateSelf();
+}
+
 CHero* impactPrey(IRunWorld* layer, const engine::Rect& hitRect)
 {
     if (!layer) return nullptr;

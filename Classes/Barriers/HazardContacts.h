@@ -8,7 +8,11 @@
 class CBarrier;
 class IRunWorld;
 class CHero;
+class CHeroAround;
 class CHeroMain;
+
+/// A companion a hazard may take: alive, free and running its own update.
+bool isTakeable(CHeroAround* hero);
 
 /// The fly a falling hazard's impact catches: the player's fly when it can be caught and touches
 /// `hitRect`, else the first companion on the map, neither dying nor caught, standing inside it; null when none.
