@@ -37,6 +37,8 @@ public:
     /// A retained list of companions.
     using HeroAroundList = std::vector<engine::RefPtr<CHeroAround>>;
 
+    virtual ~IRunWorld() = default;
+
     /// The level being played, or null between levels.
     static IRunWorld* current();
     /// Makes `world` (not owned) the level being played; null when it ends.
@@ -81,7 +83,4 @@ public:
     virtual void playBonus(int bonus) = 0;
     /// The game scene: the run ends for `reason` (the scene's over reasons).
     virtual void endRun(int reason) = 0;
-
-protected:
-    ~IRunWorld() = default;
 };

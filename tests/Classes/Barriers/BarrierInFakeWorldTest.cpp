@@ -2,8 +2,7 @@
 #include "tests/Classes/Barriers/RunWorldFake.h"
 
 #include "Classes/Barriers/CBarrierWater.h"
-#include "Classes/Data/CDataTools.h"
-#include "Classes/Data/CPropertyItem.h"
+#include "tests/Classes/Barriers/TaskSlot.h"
 #include "Classes/Data/RunMode.h"
 #include "Classes/Data/TaskCounter.h"
 #include "Classes/Data/UtilTools.h"
@@ -72,18 +71,8 @@ struct BarrierInFakeWorld : ::testing::Test {
         return b;
     }
 
-    static void trackTask(ETaskEvent event)
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        item->resetTask()->firstFlag = event;
-        CDataTools::SaveTask(item);
-    }
-    static int taskCount()
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        CDataTools::GetTaskData(item);
-        return item->m_uProperty.pTask->firstJewel;
-    }
+    static void trackTask(ETaskEvent event) { tasktest::trackInFirstSlot(event); }
+    static int taskCount() { return tasktest::firstSlotCount(); }
 };
 
 TEST_F(BarrierInFakeWorld, AQuarterScreenBehindItLeavesTheWorldAndLetsGoOfItsFly)
