@@ -3,7 +3,7 @@
 
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
-#include "Classes/Menus/CWidgetHelper.h"
+#include "Classes/View/CWidgetHelper.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
 #include "engine/base/Log.h"

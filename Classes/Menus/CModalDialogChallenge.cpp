@@ -3,7 +3,7 @@
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/CWidgetHelper.h"
+#include "Classes/View/CWidgetHelper.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
 #include "engine/actions/Actions.h"

@@ -4,7 +4,7 @@
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/CWidgetHelper.h"
+#include "Classes/View/CWidgetHelper.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"

@@ -1,7 +1,7 @@
 // The small dialogs: settings, warning, pause, quit and help.
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/CWidgetHelper.h"
+#include "Classes/View/CWidgetHelper.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CUILayer.h"
