@@ -1,11 +1,11 @@
 // The barrier base: its ranges, collision rectangle, update timer and off-screen removal.
 #include "Classes/Barriers/CBarrier.h"
 
-#include "Classes/Flies/CHero.h"
 #include "Classes/Audio/MusicManager.h"
-#include "Classes/World/IRunWorld.h"
 #include "Classes/Data/RunMode.h"
+#include "Classes/Flies/CHero.h"
 #include "Classes/View/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/actions/Actions.h"
 
 CBarrier::CBarrier()

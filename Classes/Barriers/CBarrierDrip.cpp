@@ -1,12 +1,12 @@
 // A drip falling through turned levels: the impact's hit, the stamina it takes and the stun it leaves.
 #include "Classes/Barriers/CBarrierDrip.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/HazardContacts.h"
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Audio/MusicManager.h"
 #include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/RefPtr.h"
 

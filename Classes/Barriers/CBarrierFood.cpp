@@ -1,10 +1,10 @@
 // Food: the countdown, the player's and the companions' bites, the stages, the bonus and the dash swallow.
 #include "Classes/Barriers/CBarrierFood.h"
 
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // A frog sitting in the level that shoots its tongue at flies: noticing, the tongue, swallowing, resting and the guardian.
 #include "Classes/Barriers/CBarrierFrog.h"
 
+#include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Data/TaskCounter.h"
-#include "Classes/Audio/MusicManager.h"
 #include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
 #include "engine/base/Log.h"
 #include "engine/tilemap/TMXTiledMap.h"
 

@@ -1,11 +1,11 @@
 // A spider web hanging in place: the one catch, the companion hold and the guardian tearing through.
 #include "Classes/Barriers/CBarrierNetwork.h"
 
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Data/TaskCounter.h"
 #include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // A rosin ball falling through turned levels: the impact's hit, the glued fly and its loss.
 #include "Classes/Barriers/CBarrierRosin.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/HazardContacts.h"
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Audio/MusicManager.h"
 #include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
 
 CBarrierRosin* CBarrierRosin::create(const char* animationName)
 {

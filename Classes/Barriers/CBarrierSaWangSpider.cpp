@@ -1,14 +1,14 @@
 // A spider that casts threads and nets at flies: patrol, spitting, the net, the drag, rams and the guardian rescue.
 #include "Classes/Barriers/CBarrierSaWangSpider.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/HazardContacts.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Data/TaskCounter.h"
-#include "Classes/Audio/MusicManager.h"
 #include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/tilemap/TMXTiledMap.h"

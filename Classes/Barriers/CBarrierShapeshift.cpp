@@ -1,9 +1,9 @@
 // A prop bubble holding a foodie certificate or a sweet magnet: the draw and set-up.
 #include "Classes/Barriers/CBarrierShapeshift.h"
 
+#include "Classes/Data/RunMode.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Data/RunMode.h"
 #include "Classes/World/IRunWorld.h"
 
 const char* CBarrierShapeshift::choosePowerUp(long r)

@@ -1,9 +1,9 @@
 // A power bubble holding a transformation, invisibility, a guardian puppet or a dash: the draw and set-up.
 #include "Classes/Barriers/CBarrierStealth.h"
 
+#include "Classes/Data/RunMode.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Data/RunMode.h"
 #include "Classes/World/IRunWorld.h"
 
 const char* CBarrierStealth::choosePowerUp(long r)

@@ -1,12 +1,12 @@
 // An exhaust jet blowing from a vent at an angle: the kill test and the loop with its sound.
 #include "Classes/Barriers/CBarrierSteam.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/HazardContacts.h"
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Audio/MusicManager.h"
 #include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
 
 namespace {
 const char* const kLoop = "penqi";

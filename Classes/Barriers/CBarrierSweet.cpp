@@ -1,9 +1,9 @@
 // A sweet lying in the level: pick-up, the sweet meter and its dash, and the magnet's pull.
 #include "Classes/Barriers/CBarrierSweet.h"
 
+#include "Classes/Data/RunMode.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Data/RunMode.h"
 #include "Classes/View/VisibleRect.h"
 
 #include <cmath>

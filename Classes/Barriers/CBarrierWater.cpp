@@ -1,12 +1,12 @@
 // A piece of a sewage stream falling from a pipe: the kill test and the loop with its sound.
 #include "Classes/Barriers/CBarrierWater.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/HazardContacts.h"
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Audio/MusicManager.h"
 #include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
 
 namespace {
 const char* const kLoop = "Animation1";

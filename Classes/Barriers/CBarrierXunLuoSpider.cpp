@@ -1,13 +1,13 @@
 // A spider that patrols its range and charges flies: patrol, sensing, charge, carry, rams and the guardian rescue.
 #include "Classes/Barriers/CBarrierXunLuoSpider.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/HazardContacts.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Data/TaskCounter.h"
-#include "Classes/Audio/MusicManager.h"
 #include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
 #include "engine/base/RefPtr.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 
 #include "Classes/Barriers/CBarrier.h"
 
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
 #include "engine/platform/Random.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 // The fly base: status changes, screen geometry and the one sound a fly plays.
 #include "Classes/Flies/CHero.h"
 
-#include "Classes/World/IRunWorld.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/RunMode.h"
 #include "Classes/View/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/input/Touch.h"
 
 #include <cmath>

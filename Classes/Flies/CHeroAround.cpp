@@ -1,13 +1,13 @@
 // The companion fly: entrance, wandering, diving for food, collisions with the player's fly and leaving the level.
 #include "Classes/Flies/CHeroAround.h"
 
-#include "Classes/Flies/CHeroMain.h"
-#include "Classes/Data/TaskCounter.h"
 #include "Classes/Audio/MusicManager.h"
-#include "Classes/World/IRunWorld.h"
 #include "Classes/Data/RunMode.h"
-#include "Classes/View/VisibleRect.h"
+#include "Classes/Data/TaskCounter.h"
+#include "Classes/Flies/CHeroMain.h"
 #include "Classes/View/CLittleFace.h"
+#include "Classes/View/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/platform/Random.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // The player's fly: touch steering, per-frame movement, stamina and its reactions to food and hazards.
 #include "Classes/Flies/CHeroMain.h"
 
-#include "Classes/Data/UtilTools.h"
-#include "Classes/World/IRunWorld.h"
-#include "Classes/Data/RunMode.h"
-#include "Classes/View/VisibleRect.h"
-#include "Classes/View/CLittleFace.h"
 #include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/UtilTools.h"
+#include "Classes/View/CLittleFace.h"
+#include "Classes/View/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"

@@ -1,11 +1,11 @@
 // The player's fly's timed power-ups, start-of-level dash, special-speed levels and revive.
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/World/IRunWorld.h"
-#include "Classes/Data/TaskCounter.h"
-#include "Classes/Data/RunMode.h"
 #include "Classes/View/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/actions/Actions.h"
 #include "engine/armature/ArmatureDataManager.h"
 

@@ -1,13 +1,13 @@
 // The run loop: start, scrolling, spawning, pipes, floating scores and the end of the level.
 #include "Classes/Run/CGameLayer.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/CBarrier.h"
 #include "Classes/Barriers/CBarrierDrip.h"
 #include "Classes/Barriers/CBarrierRosin.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/CUILayer.h"

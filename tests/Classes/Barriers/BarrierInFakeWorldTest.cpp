@@ -2,7 +2,6 @@
 #include "tests/Classes/Barriers/RunWorldFake.h"
 
 #include "Classes/Barriers/CBarrierWater.h"
-#include "tests/Classes/Barriers/TaskSlot.h"
 #include "Classes/Data/RunMode.h"
 #include "Classes/Data/TaskCounter.h"
 #include "Classes/Data/UtilTools.h"
@@ -14,6 +13,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
+#include "tests/Classes/Barriers/TaskSlot.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@ inline std::string hazardTestData()
 #define GAME_TEST_DATA hazardTestData()
 #include "tests/Classes/Flies/FlyWorld.h"
 
-#include "tests/Classes/Barriers/TaskSlot.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/View/VisibleRect.h"
 #include "engine/audio/AudioEngine.h"
+#include "tests/Classes/Barriers/TaskSlot.h"
 
 #include <cmath>
 

@@ -14,8 +14,8 @@ inline std::string hazardsTestData()
 #include "Classes/Barriers/CBarrierRosin.h"
 #include "Classes/Barriers/CBarrierSteam.h"
 #include "Classes/Barriers/CBarrierWater.h"
-#include "tests/Classes/Barriers/TaskSlot.h"
 #include "Classes/Flies/CHeroAround.h"
+#include "tests/Classes/Barriers/TaskSlot.h"
 
 #include <cmath>
 #include <fstream>

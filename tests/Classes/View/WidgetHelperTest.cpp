@@ -1,6 +1,6 @@
 // Widget lookup by name and type, click handlers, and one-direction lists.
-#include "Classes/View/CWidgetHelper.h"
 #include "Classes/Menus/MyScrollView.h"
+#include "Classes/View/CWidgetHelper.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
