@@ -50,7 +50,7 @@ struct BarrierInFakeWorld : ::testing::Test {
     void TearDown() override
     {
         IRunWorld::setCurrent(nullptr);
-        world.barriers.clear();
+        world.getBarriersInScreen().clear();
         engine::Director::getInstance()->replaceScene(engine::Scene::create());
         harness.step(2);
         hero.reset();
@@ -67,7 +67,7 @@ struct BarrierInFakeWorld : ::testing::Test {
         EXPECT_NE(b, nullptr);
         b->setPosition(p);
         map->addChild(b, 10000);
-        world.barriers.emplace_back(b);
+        world.getBarriersInScreen().emplace_back(b);
         return b;
     }
 
@@ -87,8 +87,8 @@ TEST_F(BarrierInFakeWorld, AQuarterScreenBehindItLeavesTheWorldAndLetsGoOfItsFly
     harness.step(1);
     EXPECT_EQ(stays->getParent(), map);
     EXPECT_EQ(goes->getParent(), nullptr);
-    ASSERT_EQ(world.barriers.size(), 1u);
-    EXPECT_EQ(world.barriers[0].get(), stays);
+    ASSERT_EQ(world.getBarriersInScreen().size(), 1u);
+    EXPECT_EQ(world.getBarriersInScreen()[0].get(), stays);
     EXPECT_EQ(hero->getEnemy(), nullptr) << "the fly no longer points at a barrier that left";
 }
 
