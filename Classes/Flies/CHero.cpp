@@ -10,14 +10,20 @@
 #include <cmath>
 #include <cstring>
 
+bool CHero::initNew(CHero* fresh, const char* animationName)
+{
+    if (!animationName || !fresh->initWithName(animationName)) {
+        delete fresh;
+        return false;
+    }
+    fresh->autorelease();
+    return true;
+}
+
 CHero* CHero::create(const char* animationName)
 {
     CHero* hero = new CHero();
-    if (!animationName || !hero->initWithName(animationName)) {
-        delete hero;
-        return nullptr;
-    }
-    hero->autorelease();
+    if (!initNew(hero, animationName)) return nullptr;
     hero->_initParams();
     return hero;
 }

@@ -99,6 +99,9 @@ public:
 
 protected:
     CHero() = default;
+    /// Shows `animationName` on a fly just made with new and autoreleases it; deletes it and returns false
+    /// for a missing name or an unknown armature, so a kind's create() returns null.
+    static bool initNew(CHero* fresh, const char* animationName);
     /// Whether the movement playing is `movement`.
     bool isPlaying(const char* movement) const;
     /// Plays `movement`; an unknown name leaves the animation as it is.

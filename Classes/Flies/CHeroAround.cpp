@@ -35,11 +35,7 @@ float companionSize(const CHeroAround* hero) { return std::round(hero->getScaleX
 CHeroAround* CHeroAround::create(const char* animationName)
 {
     CHeroAround* hero = new CHeroAround();
-    if (!animationName || !hero->initWithName(animationName)) {
-        delete hero;
-        return nullptr;
-    }
-    hero->autorelease();
+    if (!initNew(hero, animationName)) return nullptr;
     hero->_initParams();
     return hero;
 }

@@ -48,11 +48,7 @@ bool CHeroMain::isBianShenNames() { return std::strcmp(sm_actionNames[ACTION_FLY
 CHeroMain* CHeroMain::create(const char* animationName)
 {
     CHeroMain* hero = new CHeroMain();
-    if (!animationName || !hero->initWithName(animationName)) {
-        delete hero;
-        return nullptr;
-    }
-    hero->autorelease();
+    if (!initNew(hero, animationName)) return nullptr;
     hero->_initParams();
     return hero;
 }
