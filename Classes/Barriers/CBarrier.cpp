@@ -107,7 +107,7 @@ void CBarrier::removeSelf()
         musicID = -1;
     }
     removeFromParentAndCleanup(true);
-    if (IRunWorld* layer = IRunWorld::current()) layer->removeBarrierInScreen(this);
+    if (IRunWorld* world = IRunWorld::current()) world->removeBarrierInScreen(this);
     autorelease();
 }
 

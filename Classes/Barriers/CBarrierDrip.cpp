@@ -34,10 +34,10 @@ void CBarrierDrip::updateSelf(float)
 void CBarrierDrip::SportToEat()
 {
     if (!isOperate || eatedBarrier || getAnimation()->getCurrentMovementID() != "Animation2") return;
-    IRunWorld* layer = IRunWorld::current();
-    if (!layer) return;
-    CHeroMain* main = layer->getHeroMain();
-    CHero* prey = impactPrey(layer, getAtlasRect());
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    CHeroMain* main = world->getHeroMain();
+    CHero* prey = impactPrey(world, getAtlasRect());
     if (!prey) return;
     isOperate = false;
     setVisible(false);

@@ -21,9 +21,9 @@ IRunWorld* hud() { return IRunWorld::current(); }
 
 void hideTutorialHint(bool hide)
 {
-    IRunWorld* layer = IRunWorld::current();
-    if (!layer) return;
-    layer->showFoodHint(!hide);
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    world->showFoodHint(!hide);
 }
 
 } // namespace
@@ -125,9 +125,9 @@ void CBarrierFood::__hideCountdown()
 
 void CBarrierFood::__releaseCompanions()
 {
-    IRunWorld* layer = IRunWorld::current();
-    if (!layer) return;
-    IRunWorld::HeroAroundList companions = layer->getHeroAroundInScreen();
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    IRunWorld::HeroAroundList companions = world->getHeroAroundInScreen();
     for (auto& companion : companions) {
         companion->fly("cy1cmfly");
         companion->setMyFoot(nullptr);
@@ -136,9 +136,9 @@ void CBarrierFood::__releaseCompanions()
 
 void CBarrierFood::updateEat(float)
 {
-    IRunWorld* layer = IRunWorld::current();
-    if (!layer) return;
-    IRunWorld::HeroAroundList companions = layer->getHeroAroundInScreen();
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    IRunWorld::HeroAroundList companions = world->getHeroAroundInScreen();
     for (auto& companion : companions) {
         engine::Size reach = companion->boundingBox().size;
         reach.width *= 0.3f;
@@ -164,8 +164,8 @@ void CBarrierFood::__swallow(CHero* fly)
         h->playBonus(2 * total);
         h->showScore(static_cast<unsigned>(2 * total));
     }
-    if (IRunWorld* layer = IRunWorld::current())
-        layer->addScoreForAward(std::to_string(5 * total).c_str(), getPosition());
+    if (IRunWorld* world = IRunWorld::current())
+        world->addScoreForAward(std::to_string(5 * total).c_str(), getPosition());
     hero->showLittleFace("face_xwhou.png");
     hero->SetVisible(false);
     hero->SetUpEatProgressVisable(false);

@@ -12,12 +12,6 @@
 
 #include <cmath>
 
-namespace {
-
-IRunWorld* gameLayer() { return IRunWorld::current(); }
-
-} // namespace
-
 CBarrierFrog::CBarrierFrog()
 {
     circleScope.radius = runMode().direction == -1 ? 245 : 350;
@@ -70,10 +64,10 @@ void CBarrierFrog::updateSelf(float)
 
 bool CBarrierFrog::__qualifies(CHero* fly)
 {
-    IRunWorld* layer = gameLayer();
-    if (!layer || !fly || !fly->getParent() || !isPointInCircleScope(fly->getPosition())) return false;
-    if (fly == layer->getHeroMain()) {
-        CHeroMain* hero = layer->getHeroMain();
+    IRunWorld* world = IRunWorld::current();
+    if (!world || !fly || !fly->getParent() || !isPointInCircleScope(fly->getPosition())) return false;
+    if (fly == world->getHeroMain()) {
+        CHeroMain* hero = world->getHeroMain();
         // 120 means the player has let go of the fly.
         return hero->getIntervalSpeed() != 120 && hero->IsNotCatch();
     }
@@ -84,10 +78,10 @@ bool CBarrierFrog::__qualifies(CHero* fly)
 
 CHero* CBarrierFrog::__findPrey()
 {
-    IRunWorld* layer = gameLayer();
-    if (!layer) return nullptr;
-    if (__qualifies(layer->getHeroMain())) return layer->getHeroMain();
-    for (auto& companion : layer->getHeroAroundInScreen())
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return nullptr;
+    if (__qualifies(world->getHeroMain())) return world->getHeroMain();
+    for (auto& companion : world->getHeroAroundInScreen())
         if (__qualifies(companion.get())) return companion.get();
     return nullptr;
 }
@@ -105,8 +99,8 @@ void CBarrierFrog::__chasePrey()
     if (isOperate || eatedBarrier || !isVisible() || !getAnimation()->isComplete()) return;
     // Resting after a meal looks the same as waiting with the mouth open; only the open mouth shoots.
     if (getAnimation()->getCurrentMovementID() != "zhangzui") return;
-    IRunWorld* layer = gameLayer();
-    engine::Node* map = layer ? layer->getTmxMap() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    engine::Node* map = world ? world->getTmxMap() : nullptr;
     CHero* prey = __findPrey();
     if (!map || !prey) return;
     engine::Sprite* tongue = engine::Sprite::create("roles/qingwa/shetou.png");
@@ -114,7 +108,7 @@ void CBarrierFrog::__chasePrey()
         engine::log("CBarrierFrog: cannot load roles/qingwa/shetou.png");
         tongue = nullptr;
     }
-    if (prey == layer->getHeroMain()) {
+    if (prey == world->getHeroMain()) {
         MusicManager::stopEffect(musicID);
         musicID = MusicManager::playEffect("music/froggongji.ogg");
         eatedBarrier = prey;
@@ -139,17 +133,17 @@ void CBarrierFrog::__chasePrey()
 
 void CBarrierFrog::countDown(float)
 {
-    IRunWorld* layer = gameLayer();
+    IRunWorld* world = IRunWorld::current();
     CHero* prey = eatedBarrier;
     if (!prey) {
         __removeTongue();
         return;
     }
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    CHeroMain* hero = world ? world->getHeroMain() : nullptr;
     if (prey != hero) {
         __removeTongue();
         engine::RefPtr<CHero> keep(prey);
-        if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
+        if (world) world->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
         prey->removeSelf();
         eatedBarrier = nullptr;
         getAnimation()->playByIndex(0);

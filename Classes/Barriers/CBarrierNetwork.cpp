@@ -7,12 +7,6 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/World/IRunWorld.h"
 
-namespace {
-
-IRunWorld* gameLayer() { return IRunWorld::current(); }
-
-} // namespace
-
 CBarrierNetwork* CBarrierNetwork::create(const char* animationName)
 {
     CBarrierNetwork* barrier = new CBarrierNetwork();
@@ -39,11 +33,11 @@ void CBarrierNetwork::updateSelf(float dt)
 void CBarrierNetwork::__SportToEat()
 {
     if (!isOperate) return;
-    IRunWorld* layer = gameLayer();
-    if (!layer) return;
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
     engine::Rect area = boundingBox();
     engine::Vec2 hold(getPositionX() - 20, getPositionY() - 10);
-    CHeroMain* hero = layer->getHeroMain();
+    CHeroMain* hero = world->getHeroMain();
     if (hero && hero->IsNotCatch() && area.containsPoint(hero->getPosition())) {
         hero->setEffect("music/beiwang.ogg", false);
         CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
@@ -65,7 +59,7 @@ void CBarrierNetwork::__SportToEat()
         }
         return;
     }
-    for (auto& companion : layer->getHeroAroundInScreen()) {
+    for (auto& companion : world->getHeroAroundInScreen()) {
         CHeroAround* fly = companion.get();
         if (!fly->getParent() || fly->getStatus() == STATUS_DIE || fly->getStatus() == STATUS_CATCHED ||
             !fly->getIsCanCalUpdateSelf() || !area.containsPoint(fly->getPosition()))
@@ -83,8 +77,8 @@ void CBarrierNetwork::__SportToEat()
 
 void CBarrierNetwork::addOver(float)
 {
-    IRunWorld* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    CHeroMain* hero = world ? world->getHeroMain() : nullptr;
     if (!hero) return;
     hero->catched("", 1);
     countTaskEvent(ETASK_WEB, 1);

@@ -30,10 +30,10 @@ void CBarrierRosin::updateSelf(float)
 void CBarrierRosin::SportToEat()
 {
     if (!isOperate || eatedBarrier || getAnimation()->getCurrentMovementID() != "Animation2") return;
-    IRunWorld* layer = IRunWorld::current();
-    if (!layer) return;
-    CHeroMain* main = layer->getHeroMain();
-    CHero* prey = impactPrey(layer, getAtlasRect());
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    CHeroMain* main = world->getHeroMain();
+    CHero* prey = impactPrey(world, getAtlasRect());
     if (!prey) return;
     isOperate = false;
     setVisible(false);

@@ -18,8 +18,6 @@
 
 namespace {
 
-IRunWorld* gameLayer() { return IRunWorld::current(); }
-
 float facing(float angle) { return 360 - angle * 57.29578f + 90; }
 
 void takeOffMap(engine::Node* node)
@@ -100,8 +98,8 @@ void CBarrierSaWangSpider::__SportToEat()
 void CBarrierSaWangSpider::__bullet(float dt)
 {
     if (threadLanded || eatedBarrier || isOperate || !getAnimation()->isComplete() || netArmature) return;
-    IRunWorld* layer = gameLayer();
-    engine::Node* map = layer ? layer->getTmxMap() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    engine::Node* map = world ? world->getTmxMap() : nullptr;
     if (!map) return;
     if (!threadSprite) {
         engine::Sprite* thread = engine::Sprite::create("roles/sawang/tuwang.png");
@@ -133,8 +131,8 @@ void CBarrierSaWangSpider::__bullet(float dt)
 void CBarrierSaWangSpider::__castNet()
 {
     if (!threadLanded || eatedBarrier || isOperate || !getAnimation()->isComplete() || netArmature) return;
-    IRunWorld* layer = gameLayer();
-    engine::Node* map = layer ? layer->getTmxMap() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    engine::Node* map = world ? world->getTmxMap() : nullptr;
     if (!map) return;
     engine::Armature* net = engine::Armature::create("sawang");
     if (!net && engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("roles/sawang/sawang.ExportJson"))
@@ -155,7 +153,7 @@ void CBarrierSaWangSpider::__castNet()
 
     // Only what is inside at the moment it opens is caught.
     engine::Rect area = net->boundingBox();
-    CHeroMain* hero = layer->getHeroMain();
+    CHeroMain* hero = world->getHeroMain();
     if (hero && hero->IsNotCatch() && area.containsPoint(hero->getPosition())) {
         hero->setEffect("music/beiwang.ogg", false);
         if (__guardianSaves(hero)) return;
@@ -168,7 +166,7 @@ void CBarrierSaWangSpider::__castNet()
         getAnimation()->playByIndex(3);
         return;
     }
-    for (auto& companion : layer->getHeroAroundInScreen()) {
+    for (auto& companion : world->getHeroAroundInScreen()) {
         if (!isTakeable(companion.get()) || !area.containsPoint(companion->getPosition())) continue;
         eatedBarrier = companion.get();
         companion->setEnemy(this);

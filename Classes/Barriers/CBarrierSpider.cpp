@@ -44,11 +44,11 @@ void CBarrierSpider::__dealWithDistance()
 CHero* CBarrierSpider::__senseTarget()
 {
     if (!isOperate) return nullptr;
-    IRunWorld* layer = IRunWorld::current();
-    if (!layer) return nullptr;
-    CHeroMain* hero = layer->getHeroMain();
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return nullptr;
+    CHeroMain* hero = world->getHeroMain();
     if (hero && hero->IsNotCatch() && isPointInCircleScope(hero->getPosition())) return hero;
-    for (auto& companion : layer->getHeroAroundInScreen())
+    for (auto& companion : world->getHeroAroundInScreen())
         if (isTakeable(companion.get()) && isPointInCircleScope(companion->getPosition())) return companion.get();
     return nullptr;
 }
@@ -78,13 +78,13 @@ bool CBarrierSpider::__dragPrey(engine::Vec2 step, int catchReason, ETaskEvent e
     CHero* prey = eatedBarrier;
     prey->setPosition(prey->getPosition() + step);
     if (!prey->isOutScreen()) return false;
-    IRunWorld* layer = IRunWorld::current();
-    if (layer && prey == layer->getHeroMain()) {
+    IRunWorld* world = IRunWorld::current();
+    if (world && prey == world->getHeroMain()) {
         static_cast<CHeroMain*>(prey)->catched("", catchReason);
         countTaskEvent(event, 1);
     } else {
         engine::RefPtr<CHero> keep(prey);
-        if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
+        if (world) world->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
         prey->removeSelf();
     }
     if (eatedBarrier) eatedBarrier->setEnemy(nullptr);

@@ -17,9 +17,9 @@ void CBarrierSpray::playLoop() { getAnimation()->play(loopMovement); }
 void CBarrierSpray::updateSelf(float)
 {
     if (!isOperate) return;
-    IRunWorld* layer = IRunWorld::current();
-    if (!layer) return;
-    killTouchingFlies(layer, getAtlasRect(), killEvent, ownDeath);
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    killTouchingFlies(world, getAtlasRect(), killEvent, ownDeath);
 }
 
 void CBarrierSpray::__onMovementCallback(engine::Armature*, engine::MovementEventType type, const std::string& movement)

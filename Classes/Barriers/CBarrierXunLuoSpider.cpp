@@ -15,8 +15,6 @@
 
 namespace {
 
-IRunWorld* gameLayer() { return IRunWorld::current(); }
-
 float chargeRotation(float angle) { return 360 - angle * 57.29578f + 90; }
 
 } // namespace
@@ -68,14 +66,14 @@ void CBarrierXunLuoSpider::__SportToEat()
 void CBarrierXunLuoSpider::__chasePrey(float dt)
 {
     if (isOperate || eatedBarrier) return;
-    IRunWorld* layer = gameLayer();
-    if (!layer) return;
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
     engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt * 3);
     setRotation(chargeRotation(angle));
     setPosition(getPosition() - step);
 
     if (getPosition().distance(aimPoint) <= boundingBox().size.height / 2 * getScale()) {
-        CHeroMain* hero = layer->getHeroMain();
+        CHeroMain* hero = world->getHeroMain();
         if (hero && hero->IsNotCatch() && isContanitRect(hero->getAtlasRect())) {
             if (__guardianSaves(hero)) return;
             eatedBarrier = hero;
@@ -87,7 +85,7 @@ void CBarrierXunLuoSpider::__chasePrey(float dt)
             getAnimation()->playByIndex(3);
             return;
         }
-        for (auto& companion : layer->getHeroAroundInScreen()) {
+        for (auto& companion : world->getHeroAroundInScreen()) {
             if (!isTakeable(companion.get()) || !isContanitRect(companion->getAtlasRect())) continue;
             eatedBarrier = companion.get();
             companion->setEnemy(this);

@@ -17,12 +17,12 @@ bool isTakeable(CHeroAround* hero)
            hero->getIsCanCalUpdateSelf();
 }
 
-CHero* impactPrey(IRunWorld* layer, const engine::Rect& hitRect)
+CHero* impactPrey(IRunWorld* world, const engine::Rect& hitRect)
 {
-    if (!layer) return nullptr;
-    CHeroMain* main = layer->getHeroMain();
+    if (!world) return nullptr;
+    CHeroMain* main = world->getHeroMain();
     if (main && main->IsNotCatch() && hitRect.intersectsRect(main->getAtlasRect())) return main;
-    for (auto& companion : layer->getHeroAroundInScreen()) {
+    for (auto& companion : world->getHeroAroundInScreen()) {
         EStatus s = companion->getStatus();
         if (companion->getParent() && s != STATUS_DIE && s != STATUS_CATCHED &&
             hitRect.containsPoint(companion->getPosition()))
@@ -31,11 +31,11 @@ CHero* impactPrey(IRunWorld* layer, const engine::Rect& hitRect)
     return nullptr;
 }
 
-void killTouchingCompanions(IRunWorld* layer, const engine::Rect& hitRect)
+void killTouchingCompanions(IRunWorld* world, const engine::Rect& hitRect)
 {
-    if (!layer) return;
+    if (!world) return;
     // A copy: a dying companion may leave the list.
-    IRunWorld::HeroAroundList companions = layer->getHeroAroundInScreen();
+    IRunWorld::HeroAroundList companions = world->getHeroAroundInScreen();
     for (auto& companion : companions) {
         EStatus s = companion->getStatus();
         if (companion->getParent() && hitRect.intersectsRect(companion->getAtlasRect()) &&
@@ -44,9 +44,9 @@ void killTouchingCompanions(IRunWorld* layer, const engine::Rect& hitRect)
     }
 }
 
-void killTouchingFlies(IRunWorld* layer, const engine::Rect& hitRect, ETaskEvent event, bool ownDeathMovement)
+void killTouchingFlies(IRunWorld* world, const engine::Rect& hitRect, ETaskEvent event, bool ownDeathMovement)
 {
-    CHeroMain* hero = layer->getHeroMain();
+    CHeroMain* hero = world->getHeroMain();
     if (hero) {
         EStatus s = hero->getStatus();
         if (s == STATUS_SUPER_HIDDEN || s == STATUS_SUPER_ALL || s == STATUS_DIE || s == STATUS_CATCHED) return;
@@ -58,7 +58,7 @@ void killTouchingFlies(IRunWorld* layer, const engine::Rect& hitRect, ETaskEvent
             countTaskEvent(event, 1);
         }
     }
-    killTouchingCompanions(layer, hitRect);
+    killTouchingCompanions(world, hitRect);
 }
 
 bool spiderRam(CHeroMain* hero, float spiderScale, const engine::Vec2& patrolStep, engine::Vec2& bumpSlide)
@@ -86,7 +86,7 @@ void SpiderPatrol::walk(CBarrier& spider, float dt)
     } else if (countdown > 0) {
         countdown -= 1;
         spider.setPosition(spider.getPosition() + step);
-        if (IRunWorld* layer = IRunWorld::current()) layer->hideGuanZi(step.x, step.y, &spider);
+        if (IRunWorld* world = IRunWorld::current()) world->hideGuanZi(step.x, step.y, &spider);
     } else {
         countdown = 50;
         chooseHeading(spider, dt);
@@ -97,8 +97,8 @@ void SpiderPatrol::chooseHeading(CBarrier& spider, float dt)
 {
     float heading = static_cast<float>(engine::Random::lrand48() * (1.0 / 2147483648.0) * 360 * 0.017453292);
     spider.setRotation(360 - heading * 57.29578f + 90 - 180);
-    IRunWorld* layer = IRunWorld::current();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    CHeroMain* hero = world ? world->getHeroMain() : nullptr;
     float drift = hero ? hero->getSpeed() : 0;
     float speed = spider.getSpeed();
     step = engine::Vec2(std::cos(heading) * speed * dt + drift * dt, std::sin(heading) * speed * dt);

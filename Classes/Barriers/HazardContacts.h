@@ -16,16 +16,16 @@ bool isTakeable(CHeroAround* hero);
 
 /// The fly a falling hazard's impact catches: the player's fly when it can be caught and touches
 /// `hitRect`, else the first companion on the map, neither dying nor caught, standing inside it; null when none.
-CHero* impactPrey(IRunWorld* layer, const engine::Rect& hitRect);
+CHero* impactPrey(IRunWorld* world, const engine::Rect& hitRect);
 
 /// Kills with "cy1cmdeath1" every companion on the map that touches `hitRect`, takes part in the run
 /// and is neither dying nor caught.
-void killTouchingCompanions(IRunWorld* layer, const engine::Rect& hitRect);
+void killTouchingCompanions(IRunWorld* world, const engine::Rect& hitRect);
 
 /// The touch kill of sewage and exhaust, with `hitRect` the hazard's rectangle: the player's fly dies when
 /// it touches it (counted as `event`), in its own death movement or else in "cy1cmdeath1"; then the
 /// companions touching it die. Nothing happens while the player's fly is untouchable or already gone.
-void killTouchingFlies(IRunWorld* layer, const engine::Rect& hitRect, ETaskEvent event, bool ownDeathMovement);
+void killTouchingFlies(IRunWorld* world, const engine::Rect& hitRect, ETaskEvent event, bool ownDeathMovement);
 
 /// A spider's ram on the player's fly: sets `bumpSlide` from the fly's last drag step and quality,
 /// stuns the fly (with its hit scores) when the step is long and the fly strong enough, and pushes it back

@@ -126,10 +126,10 @@ void CHeroAround::__drawWanderStep(float dt)
 void CHeroAround::__lookForFood()
 {
     if (myFoot) return;
-    IRunWorld* layer = IRunWorld::current();
-    if (!layer) return;
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
     engine::Node* node = nullptr;
-    CBarrierFood* food = layer->findFood([this, &node](engine::Node* candidate) {
+    CBarrierFood* food = world->findFood([this, &node](engine::Node* candidate) {
         if (!candidate->getParent() || !__isBarrierInScreen(candidate)) return false;
         node = candidate;
         return true;
@@ -300,10 +300,10 @@ void CHeroAround::removeSelf()
     unschedule(schedule_selector(CHeroAround::updateStatusToDizinessOnce));
     unschedule(schedule_selector(CHeroAround::updateOperateStatusOnce));
     if (CHeroMain* main = IRunWorld::currentHero()) main->setHeroAroundLeft(main->getHeroAroundLeft() + 1);
-    IRunWorld* layer = IRunWorld::current();
-    if (layer) layer->removeHeroAroundInScreen(this);
+    IRunWorld* world = IRunWorld::current();
+    if (world) world->removeHeroAroundInScreen(this);
     CHero::removeSelf();
-    if (layer) layer->addHeroAround();
+    if (world) world->addHeroAround();
     autorelease();
 }
 

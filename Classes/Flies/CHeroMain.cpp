@@ -27,8 +27,6 @@ namespace {
 
 int levelDirection() { return runMode().direction; }
 
-IRunWorld* gameLayer() { return IRunWorld::current(); }
-
 } // namespace
 
 const char* CHeroMain::getActionName(EActionName slot)
@@ -128,11 +126,11 @@ void CHeroMain::onExit()
 void CHeroMain::__onMovementEvent(engine::Armature*, engine::MovementEventType type, const std::string& movement)
 {
     if (type != engine::MovementEventType::Complete) return;
-    IRunWorld* scene = IRunWorld::current();
+    IRunWorld* world = IRunWorld::current();
     if (movement == "cy1cmdeath1") {
-        if (scene) scene->endRun(5);
+        if (world) world->endRun(5);
     } else if (movement == "cy1cmdeath2" || movement == "cy1cmdadeach1") {
-        if (scene) scene->endRun(6);
+        if (world) world->endRun(6);
     } else if (movement == "cy1cmbianshen") {
         changeActionByStatus(STATUS_FLY);
     }
@@ -140,8 +138,8 @@ void CHeroMain::__onMovementEvent(engine::Armature*, engine::MovementEventType t
 
 bool CHeroMain::ccTouchBegan(engine::Touch* touch)
 {
-    IRunWorld* layer = gameLayer();
-    if (isShow || !layer || !layer->getIsGameStart() || engine::Director::getInstance()->isPaused() || !isOperate)
+    IRunWorld* world = IRunWorld::current();
+    if (isShow || !world || !world->getIsGameStart() || engine::Director::getInstance()->isPaused() || !isOperate)
         return false;
     if (!_isContaintLocation(touch)) return false;
     intervalSpeed = 0;
@@ -151,12 +149,12 @@ bool CHeroMain::ccTouchBegan(engine::Touch* touch)
 
 void CHeroMain::ccTouchMoved(engine::Touch* touch)
 {
-    IRunWorld* layer = gameLayer();
-    if (!layer || !layer->getIsGameStart() || engine::Director::getInstance()->isPaused() || !isOperate) return;
+    IRunWorld* world = IRunWorld::current();
+    if (!world || !world->getIsGameStart() || engine::Director::getInstance()->isPaused() || !isOperate) return;
     deltaPos = touch->getDelta();
     setPosition(getPosition() + deltaPos);
     if (getSportRect().containsPoint(getPosition()))
-        layer->hideGuanZi(deltaPos.x, deltaPos.y, this);
+        world->hideGuanZi(deltaPos.x, deltaPos.y, this);
     else
         setPosition(getPosition() - deltaPos);
 }
@@ -299,8 +297,8 @@ bool CHeroMain::IsNotCatch()
     if (isBianShenNames()) return false;
     if (status == STATUS_SUPER_HIDDEN || status == STATUS_SUPER_ALL || status == STATUS_DIE || status == STATUS_CATCHED)
         return false;
-    IRunWorld* layer = gameLayer();
-    return layer && layer->getIsGameStart();
+    IRunWorld* world = IRunWorld::current();
+    return world && world->getIsGameStart();
 }
 
 void CHeroMain::changeActionByStatus(EStatus value)
@@ -320,8 +318,8 @@ void CHeroMain::changeActionByStatus(EStatus value)
 void CHeroMain::__showHitEffect(engine::RefPtr<engine::Armature>& effect, const char* scoreText)
 {
     if (effect && effect->getParent()) return;
-    IRunWorld* layer = gameLayer();
-    engine::Node* map = layer ? layer->getTmxMap() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    engine::Node* map = world ? world->getTmxMap() : nullptr;
     engine::Armature* created = map ? engine::Armature::create("pengzhuangtexiao") : nullptr;
     if (created) {
         effect.reset(created);
@@ -335,8 +333,8 @@ void CHeroMain::__showHitEffect(engine::RefPtr<engine::Armature>& effect, const 
             });
     }
     int points = scoreText ? std::atoi(scoreText) : 0;
-    if (IRunWorld* world = IRunWorld::current()) world->showScore(static_cast<unsigned>(points));
-    if (layer && scoreText) layer->addScoreForAward(scoreText, getPosition());
+    if (world) world->showScore(static_cast<unsigned>(points));
+    if (world && scoreText) world->addScoreForAward(scoreText, getPosition());
     showLittleFace("face_yunhou.png");
 }
 
