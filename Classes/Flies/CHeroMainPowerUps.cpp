@@ -66,9 +66,9 @@ void CHeroMain::dealWithSpecailLevel(bool keepMovement)
     if (runMode().challengeLevel) return;
     int level = UtilTools::getIntegerForKey("nl");
     if (level == 4)
-        runMode().specialLevelSpeed = (5.0f);
+        runMode().specialLevelSpeed = 5.0f;
     else if (level == 9)
-        runMode().specialLevelSpeed = (1.0f);
+        runMode().specialLevelSpeed = 1.0f;
     else
         return;
     if (!keepMovement) fly(getActionName(ACTION_FLY));
