@@ -1,11 +1,11 @@
 // The barrier base: its ranges, collision rectangle, update timer and off-screen removal.
 #include "Classes/Barriers/CBarrier.h"
 
+#include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHero.h"
-#include "Classes/Menus/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/actions/Actions.h"
 
 CBarrier::CBarrier()
@@ -14,14 +14,20 @@ CBarrier::CBarrier()
     sportScope.radius = 300;
 }
 
+bool CBarrier::initNew(CBarrier* fresh, const char* animationName)
+{
+    if (!animationName || !fresh->initWithName(animationName)) {
+        delete fresh;
+        return false;
+    }
+    fresh->autorelease();
+    return true;
+}
+
 CBarrier* CBarrier::create(const char* animationName)
 {
     CBarrier* barrier = new CBarrier();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->_initParams();
     return barrier;
 }
@@ -51,14 +57,14 @@ float CBarrier::screenLeft() const
     const engine::Node* parent = getParent();
     float px = parent ? parent->getPositionX() : 0;
     float wp = parent ? parent->getContentSize().width : 0;
-    return CGameManager::getInstance()->getDiection() == -1 ? wp - px : -px;
+    return runMode().direction == -1 ? wp - px : -px;
 }
 
 void CBarrier::updateSelf(float)
 {
     if (!getParent()) return;
     float viewWidth = VisibleRect::getVisibleRect().size.width;
-    float behind = CGameManager::getInstance()->getDiection() == -1
+    float behind = runMode().direction == -1
                        ? getPositionX() - (screenLeft() + viewWidth)
                        : screenLeft() - getPositionX();
     if (behind > viewWidth * 0.25f) removeSelf();
@@ -101,7 +107,7 @@ void CBarrier::removeSelf()
         musicID = -1;
     }
     removeFromParentAndCleanup(true);
-    if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer()) layer->removeBarrierInScreen(this);
+    if (IRunWorld* world = IRunWorld::current()) world->removeBarrierInScreen(this);
     autorelease();
 }
 

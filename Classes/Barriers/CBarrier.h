@@ -2,13 +2,14 @@
 #pragma once
 
 #include "Classes/Data/StructDef.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/armature/Armature.h"
 
 class CHero;
 
 /// An animated thing on the level's map with a reaction range, a roaming range and a collision rectangle.
 /// It updates itself from its own timer and drops out of the level once it is far enough behind the screen.
-class CBarrier : public engine::Armature {
+class CBarrier : public engine::Armature, public IFlyHolder {
 public:
     /// A plain barrier showing `animationName`, autoreleased; null for an unknown armature.
     static CBarrier* create(const char* animationName);
@@ -39,7 +40,7 @@ public:
     virtual void setInitPosition(engine::Vec2 position);
     /// The fly this barrier holds (not owned), or null.
     virtual CHero* getEatedBarrier();
-    virtual void setEatedBarrier(CHero* hero);
+    void setEatedBarrier(CHero* hero) override;
     /// Whether the barrier is hidden while the player's fly is inside a pipe.
     virtual bool getIsUpGuanZi();
     virtual void setIsUpGuanZi(bool up);
@@ -76,6 +77,9 @@ public:
 protected:
     /// Radii of the two ranges at construction.
     CBarrier();
+    /// Shows `animationName` on a barrier just made with new and autoreleases it; deletes it and returns
+    /// false for a missing name or an unknown armature, so a kind's create() returns null.
+    static bool initNew(CBarrier* fresh, const char* animationName);
     /// The x of the screen's left edge in the parent's coordinates.
     float screenLeft() const;
 

@@ -1,23 +1,19 @@
 // A drip falling through turned levels: the impact's hit, the stamina it takes and the stun it leaves.
 #include "Classes/Barriers/CBarrierDrip.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/HazardContacts.h"
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/RefPtr.h"
 
 CBarrierDrip* CBarrierDrip::create(const char* animationName)
 {
     CBarrierDrip* barrier = new CBarrierDrip();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playWithIndexes({0, 1}, false);
     MusicManager::playEffect("music/drop.ogg");
@@ -38,10 +34,10 @@ void CBarrierDrip::updateSelf(float)
 void CBarrierDrip::SportToEat()
 {
     if (!isOperate || eatedBarrier || getAnimation()->getCurrentMovementID() != "Animation2") return;
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
-    if (!layer) return;
-    CHeroMain* main = layer->getHeroMain();
-    CHero* prey = impactPrey(layer, getAtlasRect());
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    CHeroMain* main = world->getHeroMain();
+    CHero* prey = impactPrey(world, getAtlasRect());
     if (!prey) return;
     isOperate = false;
     setVisible(false);
@@ -64,14 +60,13 @@ void CBarrierDrip::chasePrey()
     CHero* prey = eatedBarrier;
     if (!prey) return;
     EStatus s = prey->getStatus();
-    CHeroMain* main = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* main = IRunWorld::currentHero();
     if (prey == main && (s == STATUS_SUPER_HIDDEN || s == STATUS_SUPER_ALL)) return;
     // A fly that died or was caught during the stun stays as it is; waking it would fly a dead fly.
     if (s == STATUS_DIE || s == STATUS_CATCHED) return;
     prey->updateOperateStatusOnce(1.0f);
     prey->getAnimation()->playByIndex(0);
-    CGameManager* gm = CGameManager::getInstance();
-    if (gm->getIsSpecailLevel()) prey->setSpeed(gm->getSpecialLevelSpeed() * 120 * static_cast<float>(gm->getDiection()));
+    if (runMode().specialLevel) prey->setSpeed(runMode().specialLevelSpeed * 120 * static_cast<float>(runMode().direction));
 }
 
 float CBarrierDrip::getSpeed() { return speed; }

@@ -1,11 +1,10 @@
 // Food: the countdown, the player's and the companions' bites, the stages, the bonus and the dash swallow.
 #include "Classes/Barriers/CBarrierFood.h"
 
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CUILayer.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -14,17 +13,17 @@ namespace {
 
 CHeroMain* mainFly()
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     return hero && hero->getParent() ? hero : nullptr;
 }
 
-CUILayer* hud() { return CGameManager::getInstance()->getUILayer(); }
+IRunWorld* hud() { return IRunWorld::current(); }
 
 void hideTutorialHint(bool hide)
 {
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
-    if (!layer) return;
-    if (engine::Node* hint = layer->getChildByTag(222)) hint->setVisible(!hide);
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    world->showFoodHint(!hide);
 }
 
 } // namespace
@@ -35,12 +34,8 @@ CBarrierFood::CBarrierFood(int size) : remaining(size > 0 ? size : 0), total(siz
 CBarrierFood* CBarrierFood::create(int size, const char* animationName)
 {
     CBarrierFood* food = new CBarrierFood(size);
-    if (CGameManager::getInstance()->getDiection() == -1) food->setRotation(-90);
-    if (!animationName || !food->initWithName(animationName)) {
-        delete food;
-        return nullptr;
-    }
-    food->autorelease();
+    if (runMode().direction == -1) food->setRotation(-90);
+    if (!initNew(food, animationName)) return nullptr;
     food->__initParams();
     food->getAnimation()->playByIndex(0);
     return food;
@@ -48,7 +43,7 @@ CBarrierFood* CBarrierFood::create(int size, const char* animationName)
 
 CBarrierFood::~CBarrierFood()
 {
-    if (CGameManager::getInstance()->getGameLayer()) __releaseCompanions();
+    if (IRunWorld::current()) __releaseCompanions();
 }
 
 void CBarrierFood::__initParams()
@@ -130,9 +125,9 @@ void CBarrierFood::__hideCountdown()
 
 void CBarrierFood::__releaseCompanions()
 {
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
-    if (!layer) return;
-    CGameLayer::HeroAroundList companions = layer->getHeroAroundInScreen();
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    IRunWorld::HeroAroundList companions = world->getHeroAroundInScreen();
     for (auto& companion : companions) {
         companion->fly("cy1cmfly");
         companion->setMyFoot(nullptr);
@@ -141,9 +136,9 @@ void CBarrierFood::__releaseCompanions()
 
 void CBarrierFood::updateEat(float)
 {
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
-    if (!layer) return;
-    CGameLayer::HeroAroundList companions = layer->getHeroAroundInScreen();
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    IRunWorld::HeroAroundList companions = world->getHeroAroundInScreen();
     for (auto& companion : companions) {
         engine::Size reach = companion->boundingBox().size;
         reach.width *= 0.3f;
@@ -164,13 +159,13 @@ void CBarrierFood::__swallow(CHero* fly)
     StructDef::SHERO p = hero->getProperty();
     p.lefe = static_cast<float>(p.maxLefe);
     hero->setProperty(p);
-    if (CUILayer* h = hud()) {
-        h->setPowerPercent(100);
-        h->playBounds(2 * total);
-        h->SetShowScore(static_cast<unsigned>(2 * total));
+    if (IRunWorld* h = hud()) {
+        h->showStamina(100);
+        h->playBonus(2 * total);
+        h->showScore(static_cast<unsigned>(2 * total));
     }
-    if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer())
-        layer->addScoreForAward(std::to_string(5 * total).c_str(), getPosition());
+    if (IRunWorld* world = IRunWorld::current())
+        world->addScoreForAward(std::to_string(5 * total).c_str(), getPosition());
     hero->showLittleFace("face_xwhou.png");
     hero->SetVisible(false);
     hero->SetUpEatProgressVisable(false);
@@ -208,7 +203,7 @@ void CBarrierFood::updateSelf(float dt)
     EStatus status = hero->getStatus();
     if (status == STATUS_SUPER_ALL) {
         float reach = boundingBox().size.width;
-        bool passed = CGameManager::getInstance()->getDiection() == -1 ? getPositionX() > hero->getPositionX() - reach
+        bool passed = runMode().direction == -1 ? getPositionX() > hero->getPositionX() - reach
                                                                         : getPositionX() < hero->getPositionX() + reach;
         if (passed) __swallow(hero);
         return;
@@ -245,7 +240,7 @@ void CBarrierFood::__EatFood(float)
 {
     CHeroMain* hero = mainFly();
     if (!hero || hero->getStatus() != STATUS_EAT) return;
-    if (CGameLayer::isTutorialRun()) hideTutorialHint(true);
+    if (isTutorialRunMode()) hideTutorialHint(true);
     if (isContanitRect(hero->getPosition(), hero->getAtlasRect().size, false)) {
         float eatSpeed = hero->getEatFootSpeed();
         remaining = static_cast<int>(static_cast<float>(remaining) - eatSpeed);
@@ -255,28 +250,20 @@ void CBarrierFood::__EatFood(float)
         hero->setProperty(p);
         int percent = p.maxLefe > 0 ? static_cast<int>(p.lefe / static_cast<float>(p.maxLefe) * 100) : 0;
         hero->SetUpEatProgress(percent);
-        if (CUILayer* h = hud()) h->setPowerPercent(percent);
+        if (IRunWorld* h = hud()) h->showStamina(percent);
         bool full = p.lefe == static_cast<float>(p.maxLefe);
         if (full) {
             hero->SetUpEatProgressVisable(false);
             extraEaten = static_cast<int>(static_cast<float>(extraEaten) + eatSpeed);
             hero->SetVisible(true);
             int a = bonusFor(extraEaten, eatSpeed);
-            if (CUILayer* h = hud()) h->SetShowScore(static_cast<unsigned>(std::max(0, a - lastBonus)));
+            if (IRunWorld* h = hud()) h->showScore(static_cast<unsigned>(std::max(0, a - lastBonus)));
             lastBonus = a;
             hero->EatNumberShow(a);
             bonus = a;
         }
         if (remaining <= 0) {
-            if (CUILayer* h = hud()) {
-                h->playBounds(2 * total);
-                h->SetShowScore(static_cast<unsigned>(2 * total));
-            }
-            hero->changeActionByStatus(savedStatus);
-            hero->showLittleFace("face_xwhou.png");
-            hero->SetVisible(false);
-            hero->SetUpEatProgressVisable(false);
-            __hideCountdown();
+            __finishMeal(hero);
             __releaseCompanions();
             hero->setEatFootAllForExtraAdd(hero->getEatFootAllForExtraAdd() + bonus);
             bonus = 0;
@@ -304,18 +291,21 @@ void CBarrierFood::__NPCEatFood(float)
     if (remaining > 0) return;
     __releaseCompanions();
     CHeroMain* hero = mainFly();
-    if (hero && hero->getStatus() == STATUS_EAT) {
-        if (CUILayer* h = hud()) {
-            h->playBounds(2 * total);
-            h->SetShowScore(static_cast<unsigned>(2 * total));
-        }
-        hero->changeActionByStatus(savedStatus);
-        hero->showLittleFace("face_xwhou.png");
-        hero->SetVisible(false);
-        hero->SetUpEatProgressVisable(false);
-        __hideCountdown();
-    }
+    if (hero && hero->getStatus() == STATUS_EAT) __finishMeal(hero);
     removeSelf();
+}
+
+void CBarrierFood::__finishMeal(CHeroMain* hero)
+{
+    if (IRunWorld* h = hud()) {
+        h->playBonus(2 * total);
+        h->showScore(static_cast<unsigned>(2 * total));
+    }
+    hero->changeActionByStatus(savedStatus);
+    hero->showLittleFace("face_xwhou.png");
+    hero->SetVisible(false);
+    hero->SetUpEatProgressVisable(false);
+    __hideCountdown();
 }
 
 float CBarrierFood::getSpeed() { return speedOwn; }

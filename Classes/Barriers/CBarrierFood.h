@@ -4,6 +4,8 @@
 #include "Classes/Barriers/CBarrier.h"
 #include "Classes/Flies/CHero.h"
 
+class CHeroMain;
+
 /// Food the flies eat. The player's fly must hover through a countdown, then takes `eatFootSpeed` units
 /// every tenth of a second; companions nibble two units a tick on their own clock.
 class CBarrierFood : public CBarrier {
@@ -57,6 +59,8 @@ private:
     void __showStage();
     void __swallow(CHero* hero);
     void __endBout(CHero* hero);
+    /// The player's fly has eaten the food up: the bonus shown, the fly back to what it did, the eating marks gone.
+    void __finishMeal(CHeroMain* hero);
     void __releaseCompanions();
     void __hideCountdown();
 

@@ -1,36 +1,26 @@
 // A frog sitting in the level that shoots its tongue at flies: noticing, the tongue, swallowing, resting and the guardian.
 #include "Classes/Barriers/CBarrierFrog.h"
 
+#include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/base/Log.h"
 #include "engine/tilemap/TMXTiledMap.h"
 
 #include <cmath>
 
-namespace {
-
-CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
-
-} // namespace
-
 CBarrierFrog::CBarrierFrog()
 {
-    circleScope.radius = CGameManager::getInstance()->getDiection() == -1 ? 245 : 350;
+    circleScope.radius = runMode().direction == -1 ? 245 : 350;
 }
 
 CBarrierFrog* CBarrierFrog::create(const char* animationName)
 {
     CBarrierFrog* barrier = new CBarrierFrog();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;
@@ -38,13 +28,13 @@ CBarrierFrog* CBarrierFrog::create(const char* animationName)
 
 CBarrierFrog::~CBarrierFrog()
 {
-    if (!CGameManager::m_pIsESC) __removeTongue();
+    if (!runMode().leavingScene) __removeTongue();
 }
 
 void CBarrierFrog::__initParams()
 {
     _initParams();
-    if (CGameManager::getInstance()->getDiection() == -1) setRotation(180);
+    if (runMode().direction == -1) setRotation(180);
     setScale(0.7f);
     sportScope.radius = 1;
 }
@@ -74,10 +64,10 @@ void CBarrierFrog::updateSelf(float)
 
 bool CBarrierFrog::__qualifies(CHero* fly)
 {
-    CGameLayer* layer = gameLayer();
-    if (!layer || !fly || !fly->getParent() || !isPointInCircleScope(fly->getPosition())) return false;
-    if (fly == layer->getHeroMain()) {
-        CHeroMain* hero = layer->getHeroMain();
+    IRunWorld* world = IRunWorld::current();
+    if (!world || !fly || !fly->getParent() || !isPointInCircleScope(fly->getPosition())) return false;
+    if (fly == world->getHeroMain()) {
+        CHeroMain* hero = world->getHeroMain();
         // 120 means the player has let go of the fly.
         return hero->getIntervalSpeed() != 120 && hero->IsNotCatch();
     }
@@ -88,10 +78,10 @@ bool CBarrierFrog::__qualifies(CHero* fly)
 
 CHero* CBarrierFrog::__findPrey()
 {
-    CGameLayer* layer = gameLayer();
-    if (!layer) return nullptr;
-    if (__qualifies(layer->getHeroMain())) return layer->getHeroMain();
-    for (auto& companion : layer->getHeroAroundInScreen())
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return nullptr;
+    if (__qualifies(world->getHeroMain())) return world->getHeroMain();
+    for (auto& companion : world->getHeroAroundInScreen())
         if (__qualifies(companion.get())) return companion.get();
     return nullptr;
 }
@@ -109,8 +99,8 @@ void CBarrierFrog::__chasePrey()
     if (isOperate || eatedBarrier || !isVisible() || !getAnimation()->isComplete()) return;
     // Resting after a meal looks the same as waiting with the mouth open; only the open mouth shoots.
     if (getAnimation()->getCurrentMovementID() != "zhangzui") return;
-    CGameLayer* layer = gameLayer();
-    engine::Node* map = layer ? layer->getTmxMap() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    engine::Node* map = world ? world->getTmxMap() : nullptr;
     CHero* prey = __findPrey();
     if (!map || !prey) return;
     engine::Sprite* tongue = engine::Sprite::create("roles/qingwa/shetou.png");
@@ -118,7 +108,7 @@ void CBarrierFrog::__chasePrey()
         engine::log("CBarrierFrog: cannot load roles/qingwa/shetou.png");
         tongue = nullptr;
     }
-    if (prey == layer->getHeroMain()) {
+    if (prey == world->getHeroMain()) {
         MusicManager::stopEffect(musicID);
         musicID = MusicManager::playEffect("music/froggongji.ogg");
         eatedBarrier = prey;
@@ -143,17 +133,17 @@ void CBarrierFrog::__chasePrey()
 
 void CBarrierFrog::countDown(float)
 {
-    CGameLayer* layer = gameLayer();
+    IRunWorld* world = IRunWorld::current();
     CHero* prey = eatedBarrier;
     if (!prey) {
         __removeTongue();
         return;
     }
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    CHeroMain* hero = world ? world->getHeroMain() : nullptr;
     if (prey != hero) {
         __removeTongue();
         engine::RefPtr<CHero> keep(prey);
-        if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
+        if (world) world->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
         prey->removeSelf();
         eatedBarrier = nullptr;
         getAnimation()->playByIndex(0);
@@ -164,7 +154,7 @@ void CBarrierFrog::countDown(float)
     if (!flags.isShouHu && !flags.isShouHuTimely) {
         hero->setEnemy(this);
         hero->catched("", 0);
-        CModalDialog::updateTask(10, 1);
+        countTaskEvent(ETASK_FROG, 1);
         return;
     }
     flags.isShouHu = false;

@@ -1,26 +1,16 @@
 // A spider web hanging in place: the one catch, the companion hold and the guardian tearing through.
 #include "Classes/Barriers/CBarrierNetwork.h"
 
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
-
-namespace {
-
-CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
-
-} // namespace
+#include "Classes/World/IRunWorld.h"
 
 CBarrierNetwork* CBarrierNetwork::create(const char* animationName)
 {
     CBarrierNetwork* barrier = new CBarrierNetwork();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;
@@ -30,7 +20,7 @@ void CBarrierNetwork::__initParams()
 {
     _initParams();
     setScale(1.0f);
-    if (CGameManager::getInstance()->getDiection() == -1) setRotation(180);
+    if (runMode().direction == -1) setRotation(180);
 }
 
 void CBarrierNetwork::updateSelf(float dt)
@@ -43,11 +33,11 @@ void CBarrierNetwork::updateSelf(float dt)
 void CBarrierNetwork::__SportToEat()
 {
     if (!isOperate) return;
-    CGameLayer* layer = gameLayer();
-    if (!layer) return;
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
     engine::Rect area = boundingBox();
     engine::Vec2 hold(getPositionX() - 20, getPositionY() - 10);
-    CHeroMain* hero = layer->getHeroMain();
+    CHeroMain* hero = world->getHeroMain();
     if (hero && hero->IsNotCatch() && area.containsPoint(hero->getPosition())) {
         hero->setEffect("music/beiwang.ogg", false);
         CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
@@ -69,7 +59,7 @@ void CBarrierNetwork::__SportToEat()
         }
         return;
     }
-    for (auto& companion : layer->getHeroAroundInScreen()) {
+    for (auto& companion : world->getHeroAroundInScreen()) {
         CHeroAround* fly = companion.get();
         if (!fly->getParent() || fly->getStatus() == STATUS_DIE || fly->getStatus() == STATUS_CATCHED ||
             !fly->getIsCanCalUpdateSelf() || !area.containsPoint(fly->getPosition()))
@@ -87,11 +77,11 @@ void CBarrierNetwork::__SportToEat()
 
 void CBarrierNetwork::addOver(float)
 {
-    CGameLayer* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    CHeroMain* hero = world ? world->getHeroMain() : nullptr;
     if (!hero) return;
     hero->catched("", 1);
-    CModalDialog::updateTask(4, 1);
+    countTaskEvent(ETASK_WEB, 1);
 }
 
 void CBarrierNetwork::__chasePrey(float dt)

@@ -1,21 +1,17 @@
 // A rosin ball falling through turned levels: the impact's hit, the glued fly and its loss.
 #include "Classes/Barriers/CBarrierRosin.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/HazardContacts.h"
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
 
 CBarrierRosin* CBarrierRosin::create(const char* animationName)
 {
     CBarrierRosin* barrier = new CBarrierRosin();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playWithIndexes({0, 1}, false);
     MusicManager::playEffect("music/drop.ogg");
@@ -34,10 +30,10 @@ void CBarrierRosin::updateSelf(float)
 void CBarrierRosin::SportToEat()
 {
     if (!isOperate || eatedBarrier || getAnimation()->getCurrentMovementID() != "Animation2") return;
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
-    if (!layer) return;
-    CHeroMain* main = layer->getHeroMain();
-    CHero* prey = impactPrey(layer, getAtlasRect());
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    CHeroMain* main = world->getHeroMain();
+    CHero* prey = impactPrey(world, getAtlasRect());
     if (!prey) return;
     isOperate = false;
     setVisible(false);

@@ -1,14 +1,14 @@
 // A spider that casts threads and nets at flies: patrol, spitting, the net, the drag, rams and the guardian rescue.
 #include "Classes/Barriers/CBarrierSaWangSpider.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/HazardContacts.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/tilemap/TMXTiledMap.h"
@@ -17,17 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-const char* const kStunned = "sangwangzhuxuanyun";
-
-CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
-
-// A companion a hazard may take: alive, free and running its own update.
-bool isTakeable(CHeroAround* hero)
-{
-    return hero && hero->getParent() && hero->getStatus() != STATUS_DIE && hero->getStatus() != STATUS_CATCHED &&
-           hero->getIsCanCalUpdateSelf();
-}
 
 float facing(float angle) { return 360 - angle * 57.29578f + 90; }
 
@@ -41,11 +30,7 @@ void takeOffMap(engine::Node* node)
 CBarrierSaWangSpider* CBarrierSaWangSpider::create(const char* animationName)
 {
     CBarrierSaWangSpider* barrier = new CBarrierSaWangSpider();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;
@@ -53,7 +38,7 @@ CBarrierSaWangSpider* CBarrierSaWangSpider::create(const char* animationName)
 
 CBarrierSaWangSpider::~CBarrierSaWangSpider()
 {
-    if (CGameManager::m_pIsESC) return;
+    if (runMode().leavingScene) return;
     takeOffMap(netArmature.get());
     takeOffMap(threadSprite.get());
 }
@@ -69,14 +54,7 @@ void CBarrierSaWangSpider::__initParams()
 void CBarrierSaWangSpider::updateSelf(float dt)
 {
     if (isDying) return;
-    if (isBeiZhuang) {
-        if (getAnimation()->getCurrentMovementID() != kStunned)
-            setPosition(getPositionX() + slideFactor * bumpSlide.x * static_cast<float>(directionX),
-                        getPositionY() + slideFactor * bumpSlide.y * static_cast<float>(directionY));
-        return;
-    }
-    __checkIsCrashedWithHeroMain(dt);
-    if (isBeiZhuang) return;
+    if (__rammedStep(dt)) return;
     __countDown(dt);
     __SportToEat();
     __castNet();
@@ -85,49 +63,6 @@ void CBarrierSaWangSpider::updateSelf(float dt)
     if (!getParent()) return;
     __bullet(dt);
     if (isOperate) __SportInrect(dt);
-}
-
-void CBarrierSaWangSpider::__checkIsCrashedWithHeroMain(float)
-{
-    if (isBeiZhuang) return;
-    CGameLayer* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    if (!hero) return;
-    // Full quality is the attribute's last step.
-    bool strong = hero->getAnimation()->getCurrentMovementID() == "cy1cmdafly" || hero->getProperty().quality >= 75.5f;
-    if (!strong || !isContanitRect(hero->getAtlasRect())) return;
-    isBeiZhuang = true;
-    directionX = static_cast<int>(getPositionX() - hero->getPositionX());
-    directionY = static_cast<int>(getPositionY() - hero->getPositionY());
-    __dealWithDistance();
-    scheduleOnce(schedule_selector(CBarrierSaWangSpider::updateStatusToDizinessOnce), 0.3f);
-    MusicManager::playEffect("music/pengzhuang.ogg");
-}
-
-void CBarrierSaWangSpider::__dealWithDistance()
-{
-    CGameLayer* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    if (!hero) return;
-    if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
-}
-
-void CBarrierSaWangSpider::updateStatusToDizinessOnce(float)
-{
-    initPosition = getPosition();
-    if (isYun) {
-        getAnimation()->play(kStunned);
-        isYun = false;
-        scheduleOnce(schedule_selector(CBarrierSaWangSpider::updateOperateStatusOnce), 1.5f);
-    } else {
-        isBeiZhuang = false;
-    }
-}
-
-void CBarrierSaWangSpider::updateOperateStatusOnce(float)
-{
-    isBeiZhuang = false;
-    getAnimation()->playByIndex(0);
 }
 
 void CBarrierSaWangSpider::__countDown(float dt)
@@ -153,25 +88,9 @@ void CBarrierSaWangSpider::__closeNet()
 
 void CBarrierSaWangSpider::__SportToEat()
 {
-    if (!isOperate) return;
-    CGameLayer* layer = gameLayer();
-    if (!layer) return;
-    CHero* target = nullptr;
-    CHeroMain* hero = layer->getHeroMain();
-    if (hero && hero->IsNotCatch() && isPointInCircleScope(hero->getPosition())) {
-        target = hero;
-    } else {
-        for (auto& companion : layer->getHeroAroundInScreen()) {
-            if (isTakeable(companion.get()) && isPointInCircleScope(companion->getPosition())) {
-                target = companion.get();
-                break;
-            }
-        }
-    }
+    CHero* target = __senseTarget();
     if (!target) return;
-    aimPoint = target->getPosition();
-    isOperate = false;
-    angle = std::atan2(getPositionY() - aimPoint.y, getPositionX() - aimPoint.x);
+    __aimAt(target);
     setRotation(facing(angle));
     getAnimation()->playByIndex(1);
 }
@@ -179,8 +98,8 @@ void CBarrierSaWangSpider::__SportToEat()
 void CBarrierSaWangSpider::__bullet(float dt)
 {
     if (threadLanded || eatedBarrier || isOperate || !getAnimation()->isComplete() || netArmature) return;
-    CGameLayer* layer = gameLayer();
-    engine::Node* map = layer ? layer->getTmxMap() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    engine::Node* map = world ? world->getTmxMap() : nullptr;
     if (!map) return;
     if (!threadSprite) {
         engine::Sprite* thread = engine::Sprite::create("roles/sawang/tuwang.png");
@@ -212,8 +131,8 @@ void CBarrierSaWangSpider::__bullet(float dt)
 void CBarrierSaWangSpider::__castNet()
 {
     if (!threadLanded || eatedBarrier || isOperate || !getAnimation()->isComplete() || netArmature) return;
-    CGameLayer* layer = gameLayer();
-    engine::Node* map = layer ? layer->getTmxMap() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    engine::Node* map = world ? world->getTmxMap() : nullptr;
     if (!map) return;
     engine::Armature* net = engine::Armature::create("sawang");
     if (!net && engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("roles/sawang/sawang.ExportJson"))
@@ -234,19 +153,10 @@ void CBarrierSaWangSpider::__castNet()
 
     // Only what is inside at the moment it opens is caught.
     engine::Rect area = net->boundingBox();
-    CHeroMain* hero = layer->getHeroMain();
+    CHeroMain* hero = world->getHeroMain();
     if (hero && hero->IsNotCatch() && area.containsPoint(hero->getPosition())) {
         hero->setEffect("music/beiwang.ogg", false);
-        CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
-        if (flags.isShouHu || flags.isShouHuTimely) {
-            flags.isShouHu = false;
-            hero->setPropHeroMain(flags);
-            hero->relive(0);
-            isOperate = true;
-            isDying = true;
-            dieWithShouHu();
-            return;
-        }
+        if (__guardianSaves(hero)) return;
         eatedBarrier = hero;
         hero->setEnemy(this);
         hero->setPosition(net->getPosition());
@@ -256,7 +166,7 @@ void CBarrierSaWangSpider::__castNet()
         getAnimation()->playByIndex(3);
         return;
     }
-    for (auto& companion : layer->getHeroAroundInScreen()) {
+    for (auto& companion : world->getHeroAroundInScreen()) {
         if (!isTakeable(companion.get()) || !area.containsPoint(companion->getPosition())) continue;
         eatedBarrier = companion.get();
         companion->setEnemy(this);
@@ -274,20 +184,7 @@ void CBarrierSaWangSpider::__catchFeedSucess(float dt)
     engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt);
     setPosition(getPosition() + step);
     if (netArmature) netArmature->setPosition(netArmature->getPosition() + step);
-    CHero* prey = eatedBarrier;
-    prey->setPosition(prey->getPosition() + step);
-    if (!prey->isOutScreen()) return;
-    CGameLayer* layer = gameLayer();
-    if (layer && prey == layer->getHeroMain()) {
-        static_cast<CHeroMain*>(prey)->catched("", 3);
-        CModalDialog::updateTask(5, 1);
-    } else {
-        engine::RefPtr<CHero> keep(prey);
-        if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
-        prey->removeSelf();
-    }
-    if (eatedBarrier) eatedBarrier->setEnemy(nullptr);
-    eatedBarrier = nullptr;
+    if (!__dragPrey(step, 3, ETASK_NET_SPIDER)) return;
     takeOffMap(netArmature.get());
     netArmature.reset();
     removeSelf();
@@ -295,17 +192,8 @@ void CBarrierSaWangSpider::__catchFeedSucess(float dt)
 
 void CBarrierSaWangSpider::__SportInrect(float dt) { patrol.walk(*this, dt); }
 
-void CBarrierSaWangSpider::__chooseHeading(float dt) { patrol.chooseHeading(*this, dt); }
-
-int CBarrierSaWangSpider::getDirectionX() { return directionX; }
-void CBarrierSaWangSpider::setDirectionX(int value) { directionX = value; }
-int CBarrierSaWangSpider::getDirectionY() { return directionY; }
-void CBarrierSaWangSpider::setDirectionY(int value) { directionY = value; }
-engine::Vec2 CBarrierSaWangSpider::getAimPoint() { return aimPoint; }
-void CBarrierSaWangSpider::setAimPoint(engine::Vec2 point) { aimPoint = point; }
-float CBarrierSaWangSpider::getAngle() { return angle; }
-void CBarrierSaWangSpider::setAngle(float value) { angle = value; }
-bool CBarrierSaWangSpider::getIsBeiZhuang() { return isBeiZhuang; }
-void CBarrierSaWangSpider::setIsBeiZhuang(bool value) { isBeiZhuang = value; }
-bool CBarrierSaWangSpider::getIsYun() { return isYun; }
-void CBarrierSaWangSpider::setIsYun(bool value) { isYun = value; }
+bool CBarrierSaWangSpider::__canRam(CHeroMain* hero)
+{
+    // Full quality is the attribute's last step.
+    return hero->getAnimation()->getCurrentMovementID() == "cy1cmdafly" || hero->getProperty().quality >= 75.5f;
+}

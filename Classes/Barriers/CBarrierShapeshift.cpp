@@ -1,17 +1,15 @@
 // A prop bubble holding a foodie certificate or a sweet magnet: the draw and set-up.
 #include "Classes/Barriers/CBarrierShapeshift.h"
 
+#include "Classes/Data/RunMode.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CUILayer.h"
-#include "engine/platform/Clock.h"
-#include "engine/platform/Random.h"
+#include "Classes/World/IRunWorld.h"
 
 const char* CBarrierShapeshift::choosePowerUp(long r)
 {
     // New players on the first difficulty always meet the sweet magnet.
-    if (UtilTools::getIntegerForKey("test") == 0 && CGameManager::getInstance()->getDifficulty() == EDIFFICULTY_EASY)
+    if (UtilTools::getIntegerForKey("test") == 0 && runMode().difficulty == EDIFFICULTY_EASY)
         return "kuaidaowanlilai";
     if (r <= 50) return "chihuozhengshu";
     return "kuaidaowanlilai";
@@ -19,59 +17,20 @@ const char* CBarrierShapeshift::choosePowerUp(long r)
 
 CBarrierShapeshift* CBarrierShapeshift::create()
 {
-    engine::Random::srand48(static_cast<long>(engine::Clock::now()) + engine::Random::lrand48());
-    const char* animation = choosePowerUp(engine::Random::lrand48() % 100);
+    const char* animation = choosePowerUp(drawContent());
     CBarrierShapeshift* barrier = new CBarrierShapeshift();
-    if (!barrier->initWithName(animation)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
-    if (CGameManager::getInstance()->getDiection() == -1) barrier->setRotation(-90);
-    barrier->__initParams();
-    barrier->getAnimation()->playByIndex(0);
-    return barrier;
+    return initBubble(barrier, animation) ? barrier : nullptr;
 }
 
 void CBarrierShapeshift::__initParams()
 {
-    _initParams();
-    setScale(1.0f);
+    CBarrierBubble::__initParams();
     widthScale = heightScale = 0.5f;
 }
 
-void CBarrierShapeshift::updateSelf(float dt)
-{
-    if (!isOperateOwn || !getParent()) return;
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
-    if (!hero) return;
-    EStatus s = hero->getStatus();
-    if (s == STATUS_DIE || s == STATUS_CATCHED) return;
-    if (!isContanitRect(hero->getAtlasRect())) {
-        CBarrier::updateSelf(dt);
-        return;
-    }
-    __applyPowerUp();
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
-    hero->dealWithDataWhenUpdate_lcf();
-    removeSelf();
-    isOperateOwn = false;
-}
-
-float CBarrierShapeshift::getSpeed() { return speedOwn; }
-void CBarrierShapeshift::setSpeed(float value) { speedOwn = value; }
-CHero* CBarrierShapeshift::getEatedBarrier() { return eatedBarrierOwn; }
-void CBarrierShapeshift::setEatedBarrier(CHero* hero) { eatedBarrierOwn = hero; }
-bool CBarrierShapeshift::getIsOperate() { return isOperateOwn; }
-void CBarrierShapeshift::setIsOperate(bool operate) { isOperateOwn = operate; }
-engine::Vec2 CBarrierShapeshift::getAimPoint() { return aimPoint; }
-void CBarrierShapeshift::setAimPoint(engine::Vec2 point) { aimPoint = point; }
-float CBarrierShapeshift::getAngle() { return angle; }
-void CBarrierShapeshift::setAngle(float value) { angle = value; }
-
 void CBarrierShapeshift::__applyPowerUp()
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     const std::string& name = getArmatureName();
     CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
     if (name == "chihuozhengshu") {
@@ -83,3 +42,5 @@ void CBarrierShapeshift::__applyPowerUp()
         hero->setPropHeroMain(flags);
     }
 }
+
+void CBarrierShapeshift::__afterPowerUp(CHeroMain* hero) { hero->dealWithDataWhenUpdate_lcf(); }

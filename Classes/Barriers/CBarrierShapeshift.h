@@ -1,40 +1,21 @@
 // A prop bubble holding a foodie certificate or a sweet magnet.
 #pragma once
 
-#include "Classes/Barriers/CBarrier.h"
+#include "Classes/Barriers/CBarrierBubble.h"
 
-/// A prop bubble holding a foodie certificate or a sweet magnet, drawn at random when the level builds it. Only the player's fly picks it
-/// up; the bubble is used up even when the fly refuses its power-up.
-class CBarrierShapeshift : public CBarrier {
+/// A prop bubble holding a foodie certificate or a sweet magnet, drawn at random when the level builds it.
+class CBarrierShapeshift : public CBarrierBubble {
 public:
     /// A bubble with a power-up drawn at random, autoreleased; null when its animation is missing.
     static CBarrierShapeshift* create();
     /// The animation (and power-up) a draw r in 0..99 gives.
     static const char* choosePowerUp(long r);
-
-    /// The pick-up test, run on every update step.
-    void updateSelf(float dt) override;
-    float getSpeed() override;
-    void setSpeed(float value) override;
-    CHero* getEatedBarrier() override;
-    void setEatedBarrier(CHero* hero) override;
-    bool getIsOperate() override;
-    void setIsOperate(bool operate) override;
-    /// Base setup at full scale.
-    virtual void __initParams();
-    /// Not used by the bubble.
-    virtual engine::Vec2 getAimPoint();
-    virtual void setAimPoint(engine::Vec2 point);
-    virtual float getAngle();
-    virtual void setAngle(float value);
+    /// Base setup at full scale, with a hit rectangle half the bubble's size.
+    void __initParams() override;
 
 private:
     CBarrierShapeshift() = default;
-    void __applyPowerUp();
-
-    CHero* eatedBarrierOwn = nullptr;
-    bool isOperateOwn = true;
-    engine::Vec2 aimPoint;
-    float angle = 0;
-    float speedOwn = 0;
+    void __applyPowerUp() override;
+    /// A certificate picked up speeds eating at once.
+    void __afterPowerUp(CHeroMain* hero) override;
 };

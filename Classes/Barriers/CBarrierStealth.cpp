@@ -1,12 +1,10 @@
 // A power bubble holding a transformation, invisibility, a guardian puppet or a dash: the draw and set-up.
 #include "Classes/Barriers/CBarrierStealth.h"
 
+#include "Classes/Data/RunMode.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CUILayer.h"
-#include "engine/platform/Clock.h"
-#include "engine/platform/Random.h"
+#include "Classes/World/IRunWorld.h"
 
 const char* CBarrierStealth::choosePowerUp(long r)
 {
@@ -18,57 +16,14 @@ const char* CBarrierStealth::choosePowerUp(long r)
 
 CBarrierStealth* CBarrierStealth::create()
 {
-    engine::Random::srand48(static_cast<long>(engine::Clock::now()) + engine::Random::lrand48());
-    const char* animation = choosePowerUp(engine::Random::lrand48() % 100);
+    const char* animation = choosePowerUp(drawContent());
     CBarrierStealth* barrier = new CBarrierStealth();
-    if (!barrier->initWithName(animation)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
-    if (CGameManager::getInstance()->getDiection() == -1) barrier->setRotation(-90);
-    barrier->__initParams();
-    barrier->getAnimation()->playByIndex(0);
-    return barrier;
+    return initBubble(barrier, animation) ? barrier : nullptr;
 }
-
-void CBarrierStealth::__initParams()
-{
-    _initParams();
-    setScale(1.0f);
-}
-
-void CBarrierStealth::updateSelf(float dt)
-{
-    if (!isOperateOwn || !getParent()) return;
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
-    if (!hero) return;
-    EStatus s = hero->getStatus();
-    if (s == STATUS_DIE || s == STATUS_CATCHED) return;
-    if (!isContanitRect(hero->getAtlasRect())) {
-        CBarrier::updateSelf(dt);
-        return;
-    }
-    __applyPowerUp();
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
-    removeSelf();
-    isOperateOwn = false;
-}
-
-float CBarrierStealth::getSpeed() { return speedOwn; }
-void CBarrierStealth::setSpeed(float value) { speedOwn = value; }
-CHero* CBarrierStealth::getEatedBarrier() { return eatedBarrierOwn; }
-void CBarrierStealth::setEatedBarrier(CHero* hero) { eatedBarrierOwn = hero; }
-bool CBarrierStealth::getIsOperate() { return isOperateOwn; }
-void CBarrierStealth::setIsOperate(bool operate) { isOperateOwn = operate; }
-engine::Vec2 CBarrierStealth::getAimPoint() { return aimPoint; }
-void CBarrierStealth::setAimPoint(engine::Vec2 point) { aimPoint = point; }
-float CBarrierStealth::getAngle() { return angle; }
-void CBarrierStealth::setAngle(float value) { angle = value; }
 
 void CBarrierStealth::__applyPowerUp()
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     const std::string& name = getArmatureName();
     // Transformation, invisibility and dash cannot interrupt a dash; the bubble is wasted.
     bool dashing = hero->getStatus() == STATUS_SUPER_ALL;

@@ -1,11 +1,10 @@
 // A sweet lying in the level: pick-up, the sweet meter and its dash, and the magnet's pull.
 #include "Classes/Barriers/CBarrierSweet.h"
 
+#include "Classes/Data/RunMode.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CUILayer.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 
 #include <cmath>
 
@@ -21,11 +20,7 @@ CBarrierSweet::CBarrierSweet() { circleScope.radius = kMagnetReach; }
 CBarrierSweet* CBarrierSweet::create(const char* animationName)
 {
     CBarrierSweet* barrier = new CBarrierSweet();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;
@@ -49,14 +44,13 @@ int CBarrierSweet::sweetTarget(int level, int difficulty, bool challenge)
 
 int CBarrierSweet::currentSweetTarget()
 {
-    CGameManager* gm = CGameManager::getInstance();
-    return sweetTarget(UtilTools::getIntegerForKey("nl"), static_cast<int>(gm->getDifficulty()),
-                       gm->getIsChanllengeLevel());
+    return sweetTarget(UtilTools::getIntegerForKey("nl"), static_cast<int>(runMode().difficulty),
+                       runMode().challengeLevel);
 }
 
 bool CBarrierSweet::isPointInCircleScope(engine::Vec2 point)
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     if (!hero) return false;
     engine::Vec2 d = point - hero->getPosition();
     if (std::sqrt(d.x * d.x + d.y * d.y) >= kMagnetReach) return false;
@@ -75,8 +69,8 @@ bool CBarrierSweet::IsInFlyRect()
 
 void CBarrierSweet::__pickUp()
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->SetShowScore(30);
+    CHeroMain* hero = IRunWorld::currentHero();
+    if (IRunWorld* world = IRunWorld::current()) world->showScore(30);
     hero->setEatedSweetNums(hero->getEatedSweetNums() + 1);
     int target = currentSweetTarget();
     int meter = hero->getSweetIntegral();
@@ -109,7 +103,7 @@ void CBarrierSweet::updateSelf(float dt)
         if (getAnimation()->isComplete()) removeSelf();
         return;
     }
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     if (!hero) return;
     EStatus s = hero->getStatus();
     if (s == STATUS_DIE || s == STATUS_CATCHED) return;

@@ -1,30 +1,19 @@
 // A spider that patrols its range and charges flies: patrol, sensing, charge, carry, rams and the guardian rescue.
 #include "Classes/Barriers/CBarrierXunLuoSpider.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/HazardContacts.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/base/RefPtr.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace {
-
-const char* const kStunned = "xunluozhuxuanyun";
-
-CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
-
-// A companion a hazard may take: alive, free and running its own update.
-bool isTakeable(CHeroAround* hero)
-{
-    return hero && hero->getParent() && hero->getStatus() != STATUS_DIE && hero->getStatus() != STATUS_CATCHED &&
-           hero->getIsCanCalUpdateSelf();
-}
 
 float chargeRotation(float angle) { return 360 - angle * 57.29578f + 90; }
 
@@ -33,11 +22,7 @@ float chargeRotation(float angle) { return 360 - angle * 57.29578f + 90; }
 CBarrierXunLuoSpider* CBarrierXunLuoSpider::create(const char* animationName)
 {
     CBarrierXunLuoSpider* barrier = new CBarrierXunLuoSpider();
-    if (!animationName || !barrier->initWithName(animationName)) {
-        delete barrier;
-        return nullptr;
-    }
-    barrier->autorelease();
+    if (!initNew(barrier, animationName)) return nullptr;
     barrier->__initParams();
     barrier->getAnimation()->playByIndex(0);
     return barrier;
@@ -59,15 +44,7 @@ void CBarrierXunLuoSpider::updateSelf(float dt)
     }
     if (musicID == -1 && IsInScreen()) musicID = MusicManager::playEffect("music/xunluozhu.ogg", true);
     if (isDying) return;
-    if (isBeiZhuang) {
-        if (getAnimation()->getCurrentMovementID() != kStunned)
-            setPosition(getPositionX() + slideFactor * bumpSlide.x * static_cast<float>(directionX),
-                        getPositionY() + slideFactor * bumpSlide.y * static_cast<float>(directionY));
-        return;
-    }
-    __checkIsCrashedWithHeroMain(dt);
-    // Nothing else runs once rammed.
-    if (isBeiZhuang) return;
+    if (__rammedStep(dt)) return;
     __SportToEat();
     __chasePrey(dt);
     if (isDying || !getParent()) return;
@@ -76,95 +53,29 @@ void CBarrierXunLuoSpider::updateSelf(float dt)
     if (isOperate) __SportInrect(dt);
 }
 
-void CBarrierXunLuoSpider::__checkIsCrashedWithHeroMain(float)
-{
-    if (isBeiZhuang) return;
-    CGameLayer* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    if (!hero || hero->getAnimation()->getCurrentMovementID() != "cy1cmdafly") return;
-    if (!isContanitRect(hero->getAtlasRect())) return;
-    isBeiZhuang = true;
-    directionX = static_cast<int>(getPositionX() - hero->getPositionX());
-    directionY = static_cast<int>(getPositionY() - hero->getPositionY());
-    __dealWithDistance();
-    scheduleOnce(schedule_selector(CBarrierXunLuoSpider::updateStatusToDizinessOnce), 0.3f);
-    MusicManager::playEffect("music/pengzhuang.ogg");
-}
-
-void CBarrierXunLuoSpider::__dealWithDistance()
-{
-    CGameLayer* layer = gameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
-    if (!hero) return;
-    if (spiderRam(hero, getScale(), patrol.step, bumpSlide)) isYun = true;
-}
-
-void CBarrierXunLuoSpider::updateStatusToDizinessOnce(float)
-{
-    initPosition = getPosition();
-    if (isYun) {
-        getAnimation()->play(kStunned);
-        isYun = false;
-        scheduleOnce(schedule_selector(CBarrierXunLuoSpider::updateOperateStatusOnce), 1.5f);
-    } else {
-        isBeiZhuang = false;
-    }
-}
-
-void CBarrierXunLuoSpider::updateOperateStatusOnce(float)
-{
-    isBeiZhuang = false;
-    getAnimation()->playByIndex(0);
-}
-
 void CBarrierXunLuoSpider::__SportToEat()
 {
-    if (!isOperate) return;
-    CGameLayer* layer = gameLayer();
-    if (!layer) return;
-    CHero* target = nullptr;
-    CHeroMain* hero = layer->getHeroMain();
-    if (hero && hero->IsNotCatch() && isPointInCircleScope(hero->getPosition())) {
-        target = hero;
-    } else {
-        for (auto& companion : layer->getHeroAroundInScreen()) {
-            if (isTakeable(companion.get()) && isPointInCircleScope(companion->getPosition())) {
-                target = companion.get();
-                break;
-            }
-        }
-    }
+    CHero* target = __senseTarget();
     if (!target) return;
     MusicManager::stopEffect(musicID);
     musicID = MusicManager::playEffect("music/xunluogongji.ogg");
-    aimPoint = target->getPosition();
-    isOperate = false;
-    angle = std::atan2(getPositionY() - aimPoint.y, getPositionX() - aimPoint.x);
+    __aimAt(target);
     setZOrder(upOrder);
 }
 
 void CBarrierXunLuoSpider::__chasePrey(float dt)
 {
     if (isOperate || eatedBarrier) return;
-    CGameLayer* layer = gameLayer();
-    if (!layer) return;
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
     engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt * 3);
     setRotation(chargeRotation(angle));
     setPosition(getPosition() - step);
 
     if (getPosition().distance(aimPoint) <= boundingBox().size.height / 2 * getScale()) {
-        CHeroMain* hero = layer->getHeroMain();
+        CHeroMain* hero = world->getHeroMain();
         if (hero && hero->IsNotCatch() && isContanitRect(hero->getAtlasRect())) {
-            CHeroMain::SPROPHEROMAIN flags = hero->getPropHeroMain();
-            if (flags.isShouHu || flags.isShouHuTimely) {
-                flags.isShouHu = false;
-                hero->setPropHeroMain(flags);
-                hero->relive(0);
-                isOperate = true;
-                isDying = true;
-                dieWithShouHu();
-                return;
-            }
+            if (__guardianSaves(hero)) return;
             eatedBarrier = hero;
             // Linked both ways so whichever leaves first tells the other.
             hero->setEnemy(this);
@@ -174,7 +85,7 @@ void CBarrierXunLuoSpider::__chasePrey(float dt)
             getAnimation()->playByIndex(3);
             return;
         }
-        for (auto& companion : layer->getHeroAroundInScreen()) {
+        for (auto& companion : world->getHeroAroundInScreen()) {
             if (!isTakeable(companion.get()) || !isContanitRect(companion->getAtlasRect())) continue;
             eatedBarrier = companion.get();
             companion->setEnemy(this);
@@ -202,36 +113,13 @@ void CBarrierXunLuoSpider::__catchFeedSucess(float dt)
     engine::Vec2 step = engine::Vec2(std::cos(angle), std::sin(angle)) * (speed * dt);
     setRotation(chargeRotation(angle));
     setPosition(getPosition() + step);
-    CHero* prey = eatedBarrier;
-    prey->setPosition(prey->getPosition() + step);
-    if (!prey->isOutScreen()) return;
-    CGameLayer* layer = gameLayer();
-    if (layer && prey == layer->getHeroMain()) {
-        static_cast<CHeroMain*>(prey)->catched("", 2);
-        CModalDialog::updateTask(3, 1);
-    } else {
-        engine::RefPtr<CHero> keep(prey);
-        if (layer) layer->removeHeroAroundInScreen(static_cast<CHeroAround*>(prey));
-        prey->removeSelf();
-    }
-    if (eatedBarrier) eatedBarrier->setEnemy(nullptr);
-    eatedBarrier = nullptr;
+    if (!__dragPrey(step, 2, ETASK_PATROL_SPIDER)) return;
     removeSelf();
 }
 
 void CBarrierXunLuoSpider::__SportInrect(float dt) { patrol.walk(*this, dt); }
 
-void CBarrierXunLuoSpider::__chooseHeading(float dt) { patrol.chooseHeading(*this, dt); }
-
-int CBarrierXunLuoSpider::getDirectionX() { return directionX; }
-void CBarrierXunLuoSpider::setDirectionX(int value) { directionX = value; }
-int CBarrierXunLuoSpider::getDirectionY() { return directionY; }
-void CBarrierXunLuoSpider::setDirectionY(int value) { directionY = value; }
-engine::Vec2 CBarrierXunLuoSpider::getAimPoint() { return aimPoint; }
-void CBarrierXunLuoSpider::setAimPoint(engine::Vec2 point) { aimPoint = point; }
-float CBarrierXunLuoSpider::getAngle() { return angle; }
-void CBarrierXunLuoSpider::setAngle(float value) { angle = value; }
-bool CBarrierXunLuoSpider::getIsBeiZhuang() { return isBeiZhuang; }
-void CBarrierXunLuoSpider::setIsBeiZhuang(bool value) { isBeiZhuang = value; }
-bool CBarrierXunLuoSpider::getIsYun() { return isYun; }
-void CBarrierXunLuoSpider::setIsYun(bool value) { isYun = value; }
+bool CBarrierXunLuoSpider::__canRam(CHeroMain* hero)
+{
+    return hero->getAnimation()->getCurrentMovementID() == "cy1cmdafly";
+}

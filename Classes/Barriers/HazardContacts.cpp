@@ -3,20 +3,26 @@
 
 #include "Classes/Barriers/CBarrier.h"
 
+#include "Classes/Data/RunMode.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/platform/Random.h"
 
 #include <cmath>
 
-CHero* impactPrey(CGameLayer* layer, const engine::Rect& hitRect)
+bool isTakeable(CHeroAround* hero)
 {
-    if (!layer) return nullptr;
-    CHeroMain* main = layer->getHeroMain();
+    return hero && hero->getParent() && hero->getStatus() != STATUS_DIE && hero->getStatus() != STATUS_CATCHED &&
+           hero->getIsCanCalUpdateSelf();
+}
+
+CHero* impactPrey(IRunWorld* world, const engine::Rect& hitRect)
+{
+    if (!world) return nullptr;
+    CHeroMain* main = world->getHeroMain();
     if (main && main->IsNotCatch() && hitRect.intersectsRect(main->getAtlasRect())) return main;
-    for (auto& companion : layer->getHeroAroundInScreen()) {
+    for (auto& companion : world->getHeroAroundInScreen()) {
         EStatus s = companion->getStatus();
         if (companion->getParent() && s != STATUS_DIE && s != STATUS_CATCHED &&
             hitRect.containsPoint(companion->getPosition()))
@@ -25,17 +31,34 @@ CHero* impactPrey(CGameLayer* layer, const engine::Rect& hitRect)
     return nullptr;
 }
 
-void killTouchingCompanions(CGameLayer* layer, const engine::Rect& hitRect)
+void killTouchingCompanions(IRunWorld* world, const engine::Rect& hitRect)
 {
-    if (!layer) return;
+    if (!world) return;
     // A copy: a dying companion may leave the list.
-    CGameLayer::HeroAroundList companions = layer->getHeroAroundInScreen();
+    IRunWorld::HeroAroundList companions = world->getHeroAroundInScreen();
     for (auto& companion : companions) {
         EStatus s = companion->getStatus();
         if (companion->getParent() && hitRect.intersectsRect(companion->getAtlasRect()) &&
             companion->getIsCanCalUpdateSelf() && s != STATUS_DIE && s != STATUS_CATCHED)
             companion->die("cy1cmdeath1");
     }
+}
+
+void killTouchingFlies(IRunWorld* world, const engine::Rect& hitRect, ETaskEvent event, bool ownDeathMovement)
+{
+    CHeroMain* hero = world->getHeroMain();
+    if (hero) {
+        EStatus s = hero->getStatus();
+        if (s == STATUS_SUPER_HIDDEN || s == STATUS_SUPER_ALL || s == STATUS_DIE || s == STATUS_CATCHED) return;
+        if (hitRect.intersectsRect(hero->getAtlasRect())) {
+            hero->setStatus(STATUS_DIE);
+            // The big form dies its own way.
+            if (ownDeathMovement) hero->changeActionByStatus(STATUS_DIE);
+            else hero->die("cy1cmdeath1");
+            countTaskEvent(event, 1);
+        }
+    }
+    killTouchingCompanions(world, hitRect);
 }
 
 bool spiderRam(CHeroMain* hero, float spiderScale, const engine::Vec2& patrolStep, engine::Vec2& bumpSlide)
@@ -63,7 +86,7 @@ void SpiderPatrol::walk(CBarrier& spider, float dt)
     } else if (countdown > 0) {
         countdown -= 1;
         spider.setPosition(spider.getPosition() + step);
-        if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer()) layer->hideGuanZi(step.x, step.y, &spider);
+        if (IRunWorld* world = IRunWorld::current()) world->hideGuanZi(step.x, step.y, &spider);
     } else {
         countdown = 50;
         chooseHeading(spider, dt);
@@ -74,8 +97,8 @@ void SpiderPatrol::chooseHeading(CBarrier& spider, float dt)
 {
     float heading = static_cast<float>(engine::Random::lrand48() * (1.0 / 2147483648.0) * 360 * 0.017453292);
     spider.setRotation(360 - heading * 57.29578f + 90 - 180);
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
-    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    CHeroMain* hero = world ? world->getHeroMain() : nullptr;
     float drift = hero ? hero->getSpeed() : 0;
     float speed = spider.getSpeed();
     step = engine::Vec2(std::cos(heading) * speed * dt + drift * dt, std::sin(heading) * speed * dt);

@@ -2,20 +2,30 @@
 // what a spider's ram does to the player's fly, and how both spiders patrol.
 #pragma once
 
+#include "Classes/Data/TaskCounter.h"
 #include "engine/base/Geometry.h"
 
 class CBarrier;
-class CGameLayer;
+class IRunWorld;
 class CHero;
+class CHeroAround;
 class CHeroMain;
+
+/// A companion a hazard may take: alive, free and running its own update.
+bool isTakeable(CHeroAround* hero);
 
 /// The fly a falling hazard's impact catches: the player's fly when it can be caught and touches
 /// `hitRect`, else the first companion on the map, neither dying nor caught, standing inside it; null when none.
-CHero* impactPrey(CGameLayer* layer, const engine::Rect& hitRect);
+CHero* impactPrey(IRunWorld* world, const engine::Rect& hitRect);
 
 /// Kills with "cy1cmdeath1" every companion on the map that touches `hitRect`, takes part in the run
 /// and is neither dying nor caught.
-void killTouchingCompanions(CGameLayer* layer, const engine::Rect& hitRect);
+void killTouchingCompanions(IRunWorld* world, const engine::Rect& hitRect);
+
+/// The touch kill of sewage and exhaust, with `hitRect` the hazard's rectangle: the player's fly dies when
+/// it touches it (counted as `event`), in its own death movement or else in "cy1cmdeath1"; then the
+/// companions touching it die. Nothing happens while the player's fly is untouchable or already gone.
+void killTouchingFlies(IRunWorld* world, const engine::Rect& hitRect, ETaskEvent event, bool ownDeathMovement);
 
 /// A spider's ram on the player's fly: sets `bumpSlide` from the fly's last drag step and quality,
 /// stuns the fly (with its hit scores) when the step is long and the fly strong enough, and pushes it back

@@ -1,23 +1,29 @@
 // The fly base: status changes, screen geometry and the one sound a fly plays.
 #include "Classes/Flies/CHero.h"
 
-#include "Classes/Barriers/CBarrier.h"
-#include "Classes/Menus/MusicManager.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/View/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/input/Touch.h"
 
 #include <cmath>
 #include <cstring>
 
+bool CHero::initNew(CHero* fresh, const char* animationName)
+{
+    if (!animationName || !fresh->initWithName(animationName)) {
+        delete fresh;
+        return false;
+    }
+    fresh->autorelease();
+    return true;
+}
+
 CHero* CHero::create(const char* animationName)
 {
     CHero* hero = new CHero();
-    if (!animationName || !hero->initWithName(animationName)) {
-        delete hero;
-        return nullptr;
-    }
-    hero->autorelease();
+    if (!initNew(hero, animationName)) return nullptr;
     hero->_initParams();
     return hero;
 }
@@ -97,7 +103,7 @@ float CHero::screenLeft() const
     const engine::Node* parent = getParent();
     float px = parent ? parent->getPositionX() : 0;
     float wp = parent ? parent->getContentSize().width : 0;
-    return CGameManager::getInstance()->getDiection() == -1 ? wp - px : -px;
+    return runMode().direction == -1 ? wp - px : -px;
 }
 
 engine::Rect CHero::getSportRect()
@@ -108,7 +114,7 @@ engine::Rect CHero::getSportRect()
     float w = getContentSize().width * getScaleX();
     float h = getContentSize().height * getScaleY();
     float left = screenLeft();
-    if (CGameManager::getInstance()->getDiection() == -1)
+    if (runMode().direction == -1)
         return engine::Rect(left + w, h / 2 - py, view.width - 1.5f * w, view.height - h);
     return engine::Rect(left + w / 2, h / 2 - py, view.width - w, view.height - h);
 }
@@ -179,8 +185,8 @@ CPropertyItem::UPROPERTY CHero::getInfo() { return info; }
 void CHero::setInfo(CPropertyItem::UPROPERTY value) { info = value; }
 bool CHero::getIsOperate() { return isOperate; }
 void CHero::setIsOperate(bool operate) { isOperate = operate; }
-CBarrier* CHero::getEnemy() { return enemy; }
-void CHero::setEnemy(CBarrier* value) { enemy = value; }
+IFlyHolder* CHero::getEnemy() { return enemy; }
+void CHero::setEnemy(IFlyHolder* value) { enemy = value; }
 EStatus CHero::getStatus() { return status; }
 void CHero::setStatus(EStatus value) { status = value; }
 float CHero::getSpeed() { return speed; }

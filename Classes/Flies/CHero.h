@@ -5,7 +5,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/input/TouchDelegate.h"
 
-class CBarrier;
+class IFlyHolder;
 
 /// What a fly is doing; every barrier kind reads it.
 enum EStatus {
@@ -51,8 +51,8 @@ public:
     virtual bool getIsOperate();
     virtual void setIsOperate(bool operate);
     /// The barrier holding the fly (not owned), or null.
-    virtual CBarrier* getEnemy();
-    virtual void setEnemy(CBarrier* enemy);
+    virtual IFlyHolder* getEnemy();
+    virtual void setEnemy(IFlyHolder* enemy);
     /// Current status.
     virtual EStatus getStatus();
     virtual void setStatus(EStatus status);
@@ -99,6 +99,9 @@ public:
 
 protected:
     CHero() = default;
+    /// Shows `animationName` on a fly just made with new and autoreleases it; deletes it and returns false
+    /// for a missing name or an unknown armature, so a kind's create() returns null.
+    static bool initNew(CHero* fresh, const char* animationName);
     /// Whether the movement playing is `movement`.
     bool isPlaying(const char* movement) const;
     /// Plays `movement`; an unknown name leaves the animation as it is.
@@ -108,7 +111,7 @@ protected:
 
     CPropertyItem::UPROPERTY info{};
     bool isOperate = true;
-    CBarrier* enemy = nullptr;
+    IFlyHolder* enemy = nullptr;
     EStatus status = STATUS_FLY;
     float speed = 120.0f;
     int directionX = 1;

@@ -1,14 +1,13 @@
 // The companion fly: entrance, wandering, diving for food, collisions with the player's fly and leaving the level.
 #include "Classes/Flies/CHeroAround.h"
 
-#include "Classes/Barriers/CBarrierFood.h"
+#include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/VisibleRect.h"
 #include "Classes/View/CLittleFace.h"
+#include "Classes/View/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/platform/Random.h"
 
 #include <algorithm>
@@ -36,11 +35,7 @@ float companionSize(const CHeroAround* hero) { return std::round(hero->getScaleX
 CHeroAround* CHeroAround::create(const char* animationName)
 {
     CHeroAround* hero = new CHeroAround();
-    if (!animationName || !hero->initWithName(animationName)) {
-        delete hero;
-        return nullptr;
-    }
-    hero->autorelease();
+    if (!initNew(hero, animationName)) return nullptr;
     hero->_initParams();
     return hero;
 }
@@ -78,6 +73,7 @@ void CHeroAround::eat(const char* movement)
     CHero::eat(movement);
     speed = kNormalSpeed;
     myFoot = nullptr;
+    myFootNode = nullptr;
 }
 
 void CHeroAround::diziness(const char* movement)
@@ -120,7 +116,7 @@ void CHeroAround::__drawWanderStep(float dt)
 {
     wanderCount = 50;
     double a = static_cast<double>(engine::Random::lrand48()) / 2147483648.0 * 360.0 * M_PI / 180.0;
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     // Drifting with the scroll keeps the companion on screen while it wanders.
     float drift = hero ? hero->getSpeed() * dt : 0;
     wanderStep = engine::Vec2(static_cast<float>(std::cos(a)) * speed * dt + drift,
@@ -130,22 +126,25 @@ void CHeroAround::__drawWanderStep(float dt)
 void CHeroAround::__lookForFood()
 {
     if (myFoot) return;
-    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
-    if (!layer) return;
-    for (auto& barrier : layer->getBarriersInScreen()) {
-        CBarrierFood* food = dynamic_cast<CBarrierFood*>(barrier.get());
-        if (!food || !food->getParent() || !__isBarrierInScreen(food)) continue;
-        myFoot = food;
-        __showLittleFace("face_npcbushi.png");
-        spurt();
-        setEffect("music/findfood.ogg", false);
-        return;
-    }
+    IRunWorld* world = IRunWorld::current();
+    if (!world) return;
+    engine::Node* node = nullptr;
+    CBarrierFood* food = world->findFood([this, &node](engine::Node* candidate) {
+        if (!candidate->getParent() || !__isBarrierInScreen(candidate)) return false;
+        node = candidate;
+        return true;
+    });
+    if (!food) return;
+    myFoot = food;
+    myFootNode = node;
+    __showLittleFace("face_npcbushi.png");
+    spurt();
+    setEffect("music/findfood.ogg", false);
 }
 
 void CHeroAround::updateSelf(float dt)
 {
-    if (!getParent() || CGameLayer::isTutorialRun()) return;
+    if (!getParent() || isTutorialRunMode()) return;
     if (!isOperate) {
         if (status == STATUS_FLY) {
             setPosition(getPositionX() + moveStep * moveVector.x * static_cast<float>(directionX),
@@ -180,13 +179,14 @@ void CHeroAround::updateSelf(float dt)
     case STATUS_EAT: __checkIsCrashedWithHeroMain(dt); break;
     case STATUS_SPURT:
         // A food that has left the map (eaten, or dropped behind the screen) is no target any more.
-        if (myFoot && !myFoot->getParent()) {
+        if (myFoot && !myFootNode->getParent()) {
             myFoot = nullptr;
+            myFootNode = nullptr;
             fly("cy1cmfly");
             break;
         }
         if (myFoot) {
-            engine::Vec2 target = myFoot->getPosition();
+            engine::Vec2 target = myFootNode->getPosition();
             angle = std::atan2(target.y - getPositionY(), target.x - getPositionX());
             setPosition(getPositionX() + static_cast<float>(static_cast<int>(std::cos(angle) * speed * dt)),
                         getPositionY() + static_cast<float>(static_cast<int>(std::sin(angle) * speed * dt)));
@@ -199,7 +199,7 @@ void CHeroAround::updateSelf(float dt)
     }
 }
 
-bool CHeroAround::__isBarrierInScreen(CBarrier* barrier)
+bool CHeroAround::__isBarrierInScreen(engine::Node* barrier)
 {
     if (!barrier) return false;
     float w = barrier->boundingBox().size.width;
@@ -210,7 +210,7 @@ bool CHeroAround::__isBarrierInScreen(CBarrier* barrier)
 
 void CHeroAround::__checkIsCrashedWithHeroMain(float)
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     if (!hero || !hero->getParent()) return;
     EStatus s = hero->getStatus();
     if (s == STATUS_SUPER_HIDDEN || s == STATUS_DIE || s == STATUS_CATCHED || s == STATUS_SUPER_ALL) return;
@@ -226,7 +226,7 @@ void CHeroAround::__checkIsCrashedWithHeroMain(float)
 
 void CHeroAround::__dealWithDistance()
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     if (!hero) return;
     float q = hero->getProperty().quality;
     float c = companionSize(this);
@@ -242,7 +242,7 @@ void CHeroAround::__dealWithDistance()
 
 void CHeroAround::updateStatusToDizinessOnce(float)
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     if (!hero) {
         updateOperateStatusOnce(0);
         return;
@@ -263,10 +263,10 @@ void CHeroAround::updateStatusToDizinessOnce(float)
 
 void CHeroAround::__npcDizinessCall()
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     if (hero && dragLength(hero) > kDizzyStep) {
         diziness("cy1cmyun");
-        CModalDialog::updateTask(8, 1);
+        countTaskEvent(ETASK_COMPANION_DIZZY, 1);
         scheduleOnce(schedule_selector(CHeroAround::updateOperateStatusOnce), 1.0f);
     } else {
         updateOperateStatusOnce(0);
@@ -275,7 +275,7 @@ void CHeroAround::__npcDizinessCall()
 
 void CHeroAround::__heroDizinessCall()
 {
-    CHeroMain* hero = CGameManager::getInstance()->getHeroMain();
+    CHeroMain* hero = IRunWorld::currentHero();
     if (!hero) return;
     if (dragLength(hero) > kDizzyStep) {
         hero->diziness("cy1cmyun");
@@ -299,16 +299,20 @@ void CHeroAround::removeSelf()
     retain();
     unschedule(schedule_selector(CHeroAround::updateStatusToDizinessOnce));
     unschedule(schedule_selector(CHeroAround::updateOperateStatusOnce));
-    CGameManager* gm = CGameManager::getInstance();
-    if (CHeroMain* main = gm->getHeroMain()) main->setHeroAroundLeft(main->getHeroAroundLeft() + 1);
-    CGameLayer* layer = gm->getGameLayer();
-    if (layer) layer->removeHeroAroundInScreen(this);
+    if (CHeroMain* main = IRunWorld::currentHero()) main->setHeroAroundLeft(main->getHeroAroundLeft() + 1);
+    IRunWorld* world = IRunWorld::current();
+    if (world) world->removeHeroAroundInScreen(this);
     CHero::removeSelf();
-    if (layer) layer->addHeroAround();
+    if (world) world->addHeroAround();
     autorelease();
 }
 
 bool CHeroAround::getIsCanCalUpdateSelf() { return isCanCalUpdateSelf; }
 void CHeroAround::setIsCanCalUpdateSelf(bool value) { isCanCalUpdateSelf = value; }
 CBarrierFood* CHeroAround::getMyFoot() { return myFoot; }
-void CHeroAround::setMyFoot(CBarrierFood* food) { myFoot = food; }
+void CHeroAround::setMyFoot(CBarrierFood* food)
+{
+    IRunWorld* world = IRunWorld::current();
+    myFoot = world ? food : nullptr;
+    myFootNode = myFoot ? world->foodNode(food) : nullptr;
+}

@@ -26,7 +26,7 @@ public:
     /// Whether the game layer may run this companion's per-frame update.
     virtual bool getIsCanCalUpdateSelf();
     virtual void setIsCanCalUpdateSelf(bool value);
-    /// The food it is heading for (not owned), or null.
+    /// The food it is heading for (not owned), or null; only a food of the level being played can be one.
     virtual CBarrierFood* getMyFoot();
     virtual void setMyFoot(CBarrierFood* food);
 
@@ -47,7 +47,7 @@ public:
     engine::Vec2 getWanderStep() const { return wanderStep; }
 
     /// Whether the barrier's x lies inside the visible screen by half its width.
-    bool __isBarrierInScreen(CBarrier* barrier);
+    bool __isBarrierInScreen(engine::Node* barrier);
     /// Collision with the player's fly.
     void __checkIsCrashedWithHeroMain(float dt);
     /// Pushes both flies apart after a collision.
@@ -66,6 +66,8 @@ private:
 
     bool isCanCalUpdateSelf = false;
     CBarrierFood* myFoot = nullptr;
+    // The same food as a node on the map, which is all a companion needs of it.
+    engine::Node* myFootNode = nullptr;
     float angle = 0;
     float wanderCount = 0;
     engine::Vec2 wanderStep;

@@ -1,14 +1,12 @@
 // The player's fly: touch steering, per-frame movement, stamina and its reactions to food and hazards.
 #include "Classes/Flies/CHeroMain.h"
 
+#include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/RunMode.h"
 #include "Classes/Data/UtilTools.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CMainGameScene.h"
-#include "Classes/Run/CUILayer.h"
-#include "Classes/Run/VisibleRect.h"
 #include "Classes/View/CLittleFace.h"
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/View/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
@@ -27,9 +25,7 @@ char CHeroMain::sm_actionNames[ACTION_COUNT][20] = {"cy1cmfly", "cy1cmwudi", "cy
 
 namespace {
 
-int levelDirection() { return CGameManager::getInstance()->getDiection(); }
-
-CGameLayer* gameLayer() { return CGameManager::getInstance()->getGameLayer(); }
+int levelDirection() { return runMode().direction; }
 
 } // namespace
 
@@ -50,11 +46,7 @@ bool CHeroMain::isBianShenNames() { return std::strcmp(sm_actionNames[ACTION_FLY
 CHeroMain* CHeroMain::create(const char* animationName)
 {
     CHeroMain* hero = new CHeroMain();
-    if (!animationName || !hero->initWithName(animationName)) {
-        delete hero;
-        return nullptr;
-    }
-    hero->autorelease();
+    if (!initNew(hero, animationName)) return nullptr;
     hero->_initParams();
     return hero;
 }
@@ -134,11 +126,11 @@ void CHeroMain::onExit()
 void CHeroMain::__onMovementEvent(engine::Armature*, engine::MovementEventType type, const std::string& movement)
 {
     if (type != engine::MovementEventType::Complete) return;
-    CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene();
+    IRunWorld* world = IRunWorld::current();
     if (movement == "cy1cmdeath1") {
-        if (scene) scene->addOver(5);
+        if (world) world->endRun(5);
     } else if (movement == "cy1cmdeath2" || movement == "cy1cmdadeach1") {
-        if (scene) scene->addOver(6);
+        if (world) world->endRun(6);
     } else if (movement == "cy1cmbianshen") {
         changeActionByStatus(STATUS_FLY);
     }
@@ -146,8 +138,8 @@ void CHeroMain::__onMovementEvent(engine::Armature*, engine::MovementEventType t
 
 bool CHeroMain::ccTouchBegan(engine::Touch* touch)
 {
-    CGameLayer* layer = gameLayer();
-    if (isShow || !layer || !layer->getIsGameStart() || engine::Director::getInstance()->isPaused() || !isOperate)
+    IRunWorld* world = IRunWorld::current();
+    if (isShow || !world || !world->getIsGameStart() || engine::Director::getInstance()->isPaused() || !isOperate)
         return false;
     if (!_isContaintLocation(touch)) return false;
     intervalSpeed = 0;
@@ -157,12 +149,12 @@ bool CHeroMain::ccTouchBegan(engine::Touch* touch)
 
 void CHeroMain::ccTouchMoved(engine::Touch* touch)
 {
-    CGameLayer* layer = gameLayer();
-    if (!layer || !layer->getIsGameStart() || engine::Director::getInstance()->isPaused() || !isOperate) return;
+    IRunWorld* world = IRunWorld::current();
+    if (!world || !world->getIsGameStart() || engine::Director::getInstance()->isPaused() || !isOperate) return;
     deltaPos = touch->getDelta();
     setPosition(getPosition() + deltaPos);
     if (getSportRect().containsPoint(getPosition()))
-        layer->hideGuanZi(deltaPos.x, deltaPos.y, this);
+        world->hideGuanZi(deltaPos.x, deltaPos.y, this);
     else
         setPosition(getPosition() - deltaPos);
 }
@@ -201,7 +193,7 @@ bool CHeroMain::isGoOutWithDown()
 
 void CHeroMain::updateSelf(float dt)
 {
-    bool tutorial = CGameLayer::isTutorialRun();
+    bool tutorial = isTutorialRunMode();
     auto carry = [this, dt] { setPositionX(getPositionX() + dt * speed); };
     if (!isOperate) {
         if (isGoOutWithLeft()) {
@@ -226,12 +218,12 @@ void CHeroMain::updateSelf(float dt)
 void CHeroMain::updateLefe(float)
 {
     if (property.lefe <= 0) {
-        if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOver(4);
+        if (IRunWorld* world = IRunWorld::current()) world->endRun(4);
         return;
     }
-    if (CGameManager::getInstance()->getIsSpecailLevel()) return;
+    if (runMode().specialLevel) return;
     if (status == STATUS_EAT || status == STATUS_CATCHED || status == STATUS_SUPER_ALL) return;
-    if (CGameLayer::isTutorialRun()) return;
+    if (isTutorialRunMode()) return;
     property.lefe -= property.keepPower;
 }
 
@@ -241,8 +233,7 @@ void CHeroMain::fly(const char* movement)
     musicID = -1;
     CHero::fly(movement);
     float d = static_cast<float>(levelDirection());
-    CGameManager* gm = CGameManager::getInstance();
-    speed = gm->getIsSpecailLevel() ? 120 * d * gm->getSpecialLevelSpeed() : 120 * d;
+    speed = runMode().specialLevel ? 120 * d * runMode().specialLevelSpeed : 120 * d;
     if (movement && std::strcmp(movement, "cy1cmdafly") == 0)
         setScale(0.755f);
     else if (movement && (std::strcmp(movement, "cy1cmfly") == 0 || std::strcmp(movement, "cy1cmfly2") == 0))
@@ -283,7 +274,7 @@ void CHeroMain::catched(const char* movement, int reason)
 {
     CHero::catched(movement);
     isOperate = false;
-    if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOver(reason);
+    if (IRunWorld* world = IRunWorld::current()) world->endRun(reason);
 }
 
 void CHeroMain::die(const char* movement)
@@ -306,8 +297,8 @@ bool CHeroMain::IsNotCatch()
     if (isBianShenNames()) return false;
     if (status == STATUS_SUPER_HIDDEN || status == STATUS_SUPER_ALL || status == STATUS_DIE || status == STATUS_CATCHED)
         return false;
-    CGameLayer* layer = gameLayer();
-    return layer && layer->getIsGameStart();
+    IRunWorld* world = IRunWorld::current();
+    return world && world->getIsGameStart();
 }
 
 void CHeroMain::changeActionByStatus(EStatus value)
@@ -327,8 +318,8 @@ void CHeroMain::changeActionByStatus(EStatus value)
 void CHeroMain::__showHitEffect(engine::RefPtr<engine::Armature>& effect, const char* scoreText)
 {
     if (effect && effect->getParent()) return;
-    CGameLayer* layer = gameLayer();
-    engine::Node* map = layer ? layer->getTmxMap() : nullptr;
+    IRunWorld* world = IRunWorld::current();
+    engine::Node* map = world ? world->getTmxMap() : nullptr;
     engine::Armature* created = map ? engine::Armature::create("pengzhuangtexiao") : nullptr;
     if (created) {
         effect.reset(created);
@@ -342,8 +333,8 @@ void CHeroMain::__showHitEffect(engine::RefPtr<engine::Armature>& effect, const 
             });
     }
     int points = scoreText ? std::atoi(scoreText) : 0;
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->SetShowScore(static_cast<unsigned>(points));
-    if (layer && scoreText) layer->addScoreForAward(scoreText, getPosition());
+    if (world) world->showScore(static_cast<unsigned>(points));
+    if (world && scoreText) world->addScoreForAward(scoreText, getPosition());
     showLittleFace("face_yunhou.png");
 }
 

@@ -1,13 +1,11 @@
 // The player's fly's timed power-ups, start-of-level dash, special-speed levels and revive.
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/RunMode.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Run/CGameLayer.h"
-#include "Classes/Menus/CModalDialog.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CMainGameScene.h"
-#include "Classes/Run/CUILayer.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
+#include "Classes/World/IRunWorld.h"
 #include "engine/actions/Actions.h"
 #include "engine/armature/ArmatureDataManager.h"
 
@@ -35,7 +33,7 @@ void CHeroMain::superHidden(const char* movement)
     setEffect("music/yinshen.ogg", false);
     status = STATUS_SUPER_HIDDEN;
     playMovement(movement);
-    speed = 120.0f * static_cast<float>(CGameManager::getInstance()->getDiection());
+    speed = 120.0f * static_cast<float>(runMode().direction);
     restoreScale();
 }
 
@@ -46,7 +44,7 @@ void CHeroMain::superAll(const char* movement)
     propHeroMain.isKuaiDaoWanLiTimely = true;
     playMovement(movement);
     restoreScale();
-    speed = 600.0f * static_cast<float>(CGameManager::getInstance()->getDiection());
+    speed = 600.0f * static_cast<float>(runMode().direction);
 }
 
 void CHeroMain::changeStatusToFly(float)
@@ -58,20 +56,19 @@ void CHeroMain::changeStatusToFly(float)
 void CHeroMain::changeStatusFromSuperAllToFly(float)
 {
     propHeroMain.isKuaiDaoWanLiTimely = false;
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+    if (IRunWorld* world = IRunWorld::current()) world->showPowerUpIcons();
     fly(getActionName(ACTION_FLY));
     isCanChangeToFly = true;
 }
 
 void CHeroMain::dealWithSpecailLevel(bool keepMovement)
 {
-    CGameManager* gm = CGameManager::getInstance();
-    if (gm->getIsChanllengeLevel()) return;
+    if (runMode().challengeLevel) return;
     int level = UtilTools::getIntegerForKey("nl");
     if (level == 4)
-        gm->setSpecialLevelSpeed(5.0f);
+        runMode().specialLevelSpeed = 5.0f;
     else if (level == 9)
-        gm->setSpecialLevelSpeed(1.0f);
+        runMode().specialLevelSpeed = 1.0f;
     else
         return;
     if (!keepMovement) fly(getActionName(ACTION_FLY));
@@ -103,20 +100,19 @@ void CHeroMain::__startLevelInvincibility()
 
 void CHeroMain::relive(int mode)
 {
-    CGameManager* gm = CGameManager::getInstance();
     if (mode == 1) {
         property.lefe = static_cast<float>(property.maxLefe);
         engine::Size view = VisibleRect::getVisibleRect().size;
         const engine::Node* parent = getParent();
         float px = parent ? parent->getPositionX() : 0;
         float wp = parent ? parent->getContentSize().width : 0;
-        float left = gm->getDiection() == -1 ? wp - px : -px;
+        float left = runMode().direction == -1 ? wp - px : -px;
         setPosition(left + view.width / 2, view.height / 2);
         // A bought revive may come after death or capture; the base refuses fly() then.
         status = STATUS_FLY;
         unschedule(schedule_selector(CHeroMain::changeStatusToFly));
         unschedule(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly));
-        if (!gm->getIsChanllengeLevel()) {
+        if (!runMode().challengeLevel) {
             superAll("cy1cmchongci");
             scheduleOnce(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly), 10.0f);
             removeBlinkSchedule();
@@ -135,7 +131,7 @@ void CHeroMain::relive(int mode)
         }
         propHeroMain.isShouHu = false;
         propHeroMain.isShouHuTimely = false;
-        if (CUILayer* hud = gm->getUILayer()) hud->ShowIcon();
+        if (IRunWorld* world = IRunWorld::current()) world->showPowerUpIcons();
         setEffect("music/muou.ogg", false);
         m_pReliveEffect = engine::Armature::create("muouxiaoguo");
         if (m_pReliveEffect) {
@@ -146,7 +142,7 @@ void CHeroMain::relive(int mode)
                     if (type != engine::MovementEventType::Complete || movement != "Animation1") return;
                     a->removeFromParentAndCleanup(true);
                     m_pReliveEffect = nullptr;
-                    if (CGameManager::getInstance()->getIsSpecailLevel()) {
+                    if (runMode().specialLevel) {
                         status = STATUS_FLY;
                     } else {
                         superHidden(getActionName(ACTION_WUDI));
@@ -172,11 +168,10 @@ void CHeroMain::saveHeroProperty(StructDef::SHERO record)
 
 void CHeroMain::initHeroProperty()
 {
-    CGameManager* gm = CGameManager::getInstance();
     saveHeroProperty(readProfile());
 
     StructDef::SHERO q = readProfile();
-    bool challenge = gm->getIsChanllengeLevel();
+    bool challenge = runMode().challengeLevel;
     if (!challenge) {
         if (q.wudidaojutwo >= 1) {
             --q.wudidaojutwo;
@@ -204,11 +199,11 @@ void CHeroMain::initHeroProperty()
         propHeroMain.isKuaiDaoWanLi = true;
     }
     if (!challenge) {
-        propHeroMain.isXingDongLiYao = CGameManager::sm_IsUseXingDongLiYao;
-        CGameManager::sm_IsUseXingDongLiYao = false;
+        propHeroMain.isXingDongLiYao = runMode().staminaFromPotion;
+        runMode().staminaFromPotion = false;
         if (UtilTools::getIntegerForKey("nl") != 0) {
             --q.xingdongli;
-            CModalDialog::updateTask(0, 1);
+            countTaskEvent(ETASK_STAMINA_DRINK, 1);
         }
     }
     dealWithEveryLevelData();
@@ -220,8 +215,8 @@ void CHeroMain::initHeroProperty()
     m_pNPCHitEffect.reset();
     m_pBarrierHitEffect.reset();
     eatedSweetNums = allSweetNums = flyDistance = eatFootAllForExtraAdd = sweetIntegral = 0;
-    if (gm->getDiection() == -1) setRotation(-90);
-    CMainGameScene::sm_iUseFuHuoCiShu = 0;
+    if (runMode().direction == -1) setRotation(-90);
+    runMode().paidRevivesUsed = 0;
 }
 
 void CHeroMain::dealWithEveryLevelData()
@@ -276,7 +271,7 @@ void CHeroMain::changeStatusFromBianShenToFly(float)
 {
     propHeroMain.isBianShen = false;
     propHeroMain.isBianShenTimely = false;
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+    if (IRunWorld* world = IRunWorld::current()) world->showPowerUpIcons();
     __chihuozhengshuChange();
     setActionName(ACTION_DEATH, "cy1cmdeath1");
     setActionName(ACTION_DIZZY, "cy1cmyun");

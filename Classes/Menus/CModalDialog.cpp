@@ -1,12 +1,12 @@
 // The dialog framework: creation, opening, stacking, touch claiming, the shared click dispatch and sharing.
 #include "Classes/Menus/CModalDialog.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CMainMenuScene.h"
-#include "Classes/Menus/CWidgetHelper.h"
-#include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
+#include "Classes/View/CWidgetHelper.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Random.h"

@@ -1,14 +1,14 @@
 // The revive offer after a death in a run: free revives first, then revives bought with gems.
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/CWidgetHelper.h"
-#include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
+#include "Classes/View/CWidgetHelper.h"
 #include "engine/base/Log.h"
 
 #include <string>

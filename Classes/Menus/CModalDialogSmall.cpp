@@ -1,11 +1,11 @@
 // The small dialogs: settings, warning, pause, quit and help.
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/CWidgetHelper.h"
-#include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/CUILayer.h"
+#include "Classes/View/CWidgetHelper.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"

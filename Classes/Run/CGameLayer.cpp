@@ -1,17 +1,17 @@
 // The run loop: start, scrolling, spawning, pipes, floating scores and the end of the level.
 #include "Classes/Run/CGameLayer.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Barriers/CBarrier.h"
 #include "Classes/Barriers/CBarrierDrip.h"
 #include "Classes/Barriers/CBarrierRosin.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/CUILayer.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -116,12 +116,7 @@ std::string CGameLayer::mapFileForMode()
     return name;
 }
 
-bool CGameLayer::isTutorialRun()
-{
-    CGameManager* gm = CGameManager::getInstance();
-    return UtilTools::getIntegerForKey("nl") == 0 && UtilTools::getIntegerForKey("test") == 0 &&
-           !gm->getIsChanllengeLevel() && gm->getDifficulty() == EDIFFICULTY_EASY;
-}
+bool CGameLayer::isTutorialRun() { return isTutorialRunMode(); }
 
 bool CGameLayer::__initResources()
 {
@@ -228,17 +223,17 @@ void CGameLayer::__gameStart()
     m_pHeroMain->schedule(schedule_selector(CHeroMain::updateLefe), 1.0f);
     m_bIsGameStart = true;
     m_pHeroMain->setIsOperate(true);
-    schedule(schedule_selector(CGameLayer::__CheckNewLayer));
+    // The tutorial's step, __CheckNewLayer, joins the run loop here once the tutorial's pages exist;
+    // until then it would only cost a timer a frame.
 }
 
-// The tutorial's pages come with the tutorial; until then its step has nothing to check.
+// The tutorial's pages come with the tutorial; until then its step has nothing to check and is not scheduled.
 void CGameLayer::__CheckNewLayer(float) {}
 
 void CGameLayer::gameOver()
 {
     unschedule(schedule_selector(CGameLayer::__UpdateMap));
     unschedule(schedule_selector(CGameLayer::__DynamicLoad));
-    unschedule(schedule_selector(CGameLayer::__CheckNewLayer));
     if (m_pHeroMain) m_pHeroMain->unschedule(schedule_selector(CHeroMain::updateLefe));
     m_bIsGameStart = false;
     engine::Director::getInstance()->pause();

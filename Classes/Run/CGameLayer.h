@@ -1,6 +1,7 @@
 // The world of a run: the level's map, the flies on it, the barrier lists, scrolling, spawning and the level's end.
 #pragma once
 
+#include "Classes/World/IRunWorld.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 
@@ -18,13 +19,11 @@ class CHeroAround;
 class CHeroMain;
 
 /// The lower layer of the game scene. Every world object is a child of the map, so positions are
-/// map-local and the map's position is the scroll.
-class CGameLayer : public engine::Layer {
+/// map-local and the map's position is the scroll. It is the world its flies and barriers see.
+class CGameLayer : public engine::Layer, public IRunWorld {
 public:
-    /// A retained list of barriers.
-    using BarrierList = std::vector<engine::RefPtr<CBarrier>>;
-    /// A retained list of companions.
-    using HeroAroundList = std::vector<engine::RefPtr<CHeroAround>>;
+    using IRunWorld::BarrierList;
+    using IRunWorld::HeroAroundList;
 
     /// The world of the level the mode selects, autoreleased; null (with a log line) when there is
     /// no player's fly or the map cannot be read.
@@ -56,23 +55,23 @@ public:
     virtual std::string getNewNPCName();
     virtual void setNewNPCName(const std::string& key);
     /// The player's fly (not owned).
-    virtual CHeroMain* getHeroMain();
+    CHeroMain* getHeroMain() override;
     /// Barriers in the scene, updated every frame.
-    virtual BarrierList& getBarriersInScreen();
+    BarrierList& getBarriersInScreen() override;
     /// Barriers read from the map that have not entered the scene yet.
     virtual BarrierList& getAllBarriers();
     /// The companions on the map.
-    virtual HeroAroundList& getHeroAroundInScreen();
+    HeroAroundList& getHeroAroundInScreen() override;
     /// Three rectangles per pipe: body, lower cap, upper cap.
     virtual std::vector<engine::Rect> getGuanZi();
     /// The tile layer drawn over the pipes, or null.
     virtual engine::TMXLayer* getGuanZiLayer();
     /// The level's map.
-    virtual engine::TMXTiledMap* getTmxMap();
+    engine::TMXTiledMap* getTmxMap() override;
     /// The sewage of side-scrolling levels, or null.
     virtual engine::Armature* getOldWater();
     /// Whether the run loop runs.
-    virtual bool getIsGameStart();
+    bool getIsGameStart() override;
 
     /// Begins the run: the fly moves in, then the run loop starts.
     void gameStart();
@@ -81,15 +80,25 @@ public:
     /// Fraction of the level scrolled (1 at the end).
     float getRunPercent();
     /// Adds one companion fly off the trailing edge.
-    void addHeroAround();
+    void addHeroAround() override;
     /// A floating digit label at a map-local point.
-    void addScoreForAward(const char* text, engine::Vec2 point);
+    void addScoreForAward(const char* text, engine::Vec2 point) override;
     /// Undoes the last move of an actor that has entered a pipe's end cap.
-    void hideGuanZi(float dx, float dy, engine::Node* actor);
+    void hideGuanZi(float dx, float dy, engine::Node* actor) override;
     /// Drops a barrier from the in-screen list (it has left the level).
-    void removeBarrierInScreen(CBarrier* barrier);
+    void removeBarrierInScreen(CBarrier* barrier) override;
     /// Drops a companion from the companion list.
-    void removeHeroAroundInScreen(CHeroAround* hero);
+    void removeHeroAroundInScreen(CHeroAround* hero) override;
+    CBarrierFood* findFood(const std::function<bool(engine::Node* food)>& pick) override;
+    engine::Node* foodNode(CBarrierFood* food) override;
+    /// The tutorial page's hint (tag 222), when one is up.
+    void showFoodHint(bool show) override;
+    /// The world's HUD and scene calls go to the game manager's HUD and game scene, when they exist.
+    void showPowerUpIcons() override;
+    void showScore(unsigned points) override;
+    void showStamina(int percent) override;
+    void playBonus(int bonus) override;
+    void endRun(int reason) override;
     /// Frames seen by the spawn step.
     int getFrameCounter() const { return m_iFrameCounter; }
     /// Tutorial fly position recorded in level 0.
@@ -101,6 +110,7 @@ private:
     bool __initResources();
     void __initHeroData();
     void __initBarrierObjs();
+    void __initGuanZi();
     void __DynamicLoad(float dt);
     void __UpdateMap(float dt);
     void __gameStart();

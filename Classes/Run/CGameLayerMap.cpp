@@ -49,130 +49,164 @@ int spiderDownOrder(const engine::ValueMap& groupProperties)
     return intValue(groupProperties, std::to_string(groupProperties.size()).c_str());
 }
 
+void missing(const char* group, const char* animation)
+{
+    engine::log("CGameLayer: skipped a \"%s\" object: no animation \"%s\"", group, animation);
+}
+
+// What one map object becomes: barriers, each with its offset from the object's position and its up order.
+struct Piece {
+    CBarrier* barrier;
+    engine::Vec2 offset;
+    int upOrder;
+};
+using Pieces = std::vector<Piece>;
+// Makes the barriers of one object of `group`, whose properties are `properties`; a barrier whose
+// animation is missing is logged and left out.
+using MakeObject = void (*)(const char* group, const engine::ValueMap& properties, const engine::ValueMap& object,
+                            Pieces& out);
+
+// A kind whose objects are one barrier of a fixed animation, over everything.
+template <class T> void plainBarrier(const char* group, const char* animation, Pieces& out)
+{
+    if (T* b = T::create(animation)) out.push_back({b, engine::Vec2(), 10000});
+    else missing(group, animation);
+}
+
+void sweet(const char* group, const engine::ValueMap&, const engine::ValueMap&, Pieces& out)
+{
+    plainBarrier<CBarrierSweet>(group, "xiangwei", out);
+}
+
+void frog(const char* group, const engine::ValueMap&, const engine::ValueMap& object, Pieces& out)
+{
+    CBarrierFrog* b = CBarrierFrog::create("qingwa");
+    if (!b) return missing(group, "qingwa");
+    b->setIsUpGuanZi(intValue(object, "isupgz") != 0);
+    out.push_back({b, engine::Vec2(), 10000});
+}
+
+// The two vent groups blow up to the right ("pqy") and to the left ("pqz").
+void steam(const char* group, const engine::ValueMap&, const engine::ValueMap&, Pieces& out)
+{
+    CBarrierSteam* b = CBarrierSteam::create("penqi");
+    if (!b) return missing(group, "penqi");
+    b->setRotation(group[2] == 'y' ? -60.0f : 60.0f);
+    out.push_back({b, engine::Vec2(), 10000});
+}
+
+// The group's "eng" is the food's energy and its "name" the animation.
+void food(const char* group, const engine::ValueMap& properties, const engine::ValueMap&, Pieces& out)
+{
+    auto it = properties.find("name");
+    std::string animation = it == properties.end() ? std::string() : it->second;
+    CBarrierFood* b = CBarrierFood::create(intValue(properties, "eng"), animation.c_str());
+    if (!b) return missing(group, animation.c_str());
+    out.push_back({b, engine::Vec2(), 10000});
+}
+
+void web(const char* group, const engine::ValueMap&, const engine::ValueMap&, Pieces& out)
+{
+    plainBarrier<CBarrierNetwork>(group, "cemianwangdou00", out);
+}
+
+// The three pieces make one pipe; a piece without its animation is left out, not the others.
+void sewagePipe(const char* group, const engine::ValueMap&, const engine::ValueMap&, Pieces& out)
+{
+    CBarrierWater* stream = CBarrierWater::create("luoshui");
+    CBarrierWater* mouth = CBarrierWater::create("guankou");
+    CBarrierWater* lower = CBarrierWater::create("luoshui2");
+    if (stream) out.push_back({stream, engine::Vec2(4, 330), 10000});
+    else missing(group, "luoshui");
+    if (mouth) {
+        mouth->setIsOperate(false);
+        mouth->setplaySound(false);
+        out.push_back({mouth, engine::Vec2(4, 272), 0});
+    } else {
+        missing(group, "guankou");
+    }
+    if (lower) {
+        lower->setplaySound(false);
+        out.push_back({lower, engine::Vec2(0, -650), 10000});
+    } else {
+        missing(group, "luoshui2");
+    }
+}
+
+template <class T> void spider(const char* group, const char* animation, const engine::ValueMap& properties, Pieces& out)
+{
+    T* b = T::create(animation);
+    if (!b) return missing(group, animation);
+    b->setDownOrder(spiderDownOrder(properties));
+    out.push_back({b, engine::Vec2(), 10000});
+}
+
+void netSpider(const char* group, const engine::ValueMap& properties, const engine::ValueMap&, Pieces& out)
+{
+    spider<CBarrierSaWangSpider>(group, "sawangzhu", properties, out);
+}
+
+void patrolSpider(const char* group, const engine::ValueMap& properties, const engine::ValueMap&, Pieces& out)
+{
+    spider<CBarrierXunLuoSpider>(group, "xunluozhu", properties, out);
+}
+
+void shapeshiftBubble(const char* group, const engine::ValueMap&, const engine::ValueMap&, Pieces& out)
+{
+    if (CBarrierShapeshift* b = CBarrierShapeshift::create()) out.push_back({b, engine::Vec2(), 10000});
+    else missing(group, "a prop bubble");
+}
+
+void stealthBubble(const char* group, const engine::ValueMap&, const engine::ValueMap&, Pieces& out)
+{
+    if (CBarrierStealth* b = CBarrierStealth::create()) out.push_back({b, engine::Vec2(), 10000});
+    else missing(group, "a power bubble");
+}
+
+// The barrier groups in the order they are read, which is the order barriers enter the level's list.
+const struct {
+    const char* group;
+    MakeObject make;
+} kBarrierGroups[] = {
+    {"xw", sweet},          {"qw", frog},           {"pqy", steam},         {"pqz", steam},
+    {"fish", food},         {"rou", food},          {"dangao", food},       {"shit", food},
+    {"zzw", web},           {"ps", sewagePipe},     {"swz", netSpider},     {"xlz", patrolSpider},
+    {"bs", shapeshiftBubble}, {"ys", stealthBubble},
+};
+
 } // namespace
 
 void CGameLayer::__initBarrierObjs()
 {
     engine::TMXTiledMap* map = m_pTmxMap;
-    auto add = [this](CBarrier* barrier, engine::Vec2 position, int upOrder) {
-        barrier->setPosition(position);
-        barrier->setUpOrder(upOrder);
-        m_allBarriers.emplace_back(barrier);
-    };
-    auto missing = [](const char* group, const char* animation) {
-        engine::log("CGameLayer: skipped a \"%s\" object: no animation \"%s\"", group, animation);
-    };
-    // Each group: look it up, read its properties once, walk its objects in map order, then empty it.
-    auto forGroup = [map](const char* name, auto&& each) {
-        engine::TMXObjectGroup* group = map->objectGroupNamed(name);
-        if (!group) return;
-        const engine::ValueMap& properties = group->getProperties();
+    Pieces pieces;
+    // Each group: read its objects in map order, then empty it.
+    for (const auto& kind : kBarrierGroups) {
+        engine::TMXObjectGroup* group = map->objectGroupNamed(kind.group);
+        if (!group) continue;
         std::vector<engine::ValueMap>& objects = group->getObjects();
-        each(properties, objects);
-        objects.clear();
-    };
-
-    forGroup("xw", [&](const engine::ValueMap&, std::vector<engine::ValueMap>& objects) {
-        if (m_pHeroMain)
+        // Every sweet of the map counts towards the level's share of sweets eaten.
+        if (kind.make == sweet && m_pHeroMain)
             m_pHeroMain->setAllSweetNums(m_pHeroMain->getAllSweetNums() + static_cast<int>(objects.size()));
         for (const auto& o : objects) {
-            if (CBarrierSweet* b = CBarrierSweet::create("xiangwei")) add(b, objectPosition(o), 10000);
-            else missing("xw", "xiangwei");
-        }
-    });
-    forGroup("qw", [&](const engine::ValueMap&, std::vector<engine::ValueMap>& objects) {
-        for (const auto& o : objects) {
-            CBarrierFrog* b = CBarrierFrog::create("qingwa");
-            if (!b) { missing("qw", "qingwa"); continue; }
-            add(b, objectPosition(o), 10000);
-            b->setIsUpGuanZi(intValue(o, "isupgz") != 0);
-        }
-    });
-    for (const char* name : {"pqy", "pqz"}) {
-        float rotation = name[2] == 'y' ? -60.0f : 60.0f;
-        forGroup(name, [&](const engine::ValueMap&, std::vector<engine::ValueMap>& objects) {
-            for (const auto& o : objects) {
-                CBarrierSteam* b = CBarrierSteam::create("penqi");
-                if (!b) { missing(name, "penqi"); continue; }
-                b->setRotation(rotation);
-                add(b, objectPosition(o), 10000);
+            pieces.clear();
+            kind.make(kind.group, group->getProperties(), o, pieces);
+            for (const Piece& piece : pieces) {
+                piece.barrier->setPosition(objectPosition(o) + piece.offset);
+                piece.barrier->setUpOrder(piece.upOrder);
+                m_allBarriers.emplace_back(piece.barrier);
             }
-        });
+        }
+        objects.clear();
     }
-    for (const char* name : {"fish", "rou", "dangao", "shit"}) {
-        forGroup(name, [&](const engine::ValueMap& properties, std::vector<engine::ValueMap>& objects) {
-            int energy = intValue(properties, "eng");
-            auto it = properties.find("name");
-            std::string animation = it == properties.end() ? std::string() : it->second;
-            for (const auto& o : objects) {
-                CBarrierFood* b = CBarrierFood::create(energy, animation.c_str());
-                if (!b) { missing(name, animation.c_str()); continue; }
-                add(b, objectPosition(o), 10000);
-            }
-        });
-    }
-    forGroup("zzw", [&](const engine::ValueMap&, std::vector<engine::ValueMap>& objects) {
-        for (const auto& o : objects) {
-            if (CBarrierNetwork* b = CBarrierNetwork::create("cemianwangdou00")) add(b, objectPosition(o), 10000);
-            else missing("zzw", "cemianwangdou00");
-        }
-    });
-    forGroup("ps", [&](const engine::ValueMap&, std::vector<engine::ValueMap>& objects) {
-        for (const auto& o : objects) {
-            engine::Vec2 p = objectPosition(o);
-            CBarrierWater* stream = CBarrierWater::create("luoshui");
-            CBarrierWater* mouth = CBarrierWater::create("guankou");
-            CBarrierWater* lower = CBarrierWater::create("luoshui2");
-            // The three pieces make one pipe; a piece without its animation is left out, not the others.
-            if (stream) add(stream, p + engine::Vec2(4, 330), 10000);
-            else missing("ps", "luoshui");
-            if (mouth) {
-                mouth->setIsOperate(false);
-                mouth->setplaySound(false);
-                add(mouth, p + engine::Vec2(4, 272), 0);
-            } else {
-                missing("ps", "guankou");
-            }
-            if (lower) {
-                lower->setplaySound(false);
-                add(lower, p + engine::Vec2(0, -650), 10000);
-            } else {
-                missing("ps", "luoshui2");
-            }
-        }
-    });
-    forGroup("swz", [&](const engine::ValueMap& properties, std::vector<engine::ValueMap>& objects) {
-        int down = spiderDownOrder(properties);
-        for (const auto& o : objects) {
-            CBarrierSaWangSpider* b = CBarrierSaWangSpider::create("sawangzhu");
-            if (!b) { missing("swz", "sawangzhu"); continue; }
-            add(b, objectPosition(o), 10000);
-            b->setDownOrder(down);
-        }
-    });
-    forGroup("xlz", [&](const engine::ValueMap& properties, std::vector<engine::ValueMap>& objects) {
-        int down = spiderDownOrder(properties);
-        for (const auto& o : objects) {
-            CBarrierXunLuoSpider* b = CBarrierXunLuoSpider::create("xunluozhu");
-            if (!b) { missing("xlz", "xunluozhu"); continue; }
-            add(b, objectPosition(o), 10000);
-            b->setDownOrder(down);
-        }
-    });
-    forGroup("bs", [&](const engine::ValueMap&, std::vector<engine::ValueMap>& objects) {
-        for (const auto& o : objects) {
-            if (CBarrierShapeshift* b = CBarrierShapeshift::create()) add(b, objectPosition(o), 10000);
-            else missing("bs", "a prop bubble");
-        }
-    });
-    forGroup("ys", [&](const engine::ValueMap&, std::vector<engine::ValueMap>& objects) {
-        for (const auto& o : objects) {
-            if (CBarrierStealth* b = CBarrierStealth::create()) add(b, objectPosition(o), 10000);
-            else missing("ys", "a power bubble");
-        }
-    });
-    forGroup("g", [&](const engine::ValueMap&, std::vector<engine::ValueMap>& objects) {
-        for (const auto& o : objects) {
+    __initGuanZi();
+}
+
+void CGameLayer::__initGuanZi()
+{
+    engine::TMXTiledMap* map = m_pTmxMap;
+    if (engine::TMXObjectGroup* group = map->objectGroupNamed("g")) {
+        for (const auto& o : group->getObjects()) {
             float x = static_cast<float>(intValue(o, "x"));
             float y = static_cast<float>(intValue(o, "y"));
             float w = static_cast<float>(intValue(o, "width"));
@@ -181,7 +215,8 @@ void CGameLayer::__initBarrierObjs()
             m_guanZi.emplace_back(x, y - 20, w, 50);
             m_guanZi.emplace_back(x, y + h - 30, w, 50);
         }
-    });
+        group->getObjects().clear();
+    }
     m_pGuanZiLayer = map->layerNamed("sgw");
     // The cover is the pipe's outside: what lies inside the pipe shows only once the fly is in it
     // and the cover is hidden.

@@ -2,10 +2,11 @@
 #include "Classes/Run/CGameManager.h"
 
 #include "Classes/Flies/CHeroMain.h"
+#include "Classes/Run/CGameLayer.h"
 
 CGameManager* CGameManager::m_pGameManager = nullptr;
-bool CGameManager::m_pIsESC = false;
-bool CGameManager::sm_IsUseXingDongLiYao = false;
+bool& CGameManager::m_pIsESC = runMode().leavingScene;
+bool& CGameManager::sm_IsUseXingDongLiYao = runMode().staminaFromPotion;
 
 CGameManager* CGameManager::getInstance()
 {
@@ -16,7 +17,12 @@ CGameManager* CGameManager::getInstance()
 CUILayer* CGameManager::getUILayer() { return m_pUILayer; }
 void CGameManager::setUILayer(CUILayer* layer) { m_pUILayer = layer; }
 CGameLayer* CGameManager::getGameLayer() { return m_pGameLayer; }
-void CGameManager::setGameLayer(CGameLayer* layer) { m_pGameLayer = layer; }
+void CGameManager::setGameLayer(CGameLayer* layer)
+{
+    m_pGameLayer = layer;
+    // The flies and barriers see the same level through its narrow view.
+    IRunWorld::setCurrent(layer);
+}
 CMainGameScene* CGameManager::getMainGameScene() { return m_pMainGameScene; }
 void CGameManager::setMainGameScene(CMainGameScene* scene) { m_pMainGameScene = scene; }
 CMainMenuScene* CGameManager::getMainMenuScene() { return m_pMainMenuScene; }
@@ -30,15 +36,15 @@ void CGameManager::setHeroMain(CHeroMain* hero)
     m_pHeroMain = hero;
     if (old) old->release();
 }
-int CGameManager::getDiection() { return m_iDiection; }
-void CGameManager::setDiection(int direction) { m_iDiection = direction; }
-bool CGameManager::getIsSpecailLevel() { return m_bIsSpecailLevel; }
-void CGameManager::setIsSpecailLevel(bool special) { m_bIsSpecailLevel = special; }
-bool CGameManager::getIsChanllengeLevel() { return m_bIsChanllengeLevel; }
-void CGameManager::setIsChanllengeLevel(bool challenge) { m_bIsChanllengeLevel = challenge; }
-int CGameManager::getNowChanllengeLevel() { return m_iNowChanllengeLevel; }
-void CGameManager::setNowChanllengeLevel(int level) { m_iNowChanllengeLevel = level; }
-EDIFFICULTY CGameManager::getDifficulty() { return m_eDifficulty; }
-void CGameManager::setDifficulty(EDIFFICULTY difficulty) { m_eDifficulty = difficulty; }
-float CGameManager::getSpecialLevelSpeed() { return m_fSpecialLevelSpeed; }
-void CGameManager::setSpecialLevelSpeed(float speed) { m_fSpecialLevelSpeed = speed; }
+int CGameManager::getDiection() { return runMode().direction; }
+void CGameManager::setDiection(int direction) { runMode().direction = direction; }
+bool CGameManager::getIsSpecailLevel() { return runMode().specialLevel; }
+void CGameManager::setIsSpecailLevel(bool special) { runMode().specialLevel = special; }
+bool CGameManager::getIsChanllengeLevel() { return runMode().challengeLevel; }
+void CGameManager::setIsChanllengeLevel(bool challenge) { runMode().challengeLevel = challenge; }
+int CGameManager::getNowChanllengeLevel() { return runMode().challengeNumber; }
+void CGameManager::setNowChanllengeLevel(int level) { runMode().challengeNumber = level; }
+EDIFFICULTY CGameManager::getDifficulty() { return runMode().difficulty; }
+void CGameManager::setDifficulty(EDIFFICULTY difficulty) { runMode().difficulty = difficulty; }
+float CGameManager::getSpecialLevelSpeed() { return runMode().specialLevelSpeed; }
+void CGameManager::setSpecialLevelSpeed(float speed) { runMode().specialLevelSpeed = speed; }

@@ -1,21 +1,17 @@
 // The process-wide meeting point of a run's scenes, layers and flies, and the mode of the current run.
 #pragma once
 
+#include "Classes/Data/RunMode.h"
+
 class CUILayer;
 class CGameLayer;
 class CMainGameScene;
 class CMainMenuScene;
 class CHeroMain;
 
-/// Difficulty of a normal level: picks its map family, resource lists and end-of-level award.
-enum EDIFFICULTY {
-    EDIFFICULTY_EASY = 0,
-    EDIFFICULTY_NORMAL = 1,
-    EDIFFICULTY_HARD = 2,
-};
-
 /// One per process, created on first use and never destroyed. It holds a reference to the player's fly,
-/// which outlives the scenes it visits; the scenes and layers it points at are owned elsewhere.
+/// which outlives the scenes it visits; the scenes and layers it points at are owned elsewhere. The mode
+/// accessors read and write the process's RunMode.
 class CGameManager {
 public:
     /// The instance, created on first use.
@@ -58,9 +54,9 @@ public:
     /// The instance.
     static CGameManager* m_pGameManager;
     /// True while a game scene is being left, so barriers skip detaching nodes from a scene in teardown.
-    static bool m_pIsESC;
+    static bool& m_pIsESC;
     /// Set by the hub when stamina points came from the stamina potion; the fly reads and clears it.
-    static bool sm_IsUseXingDongLiYao;
+    static bool& sm_IsUseXingDongLiYao;
 
 protected:
     CGameManager() = default;
@@ -73,10 +69,4 @@ private:
     CMainGameScene* m_pMainGameScene = nullptr;
     CMainMenuScene* m_pMainMenuScene = nullptr;
     CHeroMain* m_pHeroMain = nullptr;
-    int m_iDiection = 1;
-    bool m_bIsSpecailLevel = false;
-    bool m_bIsChanllengeLevel = false;
-    int m_iNowChanllengeLevel = 0;
-    EDIFFICULTY m_eDifficulty = EDIFFICULTY_EASY;
-    float m_fSpecialLevelSpeed = 1.0f;
 };

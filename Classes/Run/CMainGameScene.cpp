@@ -1,16 +1,16 @@
 // The game scene: the world and the HUD, the back key and pause, a level's end and the results panel.
 #include "Classes/Run/CMainGameScene.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/CWidgetHelper.h"
-#include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
 #include "Classes/Run/CUILayer.h"
+#include "Classes/View/CWidgetHelper.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -20,7 +20,7 @@
 #include <cmath>
 #include <cstdio>
 
-int CMainGameScene::sm_iUseFuHuoCiShu = 0;
+int& CMainGameScene::sm_iUseFuHuoCiShu = runMode().paidRevivesUsed;
 
 namespace {
 

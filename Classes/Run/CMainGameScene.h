@@ -80,7 +80,7 @@ public:
     static int coinsFor(int total, int level);
 
     /// Revives used in the current game.
-    static int sm_iUseFuHuoCiShu;
+    static int& sm_iUseFuHuoCiShu;
 
 private:
     CMainGameScene() = default;

@@ -1,15 +1,15 @@
 // The HUD's widgets, gauges, icons, pause button and the delayed start of the run.
 #include "Classes/Run/CUILayer.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/CWidgetHelper.h"
-#include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/CWidgetHelper.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"

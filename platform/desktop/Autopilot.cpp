@@ -20,7 +20,7 @@
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/CUILayer.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/Widget.h"

@@ -12,11 +12,10 @@ inline std::string hazardTestData()
 #define GAME_TEST_DATA hazardTestData()
 #include "tests/Classes/Flies/FlyWorld.h"
 
-#include "Classes/Data/CDataTools.h"
-#include "Classes/Data/CPropertyItem.h"
 #include "Classes/Flies/CHeroAround.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/audio/AudioEngine.h"
+#include "tests/Classes/Barriers/TaskSlot.h"
 
 #include <cmath>
 
@@ -76,18 +75,8 @@ struct HazardWorld : flytest::FlyWorld {
         c->setPosition(p);
         return c;
     }
-    static void countTask(int event)
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        item->resetTask()->firstFlag = event;
-        CDataTools::SaveTask(item);
-    }
-    static int taskCount()
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        CDataTools::GetTaskData(item);
-        return item->m_uProperty.pTask->firstJewel;
-    }
+    static void countTask(int event) { tasktest::trackInFirstSlot(event); }
+    static int taskCount() { return tasktest::firstSlotCount(); }
     // Plays until `done` holds; false when it never does within `frames`.
     template <class F> bool playUntil(F done, int frames = 600)
     {

@@ -14,9 +14,8 @@ inline std::string hazardsTestData()
 #include "Classes/Barriers/CBarrierRosin.h"
 #include "Classes/Barriers/CBarrierSteam.h"
 #include "Classes/Barriers/CBarrierWater.h"
-#include "Classes/Data/CDataTools.h"
-#include "Classes/Data/CPropertyItem.h"
 #include "Classes/Flies/CHeroAround.h"
+#include "tests/Classes/Barriers/TaskSlot.h"
 
 #include <cmath>
 #include <fstream>
@@ -87,18 +86,8 @@ struct HazardsTest : FlyWorld {
     CBarrierDrip* drip(engine::Vec2 p) { return place(CBarrierDrip::create("yudi"), p, 888888); }
     CBarrierRosin* rosin(engine::Vec2 p) { return place(CBarrierRosin::create("songzhiqiu"), p, 888888); }
 
-    static void countTask(int event)
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        item->resetTask()->firstFlag = event;
-        CDataTools::SaveTask(item);
-    }
-    static int taskCount()
-    {
-        CPropertyItem* item = CPropertyItem::create();
-        CDataTools::GetTaskData(item);
-        return item->m_uProperty.pTask->firstJewel;
-    }
+    static void countTask(int event) { tasktest::trackInFirstSlot(event); }
+    static int taskCount() { return tasktest::firstSlotCount(); }
     // Plays until `done` holds; false when it never does within `frames`.
     bool playUntil(const std::function<bool()>& done, int frames = 600)
     {

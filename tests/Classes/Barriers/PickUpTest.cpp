@@ -15,7 +15,7 @@ std::string pickUpTestData()
 #include "Classes/Barriers/CBarrierShapeshift.h"
 #include "Classes/Barriers/CBarrierStealth.h"
 #include "Classes/Flies/CHeroAround.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/platform/Random.h"
 
 #include <map>

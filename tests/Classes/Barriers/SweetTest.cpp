@@ -14,7 +14,7 @@ std::string sweetTestData()
 
 #include "Classes/Barriers/CBarrierSweet.h"
 #include "Classes/Flies/CHeroAround.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 
 namespace {
 

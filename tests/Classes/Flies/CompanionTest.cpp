@@ -16,8 +16,8 @@ std::string companionTestData()
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Flies/CHeroAround.h"
-#include "Classes/Run/VisibleRect.h"
 #include "Classes/View/CLittleFace.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/platform/Random.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 // Scenario tests of the dialogs over a real level: touch claiming, stacking, the small dialogs and revive.
 #include "tests/Classes/Flies/FlyWorld.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"

@@ -1,9 +1,9 @@
 // The HUD over real runs: its start of the run, numbers, gauges, icons, pause button and turned layout.
 #include "tests/Classes/Flies/FlyWorld.h"
 
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Menus/CModalDialog.h"
-#include "Classes/Menus/MusicManager.h"
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 #include "engine/armature/Armature.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"

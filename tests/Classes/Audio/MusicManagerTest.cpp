@@ -1,6 +1,6 @@
 // Effects obey the sound switch.
+#include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/UtilTools.h"
-#include "Classes/Menus/MusicManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/testing/Harness.h"
 

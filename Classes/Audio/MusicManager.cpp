@@ -1,5 +1,5 @@
 // Effects behind the sound switch.
-#include "Classes/Menus/MusicManager.h"
+#include "Classes/Audio/MusicManager.h"
 
 #include "Classes/Data/UtilTools.h"
 #include "engine/audio/AudioEngine.h"

@@ -1,5 +1,5 @@
 // Widget lookup for the screens.
-#include "Classes/Menus/CWidgetHelper.h"
+#include "Classes/View/CWidgetHelper.h"
 
 #include "engine/base/Log.h"
 #include "engine/ui/UIReader.h"

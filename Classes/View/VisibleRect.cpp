@@ -1,5 +1,5 @@
 // The kept visible rectangle.
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 
 #include "engine/scene/Director.h"
 

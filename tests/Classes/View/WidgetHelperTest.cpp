@@ -1,6 +1,6 @@
 // Widget lookup by name and type, click handlers, and one-direction lists.
-#include "Classes/Menus/CWidgetHelper.h"
 #include "Classes/Menus/MyScrollView.h"
+#include "Classes/View/CWidgetHelper.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
@@ -15,7 +15,7 @@ namespace {
 
 using namespace engine::ui;
 
-const char* const kFile = MENUS_TEST_DATA "/lists.json";
+const char* const kFile = VIEW_TEST_DATA "/lists.json";
 
 /// A screen with click and scroll handlers, as the game's screens have.
 struct Screen : engine::Ref {
@@ -70,7 +70,7 @@ TEST_F(WidgetHelperTest, HandlerIsRegisteredOnlyOnAWidgetThatExists)
 
 TEST_F(WidgetHelperTest, UnreadableFileGivesAnEmptyGroup)
 {
-    UILayer* empty = CWidgetHelper::LoadUIFromJson(MENUS_TEST_DATA "/no-such-file.json");
+    UILayer* empty = CWidgetHelper::LoadUIFromJson(VIEW_TEST_DATA "/no-such-file.json");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(CWidgetHelper::LoadLabel(empty, "Label_title"), nullptr);
 }

@@ -1,5 +1,5 @@
 // The visible rectangle under the fixed-height design for wide and squarer windows.
-#include "Classes/Run/VisibleRect.h"
+#include "Classes/View/VisibleRect.h"
 
 #include "engine/testing/Harness.h"
 

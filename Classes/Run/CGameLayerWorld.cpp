@@ -1,0 +1,48 @@
+// The game layer as the world its flies and barriers see: food look-ups, and the HUD and scene calls passed on.
+#include "Classes/Run/CGameLayer.h"
+
+#include "Classes/Barriers/CBarrierFood.h"
+#include "Classes/Run/CGameManager.h"
+#include "Classes/Run/CMainGameScene.h"
+#include "Classes/Run/CUILayer.h"
+
+CBarrierFood* CGameLayer::findFood(const std::function<bool(engine::Node* food)>& pick)
+{
+    for (auto& barrier : m_barriersInScreen) {
+        CBarrierFood* food = dynamic_cast<CBarrierFood*>(barrier.get());
+        if (food && pick(food)) return food;
+    }
+    return nullptr;
+}
+
+engine::Node* CGameLayer::foodNode(CBarrierFood* food) { return food; }
+
+void CGameLayer::showFoodHint(bool show)
+{
+    if (engine::Node* hint = getChildByTag(222)) hint->setVisible(show);
+}
+
+void CGameLayer::showPowerUpIcons()
+{
+    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+}
+
+void CGameLayer::showScore(unsigned points)
+{
+    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->SetShowScore(points);
+}
+
+void CGameLayer::showStamina(int percent)
+{
+    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->setPowerPercent(percent);
+}
+
+void CGameLayer::playBonus(int bonus)
+{
+    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->playBounds(bonus);
+}
+
+void CGameLayer::endRun(int reason)
+{
+    if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOver(reason);
+}
