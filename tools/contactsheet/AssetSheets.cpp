@@ -57,7 +57,8 @@ const char* const kHubFiles[] = {"scence/mainscene/mainscene.json", "scence/main
                                  "scence/mainscene/selectNanDu.json", "scence/mainscene/selectGuanQia.json",
                                  "scence/mainscene/selectGuanQia_item.json", "scence/mainscene/jieSuoGuanQia.json",
                                  "scence/mainscene/tiaozhanUI.json", "scence/mainscene/tiaozhan_item.json",
-                                 "scence/mainscene/beizhanscene_item.json"};
+                                 "scence/mainscene/beizhanscene_item.json", "scence/mainscene/shangchengscene.json",
+                                 "scence/mainscene/jiesuansUI.json", "scence/mainscene/exchange.json"};
 
 // The preparation panel's rows after the wheel's, as the game fills them: icon, name picture, description.
 struct PropRow {
@@ -104,6 +105,39 @@ void complain(const char* format, ...)
     std::vfprintf(stderr, format, args);
     va_end(args);
     ++g_failures;
+}
+
+// The wheel's row, then the five props' as the game fills them (the third held, so its buy button hides).
+void fillPropRows(ui::ScrollView* list)
+{
+    list->setLayoutType(ui::LayoutType::Vertical);
+    float length = 0;
+    for (int row = 0; row <= 5; ++row) {
+        ui::Widget* item = ui::UIReader::widgetFromFile("scence/mainscene/beizhanscene_item.json");
+        if (!item) {
+            complain("scence/mainscene/beizhanscene_item.json: %s\n", ui::UIReader::lastError().c_str());
+            break;
+        }
+        if (row > 0) {
+            const PropRow& p = kPropRows[row - 1];
+            if (auto* icon = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_touxiang"))) icon->loadTexture(p.icon);
+            if (auto* name = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_piaoqian"))) name->loadTexture(p.name);
+            if (auto* coin = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_zorgold")))
+                coin->loadTexture("scence/mainscene/gold.png");
+            if (auto* text = dynamic_cast<ui::Label*>(item->findByName("Label_explain"))) text->setText(p.text);
+            if (auto* count = dynamic_cast<ui::Label*>(item->findByName("Label_shuliang")))
+                count->setText(row == 3 ? "×1" : "×0");
+            if (auto* price = dynamic_cast<ui::LabelAtlas*>(item->findByName("LabelAtlas_num")))
+                price->setStringValue(std::to_string(row * 100));
+            // A prop already held hides its buy button and shows the badge under it.
+            if (row == 3)
+                if (ui::Widget* buy = item->findByName("Button_buy")) buy->setVisible(false);
+        }
+        list->addChild(item);
+        length += item->getContentSize().height;
+    }
+    list->setInnerContainerSize(Size(list->getContentSize().width, length));
+    list->doLayout();
 }
 
 } // namespace
@@ -510,36 +544,7 @@ void AssetSheets::hubScreen(SheetBuilder& sheet, float width, bool panelOpen)
         complain("scence/mainscene/beizhanscene.json: %s\n", ui::UIReader::lastError().c_str());
         return;
     }
-    if (auto* list = dynamic_cast<ui::ScrollView*>(panel->findByName("ScrollView_list"))) {
-        list->setLayoutType(ui::LayoutType::Vertical);
-        float length = 0;
-        for (int row = 0; row <= 5; ++row) {
-            ui::Widget* item = ui::UIReader::widgetFromFile("scence/mainscene/beizhanscene_item.json");
-            if (!item) {
-                complain("scence/mainscene/beizhanscene_item.json: %s\n", ui::UIReader::lastError().c_str());
-                break;
-            }
-            if (row > 0) {
-                const PropRow& p = kPropRows[row - 1];
-                if (auto* icon = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_touxiang"))) icon->loadTexture(p.icon);
-                if (auto* name = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_piaoqian"))) name->loadTexture(p.name);
-                if (auto* coin = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_zorgold")))
-                    coin->loadTexture("scence/mainscene/gold.png");
-                if (auto* text = dynamic_cast<ui::Label*>(item->findByName("Label_explain"))) text->setText(p.text);
-                if (auto* count = dynamic_cast<ui::Label*>(item->findByName("Label_shuliang")))
-                    count->setText(row == 3 ? "×1" : "×0");
-                if (auto* price = dynamic_cast<ui::LabelAtlas*>(item->findByName("LabelAtlas_num")))
-                    price->setStringValue(std::to_string(row * 100));
-                // A prop already held hides its buy button and shows the badge under it.
-                if (row == 3)
-                    if (ui::Widget* buy = item->findByName("Button_buy")) buy->setVisible(false);
-            }
-            list->addChild(item);
-            length += item->getContentSize().height;
-        }
-        list->setInnerContainerSize(Size(list->getContentSize().width, length));
-        list->doLayout();
-    }
+    if (auto* list = dynamic_cast<ui::ScrollView*>(panel->findByName("ScrollView_list"))) fillPropRows(list);
     // The game adds the panel to the hub at its default depth, so it lies under the screen's widgets.
     ui::Widget* holder = ui::Panel::create();
     holder->setPosition(Vec2((width - 800) / 2, 0));
@@ -596,7 +601,9 @@ bool AssetSheets::hub(const std::string& path)
     const std::pair<const char*, const char*> lists[] = {{"ScrollView_selectGuanQia", "scence/mainscene/selectGuanQia_item.json"},
                                                          {"ScrollView_tiaozhan", "scence/mainscene/tiaozhan_item.json"}};
     for (const char* f : {"scence/mainscene/selectNanDu.json", "scence/mainscene/selectGuanQia.json",
-                          "scence/mainscene/jieSuoGuanQia.json", "scence/mainscene/tiaozhanUI.json"}) {
+                          "scence/mainscene/jieSuoGuanQia.json", "scence/mainscene/tiaozhanUI.json",
+                          "scence/mainscene/shangchengscene.json", "scence/mainscene/jiesuansUI.json",
+                          "scence/mainscene/exchange.json"}) {
         ui::Widget* w = ui::UIReader::widgetFromFile(f);
         if (!w) {
             complain("%s: %s\n", f, ui::UIReader::lastError().c_str());
@@ -611,6 +618,14 @@ bool AssetSheets::hub(const std::string& path)
             list->setInnerContainerSize(Size(row->getContentSize().width, list->getContentSize().height));
             list->doLayout();
         }
+        if (std::string(f) == "scence/mainscene/shangchengscene.json")
+            if (auto* list = dynamic_cast<ui::ScrollView*>(w->findByName("ScrollView_list"))) fillPropRows(list);
+        // The exchange's animation at the dialog's middle, part way through.
+        if (std::string(f) == "scence/mainscene/exchange.json")
+            if (Armature* shower = armature(sheet, "exchange", "Animation1", 12)) {
+                shower->setPosition(400, 240);
+                w->addChild(shower, 2);
+            }
         Node* c = sheet.cell(Size(kWidth, 496), std::string(f) + " (the design width ends at the line)");
         ui::Panel* frame = ui::Panel::create();
         frame->setSize(c->getContentSize());
