@@ -376,6 +376,28 @@ class ShippedPicturesTest(unittest.TestCase):
                 band = grey.crop((round(x0), y0, round(x1), y1))
                 self.assertLess(sum(band.getdata()) / (band.width * band.height), 90)
 
+    def test_wheel_disc_sectors_sit_where_the_wheel_stops_the_arrow(self):
+        # Prize k lies between 36(k - 1) - 18 and 36(k - 1) + 18 degrees clockwise from the top (prize 1
+        # straddles the top): boundaries are outlined, middles are coloured, and the middle is open, since
+        # the start button and the prize picture lie under the disc and show through it.
+        import math
+        with Image.open(os.path.join(REPO, "assets", "diceng.png")) as disc:
+            disc = disc.convert("RGBA")
+        cx, cy = disc.width / 2, disc.height / 2
+
+        def at(degrees, radius):
+            a = math.radians(degrees)
+            return disc.getpixel((round(cx + radius * math.sin(a)), round(cy - radius * math.cos(a))))
+
+        def dark(p):
+            return p[3] > 200 and max(p[:3]) < 70
+        self.assertEqual(disc.getpixel((round(cx), round(cy)))[3], 0)
+        for k in range(10):
+            with self.subTest(prize=k + 1):
+                self.assertTrue(any(dark(at(36 * k + 18 + d, r)) for d in (-1, 0, 1) for r in (150, 160)))
+                middle = [at(36 * k + d, 160) for d in (-8, 8)]
+                self.assertTrue(all(p[3] == 255 and not dark(p) for p in middle), middle)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -597,6 +597,62 @@ bool AssetSheets::hub(const std::string& path)
             c->addChild(s);
         }
     }
+    sheet.heading("the lucky wheel over the hub as the wheel builds itself: before the spin, and stopped on prize 5 (154 degrees)");
+    for (bool spun : {false, true}) {
+        Node* cell = sheet.cell(Size(800, 496), spun ? "stopped: cap, prize picture 5, its name" : "before the spin: start button");
+        ui::Panel* c = ui::Panel::create();
+        c->setSize(Size(800, 480));
+        c->setClippingEnabled(true);
+        cell->addChild(c);
+        Sprite* backdrop = Sprite::create("scence/mainscene/beijing.jpg");
+        if (backdrop) {
+            backdrop->setPosition(400, 240);
+            c->addChild(backdrop);
+        }
+        Node* wheel = Node::create();
+        c->addChild(wheel, 3);
+        // Depths as the wheel uses them: the middle shows through the disc's open centre.
+        const std::tuple<const char*, Vec2, int, float> parts[] = {
+            {spun ? "diceng2.png" : "kaishichoujiang.png", Vec2(400, 239), spun ? 2 : 1, 0},
+            {"diceng.png", Vec2(400, 240), 10, 0},
+            {"jiantou.png", Vec2(400, 240), 11, spun ? 154.0f : 0.0f},
+            {"dizuo.png", Vec2(400, 60), 15, 0},
+        };
+        for (const auto& [file, at, depth, turn] : parts) {
+            Sprite* part = Sprite::create(file);
+            if (!part) {
+                complain("cannot load %s\n", file);
+                continue;
+            }
+            part->setPosition(at);
+            part->setRotation(turn);
+            wheel->addChild(part, depth);
+        }
+        if (spun) {
+            if (Sprite* prize = Sprite::create("scence/propsname/5.png")) {
+                prize->setPosition(400, 240);
+                wheel->addChild(prize, 7);
+            } else {
+                complain("cannot load scence/propsname/5.png\n");
+            }
+            if (Label* name = Label::create("50枚钻石 ", "Arial", 15)) {
+                name->setPosition(400, 200);
+                wheel->addChild(name, 12);
+            }
+        }
+    }
+    sheet.heading("the prize pictures scence/propsname/1.png to 10.png");
+    for (int prize = 1; prize <= 10; ++prize) {
+        const std::string file = "scence/propsname/" + std::to_string(prize) + ".png";
+        Sprite* s = Sprite::create(file);
+        if (!s) {
+            complain("cannot load %s\n", file.c_str());
+            continue;
+        }
+        Node* c = sheet.cell(Size(120, 130), std::to_string(prize) + ".png");
+        s->setPosition(60, 65);
+        c->addChild(s);
+    }
     sheet.heading("the hub's dialogs at design size on a 1200-wide screen (the red line marks 800), lists filled as the game fills them");
     const std::pair<const char*, const char*> lists[] = {{"ScrollView_selectGuanQia", "scence/mainscene/selectGuanQia_item.json"},
                                                          {"ScrollView_tiaozhan", "scence/mainscene/tiaozhan_item.json"}};

@@ -123,7 +123,12 @@ const char* const kPictures[] = {
     // The props' icons and name pictures the preparation panel and the shop swap into their rows, and the currencies.
     "scence/mainscene/wudi.png", "scence/mainscene/meiweinailaozhuan.png", "scence/mainscene/wudijiasu.png",
     "scence/mainscene/shouhu.png", "scence/mainscene/kuaidao.png", "scence/mainscene/chihuo.png",
-    "scence/mainscene/gold.png", "scence/mainscene/baoshi.png"};
+    "scence/mainscene/gold.png", "scence/mainscene/baoshi.png",
+    // The lucky wheel's pieces and its ten prize pictures.
+    "diceng.png", "jiantou.png", "kaishichoujiang.png", "kaishichoujianganxia.png", "dizuo.png", "diceng2.png",
+    "scence/propsname/1.png", "scence/propsname/2.png", "scence/propsname/3.png", "scence/propsname/4.png",
+    "scence/propsname/5.png", "scence/propsname/6.png", "scence/propsname/7.png", "scence/propsname/8.png",
+    "scence/propsname/9.png", "scence/propsname/10.png"};
 
 // Sheets and the frames the run looks up by name.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kSheetFrames = {
