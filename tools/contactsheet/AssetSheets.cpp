@@ -58,7 +58,8 @@ const char* const kHubFiles[] = {"scence/mainscene/mainscene.json", "scence/main
                                  "scence/mainscene/selectGuanQia_item.json", "scence/mainscene/jieSuoGuanQia.json",
                                  "scence/mainscene/tiaozhanUI.json", "scence/mainscene/tiaozhan_item.json",
                                  "scence/mainscene/beizhanscene_item.json", "scence/mainscene/shangchengscene.json",
-                                 "scence/mainscene/jiesuansUI.json", "scence/mainscene/exchange.json"};
+                                 "scence/mainscene/jiesuansUI.json", "scence/mainscene/exchange.json",
+                                 "scence/mainscene/paihangbang.json"};
 
 // The preparation panel's rows after the wheel's, as the game fills them: icon, name picture, description.
 struct PropRow {
@@ -518,6 +519,31 @@ void AssetSheets::hubScreen(SheetBuilder& sheet, float width, bool panelOpen)
                 screen->addChild(full, 2);
             }
         }
+    }
+    // The leaderboard as the game fills it: the player's own row, then a row per player.
+    if (auto* own = dynamic_cast<ui::Label*>(ui->findByName("Label_top_name"))) own->setText("佚名");
+    if (auto* board = dynamic_cast<ui::ScrollView*>(ui->findByName("ScrollView_paihang"))) {
+        board->setLayoutType(ui::LayoutType::Vertical);
+        const std::tuple<const char*, const char*, const char*> players[] = {
+            {"嗡嗡嗡", "lv.12", "48210"}, {"小飞侠", "lv.9", "30544"}, {"苍蝇王", "lv.7", "21870"}};
+        float length = 0;
+        int rank = 1;
+        for (const auto& [name, level, score] : players) {
+            ui::Widget* row = ui::UIReader::widgetFromFile("scence/mainscene/paihangbang.json");
+            if (!row) {
+                complain("scence/mainscene/paihangbang.json: %s\n", ui::UIReader::lastError().c_str());
+                break;
+            }
+            if (auto* l = dynamic_cast<ui::Label*>(row->findByName("Label_name"))) l->setText(name);
+            if (auto* l = dynamic_cast<ui::Label*>(row->findByName("Label_level"))) l->setText(level);
+            if (auto* a = dynamic_cast<ui::LabelAtlas*>(row->findByName("LabelAtlas_gold"))) a->setStringValue(score);
+            if (auto* a = dynamic_cast<ui::LabelAtlas*>(row->findByName("LabelAtlas_xuhao")))
+                a->setStringValue(std::to_string(rank++));
+            board->addChild(row);
+            length += row->getContentSize().height;
+        }
+        board->setInnerContainerSize(Size(board->getContentSize().width, length));
+        board->doLayout();
     }
     const int shown = panelOpen ? 5 : 3;
     for (int i = shown; i < 5; ++i)

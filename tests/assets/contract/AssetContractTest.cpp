@@ -181,6 +181,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kUiFiles = {
     {"scence/mainscene/beizhanscene_item.json",
      {"Panel_item", "ImageView_lv", "ImageView_touxiang", "ImageView_piaoqian", "ImageView_zorgold", "Label_explain",
       "LabelAtlas_num", "ImageView_shiyong", "Button_buy", "Label_shuliang"}},
+    {"scence/mainscene/paihangbang.json", {"Panel_item", "Label_name", "LabelAtlas_gold", "Label_level", "LabelAtlas_xuhao"}},
     {"scence/mainscene/shangchengscene.json", {"ImageView_beijing", "Button_exit", "ScrollView_list"}},
     {"scence/mainscene/jiesuansUI.json",
      {"ImageView_beijing", "TextField_num", "Button_plus", "Button_add", "Button_sure", "Button_quxiao", "LabelAtlas_jiage",
