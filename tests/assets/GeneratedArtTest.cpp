@@ -152,6 +152,7 @@ TEST(GeneratedArt, MovementsTheGamePlaysExist)
         {"scence/babakaishiBG/babakaishiBG.ExportJson", {}, 1},
         {"scence/beizhanxiaoguo/beizhanxiaoguo.ExportJson", {}, 2},
         {"scence/baoshixiaoguo/baoshixiaoguo.ExportJson", {}, 2},
+        {"scence/Export/exchange.ExportJson", {}, 1},
     };
     for (const Need& n : needs) {
         ArmatureData data;

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.join(REPO, "tools", "assetgen"))
 
 from PIL import Image, ImageChops  # noqa: E402
 
+from build_tables import TableError, check_props  # noqa: E402
 from check_up_to_date import compare  # noqa: E402
 from fflib import actor, exportjson  # noqa: E402
 from fflib.build import ArtTree, build_actor, bite  # noqa: E402
@@ -300,6 +301,37 @@ class FlyPosesTest(unittest.TestCase):
                         self.assertEqual("flame" in shown, flame)
 
 
+class PriceTableTest(unittest.TestCase):
+    def rows(self):
+        return [{"id": i, "counts": 1, "valueCoin": 10 * (i + 1), "isCoin": i == 3} for i in range(6)]
+
+    def test_the_shipped_table_reads_back_with_six_rows_in_order(self):
+        with open(os.path.join(REPO, "assets", "props.json"), encoding="utf-8") as f:
+            shipped = json.load(f)
+        self.assertEqual([r["id"] for r in shipped], list(range(6)))
+        self.assertTrue(all(r["valueCoin"] > 0 and r["counts"] >= 1 and isinstance(r["isCoin"], bool) for r in shipped))
+
+    def test_faults_are_refused_with_the_row_named(self):
+        def edit(i, **change):
+            rows = self.rows()
+            rows[i] = dict(rows[i], **change)
+            return rows
+        cases = [("five rows", self.rows()[:5], "needs 6 rows"),
+                 ("free prop", edit(2, valueCoin=0), "row 2 costs 0"),
+                 ("negative price", edit(0, valueCoin=-5), "row 0 costs -5"),
+                 ("rows out of order", edit(4, id=5), "row 4 has id 5"),
+                 ("price as text", edit(1, valueCoin="200"), "row 1: 'valueCoin' must be a whole number"),
+                 ("true as a price", edit(1, valueCoin=True), "row 1: 'valueCoin' must be a whole number"),
+                 ("currency as a number", edit(5, isCoin=1), "row 5: 'isCoin' must be true or false"),
+                 ("no pieces", edit(3, counts=0), "row 3 sells 0 pieces"),
+                 ("not a list", {"id": 0}, "needs 6 rows")]
+        for what, rows, message in cases:
+            with self.subTest(what):
+                with self.assertRaisesRegex(TableError, message):
+                    check_props(rows, "t.json")
+        self.assertEqual(check_props(self.rows(), "t.json"), self.rows())
+
+
 class UpToDateCompareTest(unittest.TestCase):
     def test_lists_changed_missing_and_stale_files(self):
         with tempfile.TemporaryDirectory() as made, tempfile.TemporaryDirectory() as assets:
@@ -375,6 +407,28 @@ class ShippedPicturesTest(unittest.TestCase):
             with self.subTest(what):
                 band = grey.crop((round(x0), y0, round(x1), y1))
                 self.assertLess(sum(band.getdata()) / (band.width * band.height), 90)
+
+    def test_wheel_disc_sectors_sit_where_the_wheel_stops_the_arrow(self):
+        # Prize k lies between 36(k - 1) - 18 and 36(k - 1) + 18 degrees clockwise from the top (prize 1
+        # straddles the top): boundaries are outlined, middles are coloured, and the middle is open, since
+        # the start button and the prize picture lie under the disc and show through it.
+        import math
+        with Image.open(os.path.join(REPO, "assets", "diceng.png")) as disc:
+            disc = disc.convert("RGBA")
+        cx, cy = disc.width / 2, disc.height / 2
+
+        def at(degrees, radius):
+            a = math.radians(degrees)
+            return disc.getpixel((round(cx + radius * math.sin(a)), round(cy - radius * math.cos(a))))
+
+        def dark(p):
+            return p[3] > 200 and max(p[:3]) < 70
+        self.assertEqual(disc.getpixel((round(cx), round(cy)))[3], 0)
+        for k in range(10):
+            with self.subTest(prize=k + 1):
+                self.assertTrue(any(dark(at(36 * k + 18 + d, r)) for d in (-1, 0, 1) for r in (150, 160)))
+                middle = [at(36 * k + d, 160) for d in (-8, 8)]
+                self.assertTrue(all(p[3] == 255 and not dark(p) for p in middle), middle)
 
 
 if __name__ == "__main__":

@@ -57,7 +57,9 @@ const char* const kHubFiles[] = {"scence/mainscene/mainscene.json", "scence/main
                                  "scence/mainscene/selectNanDu.json", "scence/mainscene/selectGuanQia.json",
                                  "scence/mainscene/selectGuanQia_item.json", "scence/mainscene/jieSuoGuanQia.json",
                                  "scence/mainscene/tiaozhanUI.json", "scence/mainscene/tiaozhan_item.json",
-                                 "scence/mainscene/beizhanscene_item.json"};
+                                 "scence/mainscene/beizhanscene_item.json", "scence/mainscene/shangchengscene.json",
+                                 "scence/mainscene/jiesuansUI.json", "scence/mainscene/exchange.json",
+                                 "scence/mainscene/paihangbang.json"};
 
 // The preparation panel's rows after the wheel's, as the game fills them: icon, name picture, description.
 struct PropRow {
@@ -104,6 +106,39 @@ void complain(const char* format, ...)
     std::vfprintf(stderr, format, args);
     va_end(args);
     ++g_failures;
+}
+
+// The wheel's row, then the five props' as the game fills them (the third held, so its buy button hides).
+void fillPropRows(ui::ScrollView* list)
+{
+    list->setLayoutType(ui::LayoutType::Vertical);
+    float length = 0;
+    for (int row = 0; row <= 5; ++row) {
+        ui::Widget* item = ui::UIReader::widgetFromFile("scence/mainscene/beizhanscene_item.json");
+        if (!item) {
+            complain("scence/mainscene/beizhanscene_item.json: %s\n", ui::UIReader::lastError().c_str());
+            break;
+        }
+        if (row > 0) {
+            const PropRow& p = kPropRows[row - 1];
+            if (auto* icon = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_touxiang"))) icon->loadTexture(p.icon);
+            if (auto* name = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_piaoqian"))) name->loadTexture(p.name);
+            if (auto* coin = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_zorgold")))
+                coin->loadTexture("scence/mainscene/gold.png");
+            if (auto* text = dynamic_cast<ui::Label*>(item->findByName("Label_explain"))) text->setText(p.text);
+            if (auto* count = dynamic_cast<ui::Label*>(item->findByName("Label_shuliang")))
+                count->setText(row == 3 ? "×1" : "×0");
+            if (auto* price = dynamic_cast<ui::LabelAtlas*>(item->findByName("LabelAtlas_num")))
+                price->setStringValue(std::to_string(row * 100));
+            // A prop already held hides its buy button and shows the badge under it.
+            if (row == 3)
+                if (ui::Widget* buy = item->findByName("Button_buy")) buy->setVisible(false);
+        }
+        list->addChild(item);
+        length += item->getContentSize().height;
+    }
+    list->setInnerContainerSize(Size(list->getContentSize().width, length));
+    list->doLayout();
 }
 
 } // namespace
@@ -485,6 +520,31 @@ void AssetSheets::hubScreen(SheetBuilder& sheet, float width, bool panelOpen)
             }
         }
     }
+    // The leaderboard as the game fills it: the player's own row, then a row per player.
+    if (auto* own = dynamic_cast<ui::Label*>(ui->findByName("Label_top_name"))) own->setText("佚名");
+    if (auto* board = dynamic_cast<ui::ScrollView*>(ui->findByName("ScrollView_paihang"))) {
+        board->setLayoutType(ui::LayoutType::Vertical);
+        const std::tuple<const char*, const char*, const char*> players[] = {
+            {"嗡嗡嗡", "lv.12", "48210"}, {"小飞侠", "lv.9", "30544"}, {"苍蝇王", "lv.7", "21870"}};
+        float length = 0;
+        int rank = 1;
+        for (const auto& [name, level, score] : players) {
+            ui::Widget* row = ui::UIReader::widgetFromFile("scence/mainscene/paihangbang.json");
+            if (!row) {
+                complain("scence/mainscene/paihangbang.json: %s\n", ui::UIReader::lastError().c_str());
+                break;
+            }
+            if (auto* l = dynamic_cast<ui::Label*>(row->findByName("Label_name"))) l->setText(name);
+            if (auto* l = dynamic_cast<ui::Label*>(row->findByName("Label_level"))) l->setText(level);
+            if (auto* a = dynamic_cast<ui::LabelAtlas*>(row->findByName("LabelAtlas_gold"))) a->setStringValue(score);
+            if (auto* a = dynamic_cast<ui::LabelAtlas*>(row->findByName("LabelAtlas_xuhao")))
+                a->setStringValue(std::to_string(rank++));
+            board->addChild(row);
+            length += row->getContentSize().height;
+        }
+        board->setInnerContainerSize(Size(board->getContentSize().width, length));
+        board->doLayout();
+    }
     const int shown = panelOpen ? 5 : 3;
     for (int i = shown; i < 5; ++i)
         if (ui::Widget* point = ui->findByName("ImageView_dongli_" + std::to_string(i))) point->setVisible(false);
@@ -510,36 +570,7 @@ void AssetSheets::hubScreen(SheetBuilder& sheet, float width, bool panelOpen)
         complain("scence/mainscene/beizhanscene.json: %s\n", ui::UIReader::lastError().c_str());
         return;
     }
-    if (auto* list = dynamic_cast<ui::ScrollView*>(panel->findByName("ScrollView_list"))) {
-        list->setLayoutType(ui::LayoutType::Vertical);
-        float length = 0;
-        for (int row = 0; row <= 5; ++row) {
-            ui::Widget* item = ui::UIReader::widgetFromFile("scence/mainscene/beizhanscene_item.json");
-            if (!item) {
-                complain("scence/mainscene/beizhanscene_item.json: %s\n", ui::UIReader::lastError().c_str());
-                break;
-            }
-            if (row > 0) {
-                const PropRow& p = kPropRows[row - 1];
-                if (auto* icon = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_touxiang"))) icon->loadTexture(p.icon);
-                if (auto* name = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_piaoqian"))) name->loadTexture(p.name);
-                if (auto* coin = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_zorgold")))
-                    coin->loadTexture("scence/mainscene/gold.png");
-                if (auto* text = dynamic_cast<ui::Label*>(item->findByName("Label_explain"))) text->setText(p.text);
-                if (auto* count = dynamic_cast<ui::Label*>(item->findByName("Label_shuliang")))
-                    count->setText(row == 3 ? "×1" : "×0");
-                if (auto* price = dynamic_cast<ui::LabelAtlas*>(item->findByName("LabelAtlas_num")))
-                    price->setStringValue(std::to_string(row * 100));
-                // A prop already held hides its buy button and shows the badge under it.
-                if (row == 3)
-                    if (ui::Widget* buy = item->findByName("Button_buy")) buy->setVisible(false);
-            }
-            list->addChild(item);
-            length += item->getContentSize().height;
-        }
-        list->setInnerContainerSize(Size(list->getContentSize().width, length));
-        list->doLayout();
-    }
+    if (auto* list = dynamic_cast<ui::ScrollView*>(panel->findByName("ScrollView_list"))) fillPropRows(list);
     // The game adds the panel to the hub at its default depth, so it lies under the screen's widgets.
     ui::Widget* holder = ui::Panel::create();
     holder->setPosition(Vec2((width - 800) / 2, 0));
@@ -592,11 +623,69 @@ bool AssetSheets::hub(const std::string& path)
             c->addChild(s);
         }
     }
+    sheet.heading("the lucky wheel over the hub as the wheel builds itself: before the spin, and stopped on prize 5 (154 degrees)");
+    for (bool spun : {false, true}) {
+        Node* cell = sheet.cell(Size(800, 496), spun ? "stopped: cap, prize picture 5, its name" : "before the spin: start button");
+        ui::Panel* c = ui::Panel::create();
+        c->setSize(Size(800, 480));
+        c->setClippingEnabled(true);
+        cell->addChild(c);
+        Sprite* backdrop = Sprite::create("scence/mainscene/beijing.jpg");
+        if (backdrop) {
+            backdrop->setPosition(400, 240);
+            c->addChild(backdrop);
+        }
+        Node* wheel = Node::create();
+        c->addChild(wheel, 3);
+        // Depths as the wheel uses them: the middle shows through the disc's open centre.
+        const std::tuple<const char*, Vec2, int, float> parts[] = {
+            {spun ? "diceng2.png" : "kaishichoujiang.png", Vec2(400, 239), spun ? 2 : 1, 0},
+            {"diceng.png", Vec2(400, 240), 10, 0},
+            {"jiantou.png", Vec2(400, 240), 11, spun ? 154.0f : 0.0f},
+            {"dizuo.png", Vec2(400, 60), 15, 0},
+        };
+        for (const auto& [file, at, depth, turn] : parts) {
+            Sprite* part = Sprite::create(file);
+            if (!part) {
+                complain("cannot load %s\n", file);
+                continue;
+            }
+            part->setPosition(at);
+            part->setRotation(turn);
+            wheel->addChild(part, depth);
+        }
+        if (spun) {
+            if (Sprite* prize = Sprite::create("scence/propsname/5.png")) {
+                prize->setPosition(400, 240);
+                wheel->addChild(prize, 7);
+            } else {
+                complain("cannot load scence/propsname/5.png\n");
+            }
+            if (Label* name = Label::create("50枚钻石 ", "Arial", 15)) {
+                name->setPosition(400, 200);
+                wheel->addChild(name, 12);
+            }
+        }
+    }
+    sheet.heading("the prize pictures scence/propsname/1.png to 10.png");
+    for (int prize = 1; prize <= 10; ++prize) {
+        const std::string file = "scence/propsname/" + std::to_string(prize) + ".png";
+        Sprite* s = Sprite::create(file);
+        if (!s) {
+            complain("cannot load %s\n", file.c_str());
+            continue;
+        }
+        Node* c = sheet.cell(Size(120, 130), std::to_string(prize) + ".png");
+        s->setPosition(60, 65);
+        c->addChild(s);
+    }
     sheet.heading("the hub's dialogs at design size on a 1200-wide screen (the red line marks 800), lists filled as the game fills them");
     const std::pair<const char*, const char*> lists[] = {{"ScrollView_selectGuanQia", "scence/mainscene/selectGuanQia_item.json"},
                                                          {"ScrollView_tiaozhan", "scence/mainscene/tiaozhan_item.json"}};
     for (const char* f : {"scence/mainscene/selectNanDu.json", "scence/mainscene/selectGuanQia.json",
-                          "scence/mainscene/jieSuoGuanQia.json", "scence/mainscene/tiaozhanUI.json"}) {
+                          "scence/mainscene/jieSuoGuanQia.json", "scence/mainscene/tiaozhanUI.json",
+                          "scence/mainscene/shangchengscene.json", "scence/mainscene/jiesuansUI.json",
+                          "scence/mainscene/exchange.json"}) {
         ui::Widget* w = ui::UIReader::widgetFromFile(f);
         if (!w) {
             complain("%s: %s\n", f, ui::UIReader::lastError().c_str());
@@ -611,6 +700,14 @@ bool AssetSheets::hub(const std::string& path)
             list->setInnerContainerSize(Size(row->getContentSize().width, list->getContentSize().height));
             list->doLayout();
         }
+        if (std::string(f) == "scence/mainscene/shangchengscene.json")
+            if (auto* list = dynamic_cast<ui::ScrollView*>(w->findByName("ScrollView_list"))) fillPropRows(list);
+        // The exchange's animation at the dialog's middle, part way through.
+        if (std::string(f) == "scence/mainscene/exchange.json")
+            if (Armature* shower = armature(sheet, "exchange", "Animation1", 12)) {
+                shower->setPosition(400, 240);
+                w->addChild(shower, 2);
+            }
         Node* c = sheet.cell(Size(kWidth, 496), std::string(f) + " (the design width ends at the line)");
         ui::Panel* frame = ui::Panel::create();
         frame->setSize(c->getContentSize());

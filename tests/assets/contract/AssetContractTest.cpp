@@ -98,6 +98,8 @@ const std::vector<AnimationNeed> kAnimations = {
     {"babakaishiBG", "scence/babakaishiBG/", {}, 1, {}},
     {"beizhanxiaoguo", "scence/beizhanxiaoguo/", {}, 2, {}},
     {"baoshixiaoguo", "scence/baoshixiaoguo/", {}, 2, {}},
+    // The exchange plays its first movement once per exchange.
+    {"exchange", "scence/Export/", {}, 1, {}},
 };
 
 // Pictures the run shows as plain sprites.
@@ -121,7 +123,12 @@ const char* const kPictures[] = {
     // The props' icons and name pictures the preparation panel and the shop swap into their rows, and the currencies.
     "scence/mainscene/wudi.png", "scence/mainscene/meiweinailaozhuan.png", "scence/mainscene/wudijiasu.png",
     "scence/mainscene/shouhu.png", "scence/mainscene/kuaidao.png", "scence/mainscene/chihuo.png",
-    "scence/mainscene/gold.png", "scence/mainscene/baoshi.png"};
+    "scence/mainscene/gold.png", "scence/mainscene/baoshi.png",
+    // The lucky wheel's pieces and its ten prize pictures.
+    "diceng.png", "jiantou.png", "kaishichoujiang.png", "kaishichoujianganxia.png", "dizuo.png", "diceng2.png",
+    "scence/propsname/1.png", "scence/propsname/2.png", "scence/propsname/3.png", "scence/propsname/4.png",
+    "scence/propsname/5.png", "scence/propsname/6.png", "scence/propsname/7.png", "scence/propsname/8.png",
+    "scence/propsname/9.png", "scence/propsname/10.png"};
 
 // Sheets and the frames the run looks up by name.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kSheetFrames = {
@@ -174,6 +181,13 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kUiFiles = {
     {"scence/mainscene/beizhanscene_item.json",
      {"Panel_item", "ImageView_lv", "ImageView_touxiang", "ImageView_piaoqian", "ImageView_zorgold", "Label_explain",
       "LabelAtlas_num", "ImageView_shiyong", "Button_buy", "Label_shuliang"}},
+    {"scence/mainscene/paihangbang.json", {"Panel_item", "Label_name", "LabelAtlas_gold", "Label_level", "LabelAtlas_xuhao"}},
+    {"scence/mainscene/shangchengscene.json", {"ImageView_beijing", "Button_exit", "ScrollView_list"}},
+    {"scence/mainscene/jiesuansUI.json",
+     {"ImageView_beijing", "TextField_num", "Button_plus", "Button_add", "Button_sure", "Button_quxiao", "LabelAtlas_jiage",
+      "ImageView_touxiang", "ImageView_biaoqian", "ImageView_baoshi", "Label_explain"}},
+    {"scence/mainscene/exchange.json",
+     {"ImageView_exchange", "Button_ok", "Button_cancel", "LabelAtlas_demoe", "LabelAtlas_gold"}},
     {"scence/mainscene/selectNanDu.json",
      {"Button_exit", "Button_easy", "Button_normal", "Button_hard", "ImageView_normal_suo", "ImageView_hard_suo"}},
     {"scence/mainscene/selectGuanQia.json", {"ScrollView_selectGuanQia", "Button_exit"}},
@@ -190,7 +204,7 @@ std::string kindOf(const std::string& widget)
     static const std::pair<const char*, const char*> prefixes[] = {
         {"Button_", "button"},    {"ImageView_", "image"},       {"LabelAtlas_", "atlaslabel"},
         {"Label_", "label"},      {"LoadingBar_", "progressbar"}, {"Slider_", "slider"},
-        {"Panel_", "panel"},      {"ScrollView_", "scrollview"}};
+        {"Panel_", "panel"},      {"ScrollView_", "scrollview"}, {"TextField_", "textfield"}};
     for (const auto& [prefix, kind] : prefixes)
         if (widget.compare(0, std::strlen(prefix), prefix) == 0) return kind;
     return "";

@@ -58,6 +58,10 @@ const char* const kGuanQiaRow = "scence/mainscene/selectGuanQia_item.json";
 const char* const kJieSuo = "scence/mainscene/jieSuoGuanQia.json";
 const char* const kTiaoZhan = "scence/mainscene/tiaozhanUI.json";
 const char* const kTiaoZhanRow = "scence/mainscene/tiaozhan_item.json";
+const char* const kPaiHangRow = "scence/mainscene/paihangbang.json";
+const char* const kShop = "scence/mainscene/shangchengscene.json";
+const char* const kShopBuy = "scence/mainscene/jiesuansUI.json";
+const char* const kExchange = "scence/mainscene/exchange.json";
 
 // Every widget the game's code finds by name in these files, with the type it casts to.
 const NamedWidget kNamedWidgets[] = {
@@ -108,6 +112,16 @@ const NamedWidget kNamedWidgets[] = {
     {kBeiZhanRow, "ImageView_zorgold", "image"}, {kBeiZhanRow, "Label_explain", "label"},
     {kBeiZhanRow, "LabelAtlas_num", "atlaslabel"}, {kBeiZhanRow, "ImageView_shiyong", "image"},
     {kBeiZhanRow, "Button_buy", "button"}, {kBeiZhanRow, "Label_shuliang", "label"},
+    {kPaiHangRow, "Panel_item", "panel"}, {kPaiHangRow, "Label_name", "label"},
+    {kPaiHangRow, "LabelAtlas_gold", "atlaslabel"}, {kPaiHangRow, "Label_level", "label"},
+    {kPaiHangRow, "LabelAtlas_xuhao", "atlaslabel"},
+    {kShop, "ImageView_beijing", "image"}, {kShop, "Button_exit", "button"}, {kShop, "ScrollView_list", "scrollview"},
+    {kShopBuy, "ImageView_beijing", "image"}, {kShopBuy, "TextField_num", "textfield"}, {kShopBuy, "Button_plus", "button"},
+    {kShopBuy, "Button_add", "button"}, {kShopBuy, "Button_sure", "button"}, {kShopBuy, "Button_quxiao", "button"},
+    {kShopBuy, "LabelAtlas_jiage", "atlaslabel"}, {kShopBuy, "ImageView_touxiang", "image"},
+    {kShopBuy, "ImageView_biaoqian", "image"}, {kShopBuy, "ImageView_baoshi", "image"}, {kShopBuy, "Label_explain", "label"},
+    {kExchange, "ImageView_exchange", "image"}, {kExchange, "Button_ok", "button"}, {kExchange, "Button_cancel", "button"},
+    {kExchange, "LabelAtlas_demoe", "atlaslabel"}, {kExchange, "LabelAtlas_gold", "atlaslabel"},
     {kNanDu, "Button_exit", "button"}, {kNanDu, "Button_easy", "button"}, {kNanDu, "Button_normal", "button"},
     {kNanDu, "Button_hard", "button"}, {kNanDu, "ImageView_normal_suo", "image"}, {kNanDu, "ImageView_hard_suo", "image"},
     {kGuanQia, "ScrollView_selectGuanQia", "scrollview"}, {kGuanQia, "Button_exit", "button"},
@@ -132,6 +146,8 @@ const ListRow kListRows[] = {
     {kTiaoZhan, "ScrollView_tiaozhan", kTiaoZhanRow, "horizontal"},
     // The wheel's row and the five props'.
     {kBeiZhan, "ScrollView_list", kBeiZhanRow, "vertical", 6},
+    {kShop, "ScrollView_list", kBeiZhanRow, "vertical", 6},
+    {kHub, "ScrollView_paihang", kPaiHangRow, "vertical", 4},
 };
 
 // How the game puts a file on screen: where the root goes, and the turn and scale of turned levels.
@@ -167,6 +183,9 @@ const Screen kScreens[] = {
     {kGuanQia, Placement::Dialog, 0, 1, 0, "guanqia"},
     {kJieSuo, Placement::Dialog, 0, 1, 0, "jiesuo"},
     {kTiaoZhan, Placement::Dialog, 0, 1, 0, "tiaozhan"},
+    {kShop, Placement::Dialog, 0, 1, 0, "shop"},
+    {kShopBuy, Placement::Dialog, 0, 1, 0, "shop_buy"},
+    {kExchange, Placement::Dialog, 0, 1, 0, "exchange"},
 };
 
 // The longest texts the game writes into these widgets, so the fit check and the pictures show the worst case.
@@ -182,6 +201,8 @@ const LongestText kLongestTexts[] = {
     {"Label_gold", "999999"}, {"Label_baoshi", "99999"}, {"LabelAtlas_level", "60"}, {"Label_top_name", "六个字的名字"},
     {"Label_top_level", "lv.60"}, {"LabelAtlas_top_fenshu", "9999999"}, {"LabelAtlas_top_paiming", "999"},
     {"Label_explain", "吃饭都不疯狂,还能干点啥!干点啥!!!"}, {"Label_shuliang", "×99"}, {"LabelAtlas_num", "999"},
+    {"LabelAtlas_jiage", "9999"}, {"Label_name", "六个字的名字"}, {"Label_level", "lv.60"}, {"LabelAtlas_gold", "9999999"},
+    {"LabelAtlas_xuhao", "999"},
 };
 
 // Puts the row file into its list the way the game's list wrapper does: laid out in the list's
