@@ -1,0 +1,19 @@
+#include "server/Store.h"
+
+namespace flyfeast::server {
+
+bool isPostgresTarget(std::string_view target)
+{
+    return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
+}
+
+std::unique_ptr<Store> openStore(const std::string& target, std::string& error)
+{
+    if (target.empty()) {
+        error = "no database given";
+        return nullptr;
+    }
+    return isPostgresTarget(target) ? openPostgresStore(target, error) : openSqliteStore(target, error);
+}
+
+} // namespace flyfeast::server
