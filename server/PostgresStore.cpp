@@ -20,8 +20,9 @@ const char* const kMigrations[] = {
     " name TEXT NOT NULL UNIQUE,"
     " code TEXT NOT NULL UNIQUE,"
     " best BIGINT NOT NULL DEFAULT 0 CHECK (best >= 0),"
-    " level BIGINT NOT NULL DEFAULT 0 CHECK (level >= 0));"
-    "CREATE INDEX players_by_best ON players (best DESC, id);"
+    " level BIGINT NOT NULL DEFAULT 0 CHECK (level >= 0),"
+    " reached BIGINT NOT NULL DEFAULT 0);"
+    "CREATE INDEX players_by_best ON players (best DESC, reached, id);"
     "CREATE TABLE counters (name TEXT PRIMARY KEY, value BIGINT NOT NULL);"
     "INSERT INTO counters VALUES ('anonymous_sign_ins', 0);",
 };
@@ -37,20 +38,23 @@ struct Statement {
 };
 
 const Statement kStatements[] = {
-    {"insert", "INSERT INTO players (name, code) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING id", 2},
+    {"insert", "INSERT INTO players (name, code, reached) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING id", 3},
     {"name_taken", "SELECT 1 FROM players WHERE name = $1", 1},
     {"find", "SELECT id, best, level FROM players WHERE code = $1", 1},
-    {"update", "UPDATE players SET best = GREATEST(best, $1::bigint), level = $2 WHERE id = $3", 3},
+    {"update",
+     "UPDATE players SET reached = CASE WHEN $1::bigint > best THEN $4 ELSE reached END,"
+     " best = GREATEST(best, $1::bigint), level = $2 WHERE id = $3",
+     4},
     // One statement, so the rank and the board come from the same snapshot. Better players are
-    // those with a higher score, or the same score and an earlier id.
+    // those with a higher score, or who reached the same score earlier.
     {"board",
      "SELECT 0 AS part, p.name, p.best, p.level,"
      " (SELECT count(*) FROM players WHERE best > p.best) +"
-     " (SELECT count(*) FROM players WHERE best = p.best AND id < p.id) + 1 AS rank"
+     " (SELECT count(*) FROM players WHERE best = p.best AND (reached, id) < (p.reached, p.id)) + 1 AS rank"
      " FROM players p WHERE p.id = $1"
      " UNION ALL"
-     " SELECT 1, name, best, level, row_number() OVER (ORDER BY best DESC, id)"
-     " FROM (SELECT name, best, level, id FROM players ORDER BY best DESC, id LIMIT $2) t"
+     " SELECT 1, name, best, level, row_number() OVER (ORDER BY best DESC, reached, id)"
+     " FROM (SELECT name, best, level, reached, id FROM players ORDER BY best DESC, reached, id LIMIT $2) t"
      " ORDER BY part, rank",
      2},
     {"bump", "UPDATE counters SET value = value + 1 WHERE name = 'anonymous_sign_ins'", 0},
@@ -141,7 +145,7 @@ public:
     {
         Lease c(*this);
         if (!c) return Store::Result::Failed;
-        const PgResult r = c.run("insert", {name, code});
+        const PgResult r = c.run("insert", {name, code, std::to_string(scoreStamp())});
         if (!r.ok()) return Store::Result::Failed;
         if (r.rows() == 1) return Store::Result::Ok;
         const auto taken = nameTaken(c, name);
@@ -165,7 +169,7 @@ public:
         if (found.rows() == 0) return Store::Result::Unknown;
         const std::string id = found.text(0, 0);
         if (score > found.number(0, 1) || level != found.number(0, 2)) {
-            const PgResult updated = c.run("update", {std::to_string(score), std::to_string(level), id});
+            const PgResult updated = c.run("update", {std::to_string(score), std::to_string(level), id, std::to_string(scoreStamp())});
             if (!updated.ok()) return Store::Result::Failed;
         }
         const PgResult rows = c.run("board", {id, std::to_string(topN)});

@@ -19,8 +19,9 @@ const char* const kMigrations[] = {
     " name TEXT NOT NULL UNIQUE,"
     " code TEXT NOT NULL UNIQUE,"
     " best INTEGER NOT NULL DEFAULT 0 CHECK (best >= 0),"
-    " level INTEGER NOT NULL DEFAULT 0 CHECK (level >= 0));"
-    "CREATE INDEX players_by_best ON players (best DESC, id);"
+    " level INTEGER NOT NULL DEFAULT 0 CHECK (level >= 0),"
+    " reached INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX players_by_best ON players (best DESC, reached, id);"
     "CREATE TABLE counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
     "INSERT INTO counters VALUES ('anonymous_sign_ins', 0);",
 };
@@ -127,7 +128,7 @@ public:
         Lease c(*this);
         if (!c) return Result::Failed;
         Use insert(c->insert);
-        const int rc = insert.text(1, name).text(2, code).step();
+        const int rc = insert.text(1, name).text(2, code).integer(3, scoreStamp()).step();
         if (rc == SQLITE_DONE) return Result::Ok;
         if ((rc & 0xFF) != SQLITE_CONSTRAINT) return Result::Failed;
         // Either the name or (never in practice) the code is taken; only the name is the caller's.
@@ -160,7 +161,8 @@ public:
         // Most uploads repeat what is stored; they take no write lock at all.
         if (score > best || level != oldLevel) {
             Use update(c->update);
-            if (update.integer(1, score).integer(2, level).integer(3, id).step() != SQLITE_DONE) return Result::Failed;
+            update.integer(1, score).integer(2, level).integer(3, id).integer(4, scoreStamp());
+            if (update.step() != SQLITE_DONE) return Result::Failed;
         }
         // One read transaction, so the rank and the board come from the same moment.
         if (Use(c->begin).step() != SQLITE_DONE) return Result::Failed;
@@ -331,16 +333,17 @@ private:
     {
         sqlite3* db = c.handle.db;
         const bool ok =
-            c.insert.prepare(db, "INSERT INTO players (name, code) VALUES (?1, ?2)") &&
+            c.insert.prepare(db, "INSERT INTO players (name, code, reached) VALUES (?1, ?2, ?3)") &&
             c.nameTaken.prepare(db, "SELECT 1 FROM players WHERE name = ?1") &&
             c.findByCode.prepare(db, "SELECT id, best, level FROM players WHERE code = ?1") &&
-            c.update.prepare(db, "UPDATE players SET best = max(best, ?1), level = ?2 WHERE id = ?3") &&
-            // Better players are those with a higher score, or the same score and an earlier id.
+            c.update.prepare(db, "UPDATE players SET reached = CASE WHEN ?1 > best THEN ?4 ELSE reached END,"
+                                 " best = max(best, ?1), level = ?2 WHERE id = ?3") &&
+            // Better players are those with a higher score, or who reached the same score earlier.
             c.rankOf.prepare(db, "SELECT p.name, p.best, p.level,"
                                  " (SELECT count(*) FROM players WHERE best > p.best) +"
-                                 " (SELECT count(*) FROM players WHERE best = p.best AND id < p.id) + 1"
+                                 " (SELECT count(*) FROM players WHERE best = p.best AND (reached, id) < (p.reached, p.id)) + 1"
                                  " FROM players p WHERE p.id = ?1") &&
-            c.top.prepare(db, "SELECT name, best, level FROM players ORDER BY best DESC, id LIMIT ?1") &&
+            c.top.prepare(db, "SELECT name, best, level FROM players ORDER BY best DESC, reached, id LIMIT ?1") &&
             c.begin.prepare(db, "BEGIN") && c.commit.prepare(db, "COMMIT") && c.rollback.prepare(db, "ROLLBACK") &&
             c.bump.prepare(db, "UPDATE counters SET value = value + 1 WHERE name = 'anonymous_sign_ins'") &&
             c.readCounter.prepare(db, "SELECT value FROM counters WHERE name = 'anonymous_sign_ins'") &&

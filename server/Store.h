@@ -35,7 +35,7 @@ public:
     };
     // Keeps the better of the stored and the sent score, takes the sent level, and fills the
     // player's own record with its rank and the best topN players from rank 1. Players with equal
-    // scores rank in the order they joined. Unknown when no player has the code.
+    // scores rank by who reached the score first, then by who joined first. Unknown when no player has the code.
     virtual Result uploadScore(std::string_view code, int64_t score, int64_t level, size_t topN, Board& board) = 0;
 
     virtual bool countAnonymousSignIn() = 0;
@@ -57,5 +57,8 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, std::string& err
 std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, std::string& error);
 
 bool isPostgresTarget(std::string_view target);
+
+// When a player reached a new best, in microseconds since the epoch: equal scores rank by it.
+int64_t scoreStamp();
 
 } // namespace flyfeast::server
