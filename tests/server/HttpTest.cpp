@@ -208,6 +208,10 @@ TEST_P(HttpTest, OneLinePerRequestWithoutBodiesOrCodes)
     const std::string code = join(*c, "日志");
     ASSERT_TRUE(post(*c, "userUPScore", uploadBody("日志", "1", "10", code)));
     ASSERT_TRUE(c->Post(("/gameserver/userc/" + code).c_str(), "x", "text/plain"));
+    // A line is written after its answer has gone out; stopping waits for the workers.
+    server_->stop();
+    thread_.join();
+    server_.reset();
     std::lock_guard<std::mutex> lock(logMutex_);
     ASSERT_EQ(log_.size(), 3u);
     EXPECT_TRUE(std::regex_match(log_[0], std::regex(R"(POST /gameserver/userc/userOperate 200 [0-9.]+ms)"))) << log_[0];

@@ -19,19 +19,22 @@ namespace flyfeast::server::testing {
 
 namespace {
 
-std::vector<std::string>& folders()
-{
-    static std::vector<std::string> all;
-    return all;
-}
-
-struct Cleanup {
-    ~Cleanup()
+// Folders made for the tests, removed when the program ends.
+struct Folders {
+    std::mutex mutex;
+    std::vector<std::string> all;
+    ~Folders()
     {
         std::error_code ignored;
-        for (const auto& f : folders()) fs::remove_all(f, ignored);
+        for (const auto& f : all) fs::remove_all(f, ignored);
     }
 };
+
+Folders& folders()
+{
+    static Folders f;
+    return f;
+}
 
 std::string shellQuote(const std::string& s)
 {
@@ -141,10 +144,10 @@ const char* backendName(Backend b) { return b == Backend::Sqlite ? "Sqlite" : "P
 
 std::string freshFolder()
 {
-    static Cleanup cleanup;
     char pattern[] = "/tmp/flyfeast-server-test-XXXXXX";
     if (!mkdtemp(pattern)) return {};
-    folders().push_back(pattern);
+    std::lock_guard<std::mutex> lock(folders().mutex);
+    folders().all.push_back(pattern);
     return pattern;
 }
 

@@ -2,6 +2,7 @@
 // The two storage back-ends for the server's tests: an SQLite file in a fresh folder, or a fresh
 // database in a throwaway PostgreSQL cluster that the first test to need it starts.
 
+#include <ostream>
 #include <string>
 
 namespace flyfeast::server::testing {
@@ -9,6 +10,7 @@ namespace flyfeast::server::testing {
 enum class Backend { Sqlite, Postgres };
 
 const char* backendName(Backend b);
+inline void PrintTo(Backend b, std::ostream* os) { *os << backendName(b); }
 
 // A folder of its own under the system's temporary folder, removed at exit.
 std::string freshFolder();
