@@ -52,6 +52,8 @@ GameServer::GameServer(Store& store, ServerOptions options)
     const int threads = options_.threads > 0 ? options_.threads : static_cast<int>(CPPHTTPLIB_THREAD_POOL_COUNT);
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http_->set_payload_max_length(kMaxBodyBytes);
+    // Answers are small; without this a kept-alive connection waits out delayed ACKs (~40 ms).
+    http_->set_tcp_nodelay(true);
     http_->set_keep_alive_max_count(1000);
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(5, 0);

@@ -25,7 +25,11 @@ const char* const kMigrations[] = {
     "CREATE INDEX players_by_best ON players (best DESC, reached, id);"
     "CREATE TABLE counters (name TEXT PRIMARY KEY, value BIGINT NOT NULL);"
     "INSERT INTO counters VALUES ('anonymous_sign_ins', 0);",
+    // Version 2: players per score band, for ranks that do not walk every better player.
+    "CREATE TABLE score_bands (band BIGINT PRIMARY KEY, players BIGINT NOT NULL);"
+    "INSERT INTO score_bands SELECT best / 256, count(*) FROM players GROUP BY best / 256;",
 };
+static_assert(kScoreBand == 256);
 static_assert(sizeof kMigrations / sizeof kMigrations[0] == kSchemaVersion);
 
 // Any number fixed for this schema: processes starting together migrate one at a time.
@@ -41,6 +45,12 @@ const Statement kStatements[] = {
     {"insert", "INSERT INTO players (name, code, reached) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING id", 3},
     {"name_taken", "SELECT 1 FROM players WHERE name = $1", 1},
     {"find", "SELECT id, best, level FROM players WHERE code = $1", 1},
+    {"lock_best", "SELECT best FROM players WHERE id = $1 FOR UPDATE", 1},
+    // Bands are always changed lower one first (a score only rises), so two writers never deadlock.
+    {"leave_band", "UPDATE score_bands SET players = players - 1 WHERE band = $1", 1},
+    {"enter_band",
+     "INSERT INTO score_bands (band, players) VALUES ($1, 1) ON CONFLICT (band) DO UPDATE SET players = score_bands.players + 1",
+     1},
     {"update",
      "UPDATE players SET reached = CASE WHEN $1::bigint > best THEN $4 ELSE reached END,"
      " best = GREATEST(best, $1::bigint), level = $2 WHERE id = $3",
@@ -49,7 +59,8 @@ const Statement kStatements[] = {
     // those with a higher score, or who reached the same score earlier.
     {"board",
      "SELECT 0 AS part, p.name, p.best, p.level,"
-     " (SELECT count(*) FROM players WHERE best > p.best) +"
+     " coalesce((SELECT sum(players) FROM score_bands WHERE band > p.best / 256), 0) +"
+     " (SELECT count(*) FROM players WHERE best > p.best AND best < (p.best / 256 + 1) * 256) +"
      " (SELECT count(*) FROM players WHERE best = p.best AND (reached, id) < (p.reached, p.id)) + 1 AS rank"
      " FROM players p WHERE p.id = $1"
      " UNION ALL"
@@ -145,9 +156,13 @@ public:
     {
         Lease c(*this);
         if (!c) return Store::Result::Failed;
+        std::string error;
+        if (!execOk(*c, "BEGIN", error)) return Store::Result::Failed;
         const PgResult r = c.run("insert", {name, code, std::to_string(scoreStamp())});
-        if (!r.ok()) return Store::Result::Failed;
-        if (r.rows() == 1) return Store::Result::Ok;
+        const bool created = r.ok() && r.rows() == 1;
+        if (created && c.run("enter_band", {"0"}).ok() && execOk(*c, "COMMIT", error)) return Store::Result::Ok;
+        execOk(*c, "ROLLBACK", error);
+        if (!r.ok() || created) return Store::Result::Failed;
         const auto taken = nameTaken(c, name);
         if (!taken) return Store::Result::Failed;
         return *taken ? Store::Result::Taken : Store::Result::Failed;
@@ -169,8 +184,11 @@ public:
         if (found.rows() == 0) return Store::Result::Unknown;
         const std::string id = found.text(0, 0);
         if (score > found.number(0, 1) || level != found.number(0, 2)) {
-            const PgResult updated = c.run("update", {std::to_string(score), std::to_string(level), id, std::to_string(scoreStamp())});
-            if (!updated.ok()) return Store::Result::Failed;
+            std::string error;
+            if (!write(c, id, score, level)) {
+                execOk(*c, "ROLLBACK", error);
+                return Store::Result::Failed;
+            }
         }
         const PgResult rows = c.run("board", {id, std::to_string(topN)});
         if (!rows.ok() || rows.rows() < 1 || rows.number(0, 0) != 0) return Store::Result::Failed;
@@ -225,7 +243,14 @@ public:
         if (PQputCopyEnd(c->conn, nullptr) != 1) return fail();
         if (!PgResult(PQgetResult(c->conn)).ok()) return fail();
         while (PGresult* extra = PQgetResult(c->conn)) PQclear(extra);
-        if (!execOk(*c, "COMMIT", error)) return std::nullopt;
+        if (!execOk(*c,
+                    "DELETE FROM score_bands;"
+                    "INSERT INTO score_bands SELECT best / 256, count(*) FROM players GROUP BY best / 256;"
+                    "COMMIT",
+                    error)) {
+            execOk(*c, "ROLLBACK", error);
+            return std::nullopt;
+        }
         // Fresh statistics and visibility, so ranks come from index-only scans straight away.
         execOk(*c, "VACUUM ANALYZE players", error);
         return codes;
@@ -336,6 +361,26 @@ private:
             }
         }
         return true;
+    }
+
+    // The player's row and its score bands change in one transaction, from the best stored now.
+    static bool write(Lease& c, const std::string& id, int64_t score, int64_t level)
+    {
+        std::string error;
+        if (!execOk(*c, "BEGIN", error)) return false;
+        const PgResult locked = c.run("lock_best", {id});
+        if (!locked.ok() || locked.rows() != 1) return false;
+        const int64_t best = locked.number(0, 0);
+        if (!c.run("update", {std::to_string(score), std::to_string(level), id, std::to_string(scoreStamp())}).ok()) {
+            return false;
+        }
+        if (score > best && score / kScoreBand != best / kScoreBand) {
+            if (!c.run("leave_band", {std::to_string(best / kScoreBand)}).ok() ||
+                !c.run("enter_band", {std::to_string(score / kScoreBand)}).ok()) {
+                return false;
+            }
+        }
+        return execOk(*c, "COMMIT", error);
     }
 
     static std::optional<bool> nameTaken(Lease& c, std::string_view name)

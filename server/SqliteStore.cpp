@@ -24,7 +24,11 @@ const char* const kMigrations[] = {
     "CREATE INDEX players_by_best ON players (best DESC, reached, id);"
     "CREATE TABLE counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
     "INSERT INTO counters VALUES ('anonymous_sign_ins', 0);",
+    // Version 2: players per score band, for ranks that do not walk every better player.
+    "CREATE TABLE score_bands (band INTEGER PRIMARY KEY, players INTEGER NOT NULL);"
+    "INSERT INTO score_bands SELECT best / 256, count(*) FROM players GROUP BY best / 256;",
 };
+static_assert(kScoreBand == 256);
 static_assert(sizeof kMigrations / sizeof kMigrations[0] == kSchemaVersion);
 
 class Statement {
@@ -85,8 +89,8 @@ struct Handle {
 // The handle is declared first so the statements are finalised before it closes.
 struct Connection {
     Handle handle;
-    Statement insert, nameTaken, findByCode, update, rankOf, top, begin, commit, rollback, bump, readCounter,
-        players;
+    Statement insert, nameTaken, findByCode, update, rankOf, top, begin, beginWrite, commit, rollback, bump,
+        readCounter, players, bestOf, leaveBand, enterBand;
 };
 
 bool exec(sqlite3* db, const char* sql, std::string& error)
@@ -127,9 +131,17 @@ public:
     {
         Lease c(*this);
         if (!c) return Result::Failed;
-        Use insert(c->insert);
-        const int rc = insert.text(1, name).text(2, code).integer(3, scoreStamp()).step();
-        if (rc == SQLITE_DONE) return Result::Ok;
+        int rc;
+        {
+            std::lock_guard<std::mutex> writing(writeMutex_);
+            if (Use(c->beginWrite).step() != SQLITE_DONE) return Result::Failed;
+            rc = Use(c->insert).text(1, name).text(2, code).integer(3, scoreStamp()).step();
+            if (rc == SQLITE_DONE && Use(c->enterBand).integer(1, 0).step() == SQLITE_DONE &&
+                Use(c->commit).step() == SQLITE_DONE) {
+                return Result::Ok;
+            }
+            Use(c->rollback).step();
+        }
         if ((rc & 0xFF) != SQLITE_CONSTRAINT) return Result::Failed;
         // Either the name or (never in practice) the code is taken; only the name is the caller's.
         const auto taken = nameTakenOn(*c, name);
@@ -160,9 +172,11 @@ public:
         }
         // Most uploads repeat what is stored; they take no write lock at all.
         if (score > best || level != oldLevel) {
-            Use update(c->update);
-            update.integer(1, score).integer(2, level).integer(3, id).integer(4, scoreStamp());
-            if (update.step() != SQLITE_DONE) return Result::Failed;
+            std::lock_guard<std::mutex> writing(writeMutex_);
+            if (!write(*c, id, score, level)) {
+                Use(c->rollback).step();
+                return Result::Failed;
+            }
         }
         // One read transaction, so the rank and the board come from the same moment.
         if (Use(c->begin).step() != SQLITE_DONE) return Result::Failed;
@@ -177,7 +191,9 @@ public:
     bool countAnonymousSignIn() override
     {
         Lease c(*this);
-        return c && Use(c->bump).step() == SQLITE_DONE;
+        if (!c) return false;
+        std::lock_guard<std::mutex> writing(writeMutex_);
+        return Use(c->bump).step() == SQLITE_DONE;
     }
 
     std::optional<int64_t> anonymousSignIns() override
@@ -213,6 +229,7 @@ public:
         std::string error;
         Statement insert;
         if (!insert.prepare(c->handle.db, "INSERT INTO players (name, code, best) VALUES (?1, ?2, ?3)")) return std::nullopt;
+        std::lock_guard<std::mutex> writing(writeMutex_);
         if (!exec(c->handle.db, "BEGIN IMMEDIATE", error)) return std::nullopt;
         std::vector<std::string> codes;
         codes.reserve(scores.size());
@@ -226,7 +243,14 @@ public:
             }
             codes.push_back(std::move(code));
         }
-        if (!exec(c->handle.db, "COMMIT", error)) return std::nullopt;
+        if (!exec(c->handle.db,
+                  "DELETE FROM score_bands;"
+                  "INSERT INTO score_bands SELECT best / 256, count(*) FROM players GROUP BY best / 256;"
+                  "COMMIT",
+                  error)) {
+            exec(c->handle.db, "ROLLBACK", error);
+            return std::nullopt;
+        }
         return codes;
     }
 
@@ -340,16 +364,44 @@ private:
                                  " best = max(best, ?1), level = ?2 WHERE id = ?3") &&
             // Better players are those with a higher score, or who reached the same score earlier.
             c.rankOf.prepare(db, "SELECT p.name, p.best, p.level,"
-                                 " (SELECT count(*) FROM players WHERE best > p.best) +"
+                                 " coalesce((SELECT sum(players) FROM score_bands WHERE band > p.best / 256), 0) +"
+                                 " (SELECT count(*) FROM players WHERE best > p.best AND best < (p.best / 256 + 1) * 256) +"
                                  " (SELECT count(*) FROM players WHERE best = p.best AND (reached, id) < (p.reached, p.id)) + 1"
                                  " FROM players p WHERE p.id = ?1") &&
             c.top.prepare(db, "SELECT name, best, level FROM players ORDER BY best DESC, reached, id LIMIT ?1") &&
-            c.begin.prepare(db, "BEGIN") && c.commit.prepare(db, "COMMIT") && c.rollback.prepare(db, "ROLLBACK") &&
+            c.begin.prepare(db, "BEGIN") && c.beginWrite.prepare(db, "BEGIN IMMEDIATE") &&
+            c.bestOf.prepare(db, "SELECT best FROM players WHERE id = ?1") &&
+            c.leaveBand.prepare(db, "UPDATE score_bands SET players = players - 1 WHERE band = ?1") &&
+            c.enterBand.prepare(db, "INSERT INTO score_bands (band, players) VALUES (?1, 1)"
+                                    " ON CONFLICT (band) DO UPDATE SET players = players + 1") && c.commit.prepare(db, "COMMIT") && c.rollback.prepare(db, "ROLLBACK") &&
             c.bump.prepare(db, "UPDATE counters SET value = value + 1 WHERE name = 'anonymous_sign_ins'") &&
             c.readCounter.prepare(db, "SELECT value FROM counters WHERE name = 'anonymous_sign_ins'") &&
             c.players.prepare(db, "SELECT count(*) FROM players");
         if (!ok) error = sqlite3_errmsg(db);
         return ok;
+    }
+
+    // The player's row and its score bands change in one transaction, from the best stored now.
+    static bool write(Connection& c, int64_t id, int64_t score, int64_t level)
+    {
+        if (Use(c.beginWrite).step() != SQLITE_DONE) return false;
+        int64_t best;
+        {
+            Use read(c.bestOf);
+            if (read.integer(1, id).step() != SQLITE_ROW) return false;
+            best = read.column(0);
+        }
+        if (Use(c.update).integer(1, score).integer(2, level).integer(3, id).integer(4, scoreStamp()).step() !=
+            SQLITE_DONE) {
+            return false;
+        }
+        if (score > best && score / kScoreBand != best / kScoreBand) {
+            if (Use(c.leaveBand).integer(1, best / kScoreBand).step() != SQLITE_DONE ||
+                Use(c.enterBand).integer(1, score / kScoreBand).step() != SQLITE_DONE) {
+                return false;
+            }
+        }
+        return Use(c.commit).step() == SQLITE_DONE;
     }
 
     static std::optional<bool> nameTakenOn(Connection& c, std::string_view name)
@@ -382,6 +434,9 @@ private:
     std::string path_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    // SQLite takes one writer at a time; waiting here rather than in its busy handler, which
+    // sleeps in steps of up to 100 ms, keeps the latency of a write to the time it takes.
+    std::mutex writeMutex_;
 };
 
 } // namespace

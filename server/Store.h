@@ -15,7 +15,11 @@
 namespace flyfeast::server {
 
 // The schema this build writes; older databases are migrated on open, newer ones refused.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
+
+// Players are also counted per band of this many points of best score, so a rank adds up the
+// bands above and counts single players only inside the player's own band.
+inline constexpr int64_t kScoreBand = 256;
 
 class Store {
 public:

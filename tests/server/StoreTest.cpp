@@ -193,9 +193,34 @@ TEST_P(StoreTest, ADatabaseFromANewerServerIsRefusedAndLeftAlone)
     std::string error;
     EXPECT_FALSE(openStore(target_, error));
     EXPECT_NE(error.find("99"), std::string::npos) << error;
-    ASSERT_TRUE(runSql(GetParam(), target_, "UPDATE schema_version SET version = 1"));
+    ASSERT_TRUE(runSql(GetParam(), target_, "UPDATE schema_version SET version = " + std::to_string(kSchemaVersion)));
     reopen();
     EXPECT_EQ(store_->isNameTaken("丙"), true);
+}
+
+TEST_P(StoreTest, AnOlderDatabaseIsMigratedWithItsPlayersRankedAsBefore)
+{
+    // Scores on both sides of band edges, so a band counted twice or missed shows in the ranks.
+    const std::vector<int64_t> scores = {0, 255, 256, 511, 512, 100000, 256, 767};
+    const auto codes = store_->seedPlayers("m", scores);
+    ASSERT_TRUE(codes);
+    store_.reset();
+    // What the first released schema looked like: no score bands yet.
+    ASSERT_TRUE(runSql(GetParam(), target_, "DROP TABLE score_bands; UPDATE schema_version SET version = 1"));
+    reopen();
+    EXPECT_EQ(store_->schemaVersion(), kSchemaVersion);
+    const int64_t expected[] = {8, 7, 5, 4, 3, 1, 6, 2};
+    for (size_t i = 0; i < codes->size(); ++i) {
+        EXPECT_EQ(upload((*codes)[i], 0, 0).own.rank, expected[i]) << "score " << scores[i];
+    }
+    // Moving up across bands keeps every other rank right.
+    EXPECT_EQ(upload((*codes)[0], 600, 0).own.rank, 3);
+    EXPECT_EQ(upload((*codes)[1], 256, 0).own.rank, 8);
+    EXPECT_EQ(upload((*codes)[5], 0, 0).own.rank, 1);
+    EXPECT_EQ(upload((*codes)[4], 0, 0).own.rank, 4);
+    const std::string late = join("新人");
+    EXPECT_EQ(upload(late, 0, 0).own.rank, 9);
+    EXPECT_EQ(upload(late, 300, 0).own.rank, 6);
 }
 
 TEST_P(StoreTest, ConcurrentUploadsKeepTheHighestScore)
