@@ -221,6 +221,9 @@ TEST_P(StoreTest, AnOlderDatabaseIsMigratedWithItsPlayersRankedAsBefore)
     const std::string late = join("新人");
     EXPECT_EQ(upload(late, 0, 0).own.rank, 9);
     EXPECT_EQ(upload(late, 300, 0).own.rank, 6);
+    // A player leaving a band above someone takes its count along.
+    EXPECT_EQ(upload((*codes)[2], 1000, 0).own.rank, 2);
+    EXPECT_EQ(upload(join("低"), 0, 0).own.rank, 10);
 }
 
 TEST_P(StoreTest, ConcurrentUploadsKeepTheHighestScore)
