@@ -118,7 +118,11 @@ Figures load(const std::vector<int>& ports, const std::vector<std::string>& code
                 const auto res = c.Post("/gameserver/userc/userUPScore", headers, body, "application/x-www-form-urlencoded");
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 if (!res || res->status != 200 || res->body.compare(0, 9, "{\"1\":\"1\",") != 0) {
-                    ++failures;
+                    if (failures++ < 3) {
+                        std::fprintf(stderr, "failed upload: %s\n",
+                                     res ? (std::to_string(res->status) + " " + res->body).c_str()
+                                         : httplib::to_string(res.error()).c_str());
+                    }
                 } else {
                     latencies[static_cast<size_t>(t)].push_back(ms);
                 }

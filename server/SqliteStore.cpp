@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace flyfeast::server {
 
@@ -115,6 +117,17 @@ std::string base36(uint64_t n)
 class SqliteStore final : public Store {
 public:
     explicit SqliteStore(std::string path) : path_(std::move(path)) {}
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+    ~SqliteStore() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(checkpointMutex_);
+            closing_ = true;
+        }
+        checkpointWake_.notify_all();
+        if (checkpointer_.joinable()) checkpointer_.join();
+    }
 
     // Opens the first connection and brings the schema up to date.
     bool open(std::string& error)
@@ -124,6 +137,9 @@ public:
         if (!migrate(c->handle.db, error)) return false;
         if (!prepare(*c, error)) return false;
         idle_.push_back(std::move(c));
+        auto own = connect(error, /*create=*/false);
+        if (!own) return false;
+        checkpointer_ = std::thread([this, db = std::shared_ptr<Connection>(std::move(own))] { checkpoints(db->handle.db); });
         return true;
     }
 
@@ -307,7 +323,12 @@ private:
         sqlite3_busy_timeout(c->handle.db, 5000);
         sqlite3_extended_result_codes(c->handle.db, 1);
         // NORMAL in WAL mode survives a crash of the server; only a power cut may lose the last commits.
-        if (!exec(c->handle.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error)) return nullptr;
+        // Checkpoints run on a thread of their own (below), not inside whichever write crosses the
+        // threshold, where they held every other writer up for milliseconds.
+        if (!exec(c->handle.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;",
+                  error)) {
+            return nullptr;
+        }
         return c;
     }
 
@@ -431,7 +452,24 @@ private:
         return rc == SQLITE_DONE;
     }
 
+    // Copies the log back into the database a few times a second; a passive checkpoint never
+    // waits for readers or writers.
+    void checkpoints(sqlite3* db)
+    {
+        std::unique_lock<std::mutex> lock(checkpointMutex_);
+        while (!closing_) {
+            checkpointWake_.wait_for(lock, std::chrono::milliseconds(200));
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
     std::string path_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool closing_ = false;
+    std::thread checkpointer_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
     // SQLite takes one writer at a time; waiting here rather than in its busy handler, which
