@@ -55,6 +55,8 @@ GameServer::GameServer(Store& store, ServerOptions options)
     // Answers are small; without this a kept-alive connection waits out delayed ACKs (~40 ms).
     http_->set_tcp_nodelay(true);
     http_->set_keep_alive_max_count(1000);
+    // Each open connection holds a worker, and a stop waits for idle ones to time out: keep it short.
+    http_->set_keep_alive_timeout(2);
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(5, 0);
 
