@@ -17,7 +17,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin sox libsox-fmt-mp3 python3 python3-pil fonts-dejavu-core
   clang libclang-rt-14-dev
-  postgresql
+  postgresql openssl
 )
 
 if [ "${1:-}" = "--test" ]; then

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -160,6 +161,32 @@ TEST_P(ProcessTest, StopsCleanlyOnASignalAndKeepsEverythingForTheNextStart)
 
 INSTANTIATE_TEST_SUITE_P(Backends, ProcessTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& param) { return backendName(param.param); });
+
+TEST(ServerProgram, ServesHttpsWithACertificateAndKey)
+{
+    const std::string folder = freshFolder();
+    const std::string cert = folder + "/cert.pem", key = folder + "/key.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " + key +
+                             " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a test certificate";
+    const std::string log = folder + "/server.log";
+    ServerProcess server({"--port", "0", "--db", folder + "/s.sqlite", "--tls-cert", cert, "--tls-key", key}, log);
+    const int port = server.port();
+    ASSERT_GT(port, 0) << readAll(log);
+    httplib::SSLClient tls("127.0.0.1", port);
+    tls.set_ca_cert_path(cert.c_str());
+    tls.enable_server_certificate_verification(true);
+    auto res = tls.Post("/gameserver/userc/userOperate", "jsonDataInput={\"userName\":佚名,\"userPass\":0}",
+                        "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->body, R"({"1":"2","3":""})");
+    // Plain HTTP to the TLS port gets no answer from the game's routes.
+    httplib::Client plain("127.0.0.1", port);
+    plain.set_read_timeout(2, 0);
+    res = plain.Get("/health");
+    EXPECT_TRUE(!res || res->status != 200);
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
 
 TEST(ServerProgram, RefusesToStartOnBadArgumentsOrABadDatabase)
 {
