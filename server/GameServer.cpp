@@ -17,6 +17,8 @@ const char* const kOperations[] = {"userOperate", "getNameBaseT", "userUPScore"}
 
 // Two characters each; with four digits a suggestion is six characters long.
 const char* const kNameStems[] = {"飞飞", "小蝇", "虫虫", "嗡嗡", "快翅", "馋嘴", "蝇侠", "小飞", "甜甜", "翅翅"};
+const char* const kNameLetters[] = {"飞", "蝇", "虫", "翅", "甜", "糖", "嗡", "乐", "星", "风",
+                                    "云", "果", "蜜", "豆", "米", "花", "叶", "光", "影", "跳"};
 
 thread_local std::chrono::steady_clock::time_point requestStart;
 
@@ -161,12 +163,22 @@ std::string GameServer::signInOrRegister(const Fields& fields, int& httpStatus)
 std::string GameServer::suggestName(int& httpStatus)
 {
     constexpr size_t stems = sizeof kNameStems / sizeof kNameStems[0];
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        unsigned char r[4];
+    constexpr size_t letters = sizeof kNameLetters / sizeof kNameLetters[0];
+    for (int attempt = 0; attempt < 24; ++attempt) {
+        unsigned char r[5];
         if (!randomBytes(r, sizeof r)) break;
-        char digits[5];
-        std::snprintf(digits, sizeof digits, "%04u", ((unsigned(r[1]) << 8 | r[2]) * 16u + (r[3] & 15u)) % 10000u);
-        const std::string name = std::string(kNameStems[r[0] % stems]) + digits;
+        const uint32_t n = uint32_t(r[1]) << 24 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 8 | r[4];
+        char digits[8];
+        std::string name;
+        // Two characters and four digits first; once those keep colliding, one character and five
+        // digits, a space ten times larger.
+        if (attempt < 8) {
+            std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(n % 10000u));
+            name = std::string(kNameStems[r[0] % stems]) + digits;
+        } else {
+            std::snprintf(digits, sizeof digits, "%05u", static_cast<unsigned>(n % 100000u));
+            name = std::string(kNameLetters[r[0] % letters]) + digits;
+        }
         const auto taken = store_.isNameTaken(name);
         if (!taken) {
             httpStatus = 503;

@@ -155,6 +155,21 @@ TEST_P(HttpTest, TheGamesMessagesGetItsAnswersByteForByte)
     EXPECT_EQ(res->status, 200);
 }
 
+TEST_P(HttpTest, EverySuggestedNameIsValidAndCanBeRegistered)
+{
+    start();
+    auto c = client();
+    for (int i = 0; i < 100; ++i) {
+        const auto res = post(*c, "getNameBaseT", "jsonDataInput=");
+        ASSERT_TRUE(res);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(res->body, m, std::regex(R"re(\{"1":"1","3":"(.+)"\})re"))) << res->body;
+        ASSERT_TRUE(isValidName(m[1].str())) << m[1].str();
+        ASSERT_FALSE(join(*c, m[1].str()).empty());
+    }
+    EXPECT_EQ(store_->playerCount(), 100);
+}
+
 TEST_P(HttpTest, TheBoardLengthFollowsTheOption)
 {
     ServerOptions options;
