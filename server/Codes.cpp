@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <openssl/evp.h>
 #include <sys/random.h>
 
 namespace flyfeast::server {
@@ -46,6 +47,20 @@ std::string newUserCode()
         }
     }
     return code;
+}
+
+std::string codeDigest(std::string_view code)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(code.data(), code.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
 }
 
 bool isCodeShape(std::string_view text)

@@ -16,6 +16,10 @@ bool randomBytes(unsigned char* out, size_t count);
 // A fresh code, or an empty string when no randomness is available.
 std::string newUserCode();
 
+// What the database keeps instead of a code: its SHA-256 in hex, so a copy of the database or a
+// backup hands out no one's credential. A code has about 131 random bits; no salt is needed.
+std::string codeDigest(std::string_view code);
+
 // Whether text has the shape of a code (length and alphabet), before any lookup.
 bool isCodeShape(std::string_view text);
 

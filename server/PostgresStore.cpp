@@ -18,7 +18,7 @@ const char* const kMigrations[] = {
     "CREATE TABLE players ("
     " id BIGSERIAL PRIMARY KEY,"
     " name TEXT NOT NULL UNIQUE,"
-    " code TEXT NOT NULL UNIQUE,"
+    " code_hash TEXT NOT NULL UNIQUE,"
     " best BIGINT NOT NULL DEFAULT 0 CHECK (best >= 0),"
     " level BIGINT NOT NULL DEFAULT 0 CHECK (level >= 0),"
     " reached BIGINT NOT NULL DEFAULT 0);"
@@ -42,9 +42,9 @@ struct Statement {
 };
 
 const Statement kStatements[] = {
-    {"insert", "INSERT INTO players (name, code, reached) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING id", 3},
+    {"insert", "INSERT INTO players (name, code_hash, reached) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING id", 3},
     {"name_taken", "SELECT 1 FROM players WHERE name = $1", 1},
-    {"find", "SELECT id, best, level FROM players WHERE code = $1", 1},
+    {"find", "SELECT id, best, level FROM players WHERE code_hash = $1", 1},
     {"lock_best", "SELECT best FROM players WHERE id = $1 FOR UPDATE", 1},
     // Bands are always changed lower one first (a score only rises), so two writers never deadlock.
     {"leave_band", "UPDATE score_bands SET players = players - 1 WHERE band = $1", 1},
@@ -154,11 +154,13 @@ public:
 
     Store::Result registerPlayer(std::string_view name, std::string_view code) override
     {
+        const std::string digest = codeDigest(code);
+        if (digest.empty()) return Store::Result::Failed;
         Lease c(*this);
         if (!c) return Store::Result::Failed;
         std::string error;
         if (!execOk(*c, "BEGIN", error)) return Store::Result::Failed;
-        const PgResult r = c.run("insert", {name, code, std::to_string(scoreStamp())});
+        const PgResult r = c.run("insert", {name, digest, std::to_string(scoreStamp())});
         const bool created = r.ok() && r.rows() == 1;
         if (created && c.run("enter_band", {"0"}).ok() && execOk(*c, "COMMIT", error)) return Store::Result::Ok;
         execOk(*c, "ROLLBACK", error);
@@ -177,9 +179,11 @@ public:
 
     Store::Result uploadScore(std::string_view code, int64_t score, int64_t level, size_t topN, Board& board) override
     {
+        const std::string digest = codeDigest(code);
+        if (digest.empty()) return Store::Result::Failed;
         Lease c(*this);
         if (!c) return Store::Result::Failed;
-        const PgResult found = c.run("find", {code});
+        const PgResult found = c.run("find", {digest});
         if (!found.ok()) return Store::Result::Failed;
         if (found.rows() == 0) return Store::Result::Unknown;
         const std::string id = found.text(0, 0);
@@ -225,7 +229,7 @@ public:
             execOk(*c, "ROLLBACK", error);
             return std::nullopt;
         };
-        if (c->exec("COPY players (name, code, best) FROM STDIN").status() != PGRES_COPY_IN) return fail();
+        if (c->exec("COPY players (name, code_hash, best) FROM STDIN").status() != PGRES_COPY_IN) return fail();
         std::vector<std::string> codes;
         codes.reserve(scores.size());
         std::string chunk;
@@ -233,7 +237,7 @@ public:
             std::string code = newUserCode();
             if (code.empty()) return fail();
             // Seeded names and codes hold no tab, newline or backslash, so COPY's text format takes them as they are.
-            chunk += std::string(prefix) + base36(i) + '\t' + code + '\t' + std::to_string(scores[i]) + '\n';
+            chunk += std::string(prefix) + base36(i) + '\t' + codeDigest(code) + '\t' + std::to_string(scores[i]) + '\n';
             codes.push_back(std::move(code));
             if (chunk.size() > 1 << 16 || i + 1 == scores.size()) {
                 if (PQputCopyData(c->conn, chunk.data(), static_cast<int>(chunk.size())) != 1) return fail();

@@ -19,7 +19,7 @@ const char* const kMigrations[] = {
     "CREATE TABLE players ("
     " id INTEGER PRIMARY KEY,"
     " name TEXT NOT NULL UNIQUE,"
-    " code TEXT NOT NULL UNIQUE,"
+    " code_hash TEXT NOT NULL UNIQUE,"
     " best INTEGER NOT NULL DEFAULT 0 CHECK (best >= 0),"
     " level INTEGER NOT NULL DEFAULT 0 CHECK (level >= 0),"
     " reached INTEGER NOT NULL DEFAULT 0);"
@@ -145,13 +145,15 @@ public:
 
     Result registerPlayer(std::string_view name, std::string_view code) override
     {
+        const std::string digest = codeDigest(code);
+        if (digest.empty()) return Result::Failed;
         Lease c(*this);
         if (!c) return Result::Failed;
         int rc;
         {
             std::lock_guard<std::mutex> writing(writeMutex_);
             if (Use(c->beginWrite).step() != SQLITE_DONE) return Result::Failed;
-            rc = Use(c->insert).text(1, name).text(2, code).integer(3, scoreStamp()).step();
+            rc = Use(c->insert).text(1, name).text(2, digest).integer(3, scoreStamp()).step();
             if (rc == SQLITE_DONE && Use(c->enterBand).integer(1, 0).step() == SQLITE_DONE &&
                 Use(c->commit).step() == SQLITE_DONE) {
                 return Result::Ok;
@@ -174,12 +176,14 @@ public:
 
     Result uploadScore(std::string_view code, int64_t score, int64_t level, size_t topN, Board& board) override
     {
+        const std::string digest = codeDigest(code);
+        if (digest.empty()) return Result::Failed;
         Lease c(*this);
         if (!c) return Result::Failed;
         int64_t id, best, oldLevel;
         {
             Use find(c->findByCode);
-            const int rc = find.text(1, code).step();
+            const int rc = find.text(1, digest).step();
             if (rc == SQLITE_DONE) return Result::Unknown;
             if (rc != SQLITE_ROW) return Result::Failed;
             id = find.column(0);
@@ -244,7 +248,7 @@ public:
         if (!c) return std::nullopt;
         std::string error;
         Statement insert;
-        if (!insert.prepare(c->handle.db, "INSERT INTO players (name, code, best) VALUES (?1, ?2, ?3)")) return std::nullopt;
+        if (!insert.prepare(c->handle.db, "INSERT INTO players (name, code_hash, best) VALUES (?1, ?2, ?3)")) return std::nullopt;
         std::lock_guard<std::mutex> writing(writeMutex_);
         if (!exec(c->handle.db, "BEGIN IMMEDIATE", error)) return std::nullopt;
         std::vector<std::string> codes;
@@ -253,7 +257,8 @@ public:
             std::string code = newUserCode();
             Use use(insert);
             if (code.empty() ||
-                use.text(1, std::string(prefix) + base36(i)).text(2, code).integer(3, scores[i]).step() != SQLITE_DONE) {
+                use.text(1, std::string(prefix) + base36(i)).text(2, codeDigest(code)).integer(3, scores[i]).step() !=
+                    SQLITE_DONE) {
                 exec(c->handle.db, "ROLLBACK", error);
                 return std::nullopt;
             }
@@ -378,9 +383,9 @@ private:
     {
         sqlite3* db = c.handle.db;
         const bool ok =
-            c.insert.prepare(db, "INSERT INTO players (name, code, reached) VALUES (?1, ?2, ?3)") &&
+            c.insert.prepare(db, "INSERT INTO players (name, code_hash, reached) VALUES (?1, ?2, ?3)") &&
             c.nameTaken.prepare(db, "SELECT 1 FROM players WHERE name = ?1") &&
-            c.findByCode.prepare(db, "SELECT id, best, level FROM players WHERE code = ?1") &&
+            c.findByCode.prepare(db, "SELECT id, best, level FROM players WHERE code_hash = ?1") &&
             c.update.prepare(db, "UPDATE players SET reached = CASE WHEN ?1 > best THEN ?4 ELSE reached END,"
                                  " best = max(best, ?1), level = ?2 WHERE id = ?3") &&
             // Better players are those with a higher score, or who reached the same score earlier.

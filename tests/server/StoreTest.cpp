@@ -273,6 +273,28 @@ TEST(StoreOpen, AFileThatIsNotADatabaseIsRefusedAndKept)
     EXPECT_FALSE(openStore("postgresql://nobody@/none?host=/nonexistent-folder", error));
 }
 
+TEST(StoreOpen, TheDatabaseFileHoldsNoCode)
+{
+    const std::string path = freshFolder() + "/scores.sqlite";
+    const std::string code = newUserCode();
+    {
+        std::string error;
+        auto store = openStore(path, error);
+        ASSERT_TRUE(store) << error;
+        ASSERT_EQ(store->registerPlayer("小明", code), Store::Result::Ok);
+        Store::Board board;
+        ASSERT_EQ(store->uploadScore(code, 10, 1, 5, board), Store::Result::Ok);
+    }
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::string bytes(1 << 20, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    EXPECT_NE(bytes.find("小明"), std::string::npos);
+    EXPECT_EQ(bytes.find(code), std::string::npos);
+    EXPECT_NE(bytes.find(codeDigest(code)), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& param) { return backendName(param.param); });
 
