@@ -46,8 +46,8 @@ Process startServer(const std::string& db)
     Process p;
     int out[2];
     if (pipe(out) != 0) return p;
-    std::vector<std::string> args = {FLYFEAST_SERVER_BIN, "--port", "0", "--db", db, "--quiet", "--rate", "0",
-                                     "--threads", "64"};
+    std::vector<std::string> args = {FLYFEAST_SERVER_BIN, "--port", "0", "--db",      db,
+                                     "--quiet",           "--rate", "0", "--threads", "64"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -97,7 +97,8 @@ Figures load(const std::vector<int>& ports, const std::vector<std::string>& code
     std::atomic<size_t> issued{0};
     std::atomic<size_t> failures{0};
     std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int t = 0; t < clients; ++t) {
@@ -112,10 +113,11 @@ Figures load(const std::vector<int>& ports, const std::vector<std::string>& code
             while (Clock::now() < deadline && issued++ < maxRequests) {
                 const std::string& code = codes[rng() % codes.size()];
                 const std::string body = "jsonDataInput={\"userName\":x,\"userLevel\":" + std::to_string(rng() % 10) +
-                                         ",\"userScore\":" + std::to_string(rng() % 1000000) +
-                                         ",\"userCode\":" + code + ",\"gameCode\":0,\"begin\":0}";
+                                         ",\"userScore\":" + std::to_string(rng() % 1000000) + ",\"userCode\":" + code +
+                                         ",\"gameCode\":0,\"begin\":0}";
                 const auto t0 = Clock::now();
-                const auto res = c.Post("/gameserver/userc/userUPScore", headers, body, "application/x-www-form-urlencoded");
+                const auto res =
+                    c.Post("/gameserver/userc/userUPScore", headers, body, "application/x-www-form-urlencoded");
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 if (!res || res->status != 200 || res->body.compare(0, 9, "{\"1\":\"1\",") != 0) {
                     if (failures++ < 3) {
@@ -154,12 +156,18 @@ int main(int argc, char** argv)
     size_t maxRequests = 300000;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i], value = argv[i + 1];
-        if (arg == "--players") players = value;
-        else if (arg == "--backends") backends = value;
-        else if (arg == "--processes") processes = value;
-        else if (arg == "--clients") clients = std::max(1, std::stoi(value));
-        else if (arg == "--seconds") seconds = std::min(60.0, std::max(0.5, std::stod(value)));
-        else if (arg == "--requests") maxRequests = std::stoul(value);
+        if (arg == "--players")
+            players = value;
+        else if (arg == "--backends")
+            backends = value;
+        else if (arg == "--processes")
+            processes = value;
+        else if (arg == "--clients")
+            clients = std::max(1, std::stoi(value));
+        else if (arg == "--seconds")
+            seconds = std::min(60.0, std::max(0.5, std::stod(value)));
+        else if (arg == "--requests")
+            maxRequests = std::stoul(value);
         else {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
             return 2;

@@ -67,9 +67,8 @@ GameServer::GameServer(Store& store, ServerOptions options)
         return httplib::Server::HandlerResponse::Unhandled;
     });
     // Every refusal (unknown path, body too large, a bad request line) still has the envelope.
-    http_->set_error_handler(httplib::Server::Handler([](const httplib::Request&, httplib::Response& res) {
-        res.set_content(failureEnvelope(), kJson);
-    }));
+    http_->set_error_handler(httplib::Server::Handler(
+        [](const httplib::Request&, httplib::Response& res) { res.set_content(failureEnvelope(), kJson); }));
     http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
         res.set_content(failureEnvelope(), kJson);
@@ -107,7 +106,10 @@ GameServer::GameServer(Store& store, ServerOptions options)
 
 GameServer::~GameServer() = default;
 
-bool GameServer::valid() const { return http_->is_valid(); }
+bool GameServer::valid() const
+{
+    return http_->is_valid();
+}
 
 int GameServer::bind(const std::string& address, int port)
 {
@@ -115,9 +117,15 @@ int GameServer::bind(const std::string& address, int port)
     return http_->bind_to_port(address, port) ? port : -1;
 }
 
-bool GameServer::run() { return http_->listen_after_bind(); }
+bool GameServer::run()
+{
+    return http_->listen_after_bind();
+}
 
-void GameServer::stop() { http_->stop(); }
+void GameServer::stop()
+{
+    http_->stop();
+}
 
 std::string GameServer::answer(const std::string& operation, const std::string& body, int& httpStatus)
 {

@@ -42,14 +42,16 @@ struct Statement {
 };
 
 const Statement kStatements[] = {
-    {"insert", "INSERT INTO players (name, code_hash, reached) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING id", 3},
+    {"insert", "INSERT INTO players (name, code_hash, reached) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING id",
+     3},
     {"name_taken", "SELECT 1 FROM players WHERE name = $1", 1},
     {"find", "SELECT id, best, level FROM players WHERE code_hash = $1", 1},
     {"lock_best", "SELECT best FROM players WHERE id = $1 FOR UPDATE", 1},
     // Bands are always changed lower one first (a score only rises), so two writers never deadlock.
     {"leave_band", "UPDATE score_bands SET players = players - 1 WHERE band = $1", 1},
     {"enter_band",
-     "INSERT INTO score_bands (band, players) VALUES ($1, 1) ON CONFLICT (band) DO UPDATE SET players = score_bands.players + 1",
+     "INSERT INTO score_bands (band, players) VALUES ($1, 1) ON CONFLICT (band) DO UPDATE SET players = "
+     "score_bands.players + 1",
      1},
     {"update",
      "UPDATE players SET reached = CASE WHEN $1::bigint > best THEN $4 ELSE reached END,"
@@ -219,7 +221,8 @@ public:
         return static_cast<int>(*v);
     }
 
-    std::optional<std::vector<std::string>> seedPlayers(std::string_view prefix, const std::vector<int64_t>& scores) override
+    std::optional<std::vector<std::string>> seedPlayers(std::string_view prefix,
+                                                        const std::vector<int64_t>& scores) override
     {
         Lease c(*this);
         if (!c) return std::nullopt;
@@ -237,7 +240,8 @@ public:
             std::string code = newUserCode();
             if (code.empty()) return fail();
             // Seeded names and codes hold no tab, newline or backslash, so COPY's text format takes them as they are.
-            chunk += std::string(prefix) + base36(i) + '\t' + codeDigest(code) + '\t' + std::to_string(scores[i]) + '\n';
+            chunk +=
+                std::string(prefix) + base36(i) + '\t' + codeDigest(code) + '\t' + std::to_string(scores[i]) + '\n';
             codes.push_back(std::move(code));
             if (chunk.size() > 1 << 16 || i + 1 == scores.size()) {
                 if (PQputCopyData(c->conn, chunk.data(), static_cast<int>(chunk.size())) != 1) return fail();
@@ -317,7 +321,8 @@ private:
             while (!error.empty() && error.back() == '\n') error.pop_back();
             return nullptr;
         }
-        PQsetNoticeProcessor(c->conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            c->conn, [](void*, const char*) {}, nullptr);
         return c;
     }
 

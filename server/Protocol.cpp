@@ -45,15 +45,28 @@ bool isForbidden(uint32_t cp)
     if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) return true; // control characters
     if (cp == 0x2028 || cp == 0x2029) return true;                          // line separators
     switch (cp) {
-    case '"': case '\\': case ',': case ':': case '{': case '}': case '[': case ']':
-    case '&': case '=': case '%': case '+':
+    case '"':
+    case '\\':
+    case ',':
+    case ':':
+    case '{':
+    case '}':
+    case '[':
+    case ']':
+    case '&':
+    case '=':
+    case '%':
+    case '+':
         return true;
     default:
         return false;
     }
 }
 
-bool isSpace(uint32_t cp) { return cp == ' ' || cp == 0x3000 || cp == 0xA0; }
+bool isSpace(uint32_t cp)
+{
+    return cp == ' ' || cp == 0x3000 || cp == 0xA0;
+}
 
 } // namespace
 
@@ -118,11 +131,21 @@ std::string jsonQuote(std::string_view text)
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 0x20 || u == 0x7F) {
                 char buffer[8];
@@ -142,7 +165,10 @@ std::string envelope(std::string_view status, std::string_view payload)
     return "{\"1\":" + jsonQuote(status) + ",\"3\":" + jsonQuote(payload) + "}";
 }
 
-std::string failureEnvelope() { return envelope("0", ""); }
+std::string failureEnvelope()
+{
+    return envelope("0", "");
+}
 
 namespace {
 void appendRecord(std::string& out, const ScoreRecord& r)

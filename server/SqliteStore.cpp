@@ -40,7 +40,10 @@ public:
     Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(stmt_); }
 
-    bool prepare(sqlite3* db, const char* sql) { return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK; }
+    bool prepare(sqlite3* db, const char* sql)
+    {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) == SQLITE_OK;
+    }
     sqlite3_stmt* get() { return stmt_; }
 
 private:
@@ -139,7 +142,8 @@ public:
         idle_.push_back(std::move(c));
         auto own = connect(error, /*create=*/false);
         if (!own) return false;
-        checkpointer_ = std::thread([this, db = std::shared_ptr<Connection>(std::move(own))] { checkpoints(db->handle.db); });
+        checkpointer_ =
+            std::thread([this, db = std::shared_ptr<Connection>(std::move(own))] { checkpoints(db->handle.db); });
         return true;
     }
 
@@ -242,13 +246,15 @@ public:
         return readVersion(c->handle.db, error);
     }
 
-    std::optional<std::vector<std::string>> seedPlayers(std::string_view prefix, const std::vector<int64_t>& scores) override
+    std::optional<std::vector<std::string>> seedPlayers(std::string_view prefix,
+                                                        const std::vector<int64_t>& scores) override
     {
         Lease c(*this);
         if (!c) return std::nullopt;
         std::string error;
         Statement insert;
-        if (!insert.prepare(c->handle.db, "INSERT INTO players (name, code_hash, best) VALUES (?1, ?2, ?3)")) return std::nullopt;
+        if (!insert.prepare(c->handle.db, "INSERT INTO players (name, code_hash, best) VALUES (?1, ?2, ?3)"))
+            return std::nullopt;
         std::lock_guard<std::mutex> writing(writeMutex_);
         if (!exec(c->handle.db, "BEGIN IMMEDIATE", error)) return std::nullopt;
         std::vector<std::string> codes;
@@ -389,17 +395,19 @@ private:
             c.update.prepare(db, "UPDATE players SET reached = CASE WHEN ?1 > best THEN ?4 ELSE reached END,"
                                  " best = max(best, ?1), level = ?2 WHERE id = ?3") &&
             // Better players are those with a higher score, or who reached the same score earlier.
-            c.rankOf.prepare(db, "SELECT p.name, p.best, p.level,"
-                                 " coalesce((SELECT sum(players) FROM score_bands WHERE band > p.best / 256), 0) +"
-                                 " (SELECT count(*) FROM players WHERE best > p.best AND best < (p.best / 256 + 1) * 256) +"
-                                 " (SELECT count(*) FROM players WHERE best = p.best AND (reached, id) < (p.reached, p.id)) + 1"
-                                 " FROM players p WHERE p.id = ?1") &&
+            c.rankOf.prepare(
+                db, "SELECT p.name, p.best, p.level,"
+                    " coalesce((SELECT sum(players) FROM score_bands WHERE band > p.best / 256), 0) +"
+                    " (SELECT count(*) FROM players WHERE best > p.best AND best < (p.best / 256 + 1) * 256) +"
+                    " (SELECT count(*) FROM players WHERE best = p.best AND (reached, id) < (p.reached, p.id)) + 1"
+                    " FROM players p WHERE p.id = ?1") &&
             c.top.prepare(db, "SELECT name, best, level FROM players ORDER BY best DESC, reached, id LIMIT ?1") &&
             c.begin.prepare(db, "BEGIN") && c.beginWrite.prepare(db, "BEGIN IMMEDIATE") &&
             c.bestOf.prepare(db, "SELECT best FROM players WHERE id = ?1") &&
             c.leaveBand.prepare(db, "UPDATE score_bands SET players = players - 1 WHERE band = ?1") &&
             c.enterBand.prepare(db, "INSERT INTO score_bands (band, players) VALUES (?1, 1)"
-                                    " ON CONFLICT (band) DO UPDATE SET players = players + 1") && c.commit.prepare(db, "COMMIT") && c.rollback.prepare(db, "ROLLBACK") &&
+                                    " ON CONFLICT (band) DO UPDATE SET players = players + 1") &&
+            c.commit.prepare(db, "COMMIT") && c.rollback.prepare(db, "ROLLBACK") &&
             c.bump.prepare(db, "UPDATE counters SET value = value + 1 WHERE name = 'anonymous_sign_ins'") &&
             c.readCounter.prepare(db, "SELECT value FROM counters WHERE name = 'anonymous_sign_ins'") &&
             c.players.prepare(db, "SELECT count(*) FROM players");
@@ -451,8 +459,8 @@ private:
         top.integer(1, static_cast<int64_t>(topN));
         int rc;
         while ((rc = top.step()) == SQLITE_ROW) {
-            board.top.push_back({top.columnText(0), top.column(1), top.column(2),
-                                 static_cast<int64_t>(board.top.size()) + 1});
+            board.top.push_back(
+                {top.columnText(0), top.column(1), top.column(2), static_cast<int64_t>(board.top.size()) + 1});
         }
         return rc == SQLITE_DONE;
     }

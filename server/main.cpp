@@ -20,17 +20,17 @@ namespace {
 
 void usage(FILE* out)
 {
-    std::fprintf(out,
-                 "usage: flyfeast-server [--port N] [--bind ADDRESS] [--db FILE|postgresql://...] [--top N]\n"
-                 "                       [--rate PER_SECOND] [--burst N] [--threads N] [--tls-cert FILE --tls-key FILE]\n"
-                 "                       [--quiet]\n"
-                 "  --port     TCP port (default 8080; 0 takes a free one and prints it)\n"
-                 "  --bind     address to listen on (default 127.0.0.1)\n"
-                 "  --db       SQLite file, created on first start (default scores.sqlite), or a PostgreSQL URI\n"
-                 "  --top      leaderboard length (default 50)\n"
-                 "  --rate     requests a second per address, 0 for no limit (default 50); --burst (default 200)\n"
-                 "  --threads  worker threads (default: one per core, at least 8)\n"
-                 "  --quiet    no line per request\n");
+    std::fprintf(
+        out, "usage: flyfeast-server [--port N] [--bind ADDRESS] [--db FILE|postgresql://...] [--top N]\n"
+             "                       [--rate PER_SECOND] [--burst N] [--threads N] [--tls-cert FILE --tls-key FILE]\n"
+             "                       [--quiet]\n"
+             "  --port     TCP port (default 8080; 0 takes a free one and prints it)\n"
+             "  --bind     address to listen on (default 127.0.0.1)\n"
+             "  --db       SQLite file, created on first start (default scores.sqlite), or a PostgreSQL URI\n"
+             "  --top      leaderboard length (default 50)\n"
+             "  --rate     requests a second per address, 0 for no limit (default 50); --burst (default 200)\n"
+             "  --threads  worker threads (default: one per core, at least 8)\n"
+             "  --quiet    no line per request\n");
 }
 
 bool parseNumber(const char* text, double min, double max, double& out)

@@ -106,8 +106,9 @@ TEST_F(GameClientTest, AFirstStartARegistrationAndALaterStart)
     const std::string code = m[1].str();
 
     // A later start: the upload first (the stored name is sent bare and ignored), then the sign-in.
-    a = send("userUPScore", "jsonDataInput={\"userName\":" + name + ",\"userLevel\":3,\"userScore\":1200,\"userCode\":" +
-                                code + ",\"gameCode\":0,\"begin\":0}");
+    a = send("userUPScore", "jsonDataInput={\"userName\":" + name +
+                                ",\"userLevel\":3,\"userScore\":1200,\"userCode\":" + code +
+                                ",\"gameCode\":0,\"begin\":0}");
     EXPECT_TRUE(a.succeeded);
     EXPECT_EQ(a.body, R"({"1":"1","3":"[{\"userName\":\")" + name +
                           R"(\",\"userScore\":1200,\"userLevel\":3,\"topLevel\":1},{\"userName\":\")" + name +

@@ -21,7 +21,10 @@ namespace {
 
 const std::string kFailure = R"({"1":"0","3":""})";
 
-std::string registerBody(const std::string& name) { return "jsonDataInput={\"userName\":" + name + ",\"userPass\":0}"; }
+std::string registerBody(const std::string& name)
+{
+    return "jsonDataInput={\"userName\":" + name + ",\"userPass\":0}";
+}
 
 std::string uploadBody(const std::string& name, const std::string& level, const std::string& score,
                        const std::string& code)
@@ -89,7 +92,8 @@ protected:
         EXPECT_TRUE(res);
         if (!res) return {};
         std::smatch m;
-        const std::regex shape(R"(\{"1":"1","3":"\{\\"userName\\":\\"(.*)\\",\\"userCode\\":\\"([0-9A-Za-z]{22})\\"\}"\})");
+        const std::regex shape(
+            R"(\{"1":"1","3":"\{\\"userName\\":\\"(.*)\\",\\"userCode\\":\\"([0-9A-Za-z]{22})\\"\}"\})");
         EXPECT_TRUE(std::regex_match(res->body, m, shape)) << res->body;
         if (m.size() != 3) return {};
         EXPECT_EQ(m[1].str(), name);
@@ -146,7 +150,8 @@ TEST_P(HttpTest, TheGamesMessagesGetItsAnswersByteForByte)
     res = post(*c, "userUPScore", uploadBody("小明", "1", "800", second));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, R"({"1":"1","3":"[{\"userName\":\"小明\",\"userScore\":800,\"userLevel\":1,\"topLevel\":2},)"
-                         R"({\"userName\":\")" + suggested +
+                         R"({\"userName\":\")" +
+                             suggested +
                              R"(\",\"userScore\":1200,\"userLevel\":3,\"topLevel\":1},)"
                              R"({\"userName\":\"小明\",\"userScore\":800,\"userLevel\":1,\"topLevel\":2}]"})");
 
@@ -229,8 +234,10 @@ TEST_P(HttpTest, OneLinePerRequestWithoutBodiesOrCodes)
     server_.reset();
     std::lock_guard<std::mutex> lock(logMutex_);
     ASSERT_EQ(log_.size(), 3u);
-    EXPECT_TRUE(std::regex_match(log_[0], std::regex(R"(POST /gameserver/userc/userOperate 200 [0-9.]+ms)"))) << log_[0];
-    EXPECT_TRUE(std::regex_match(log_[1], std::regex(R"(POST /gameserver/userc/userUPScore 200 [0-9.]+ms)"))) << log_[1];
+    EXPECT_TRUE(std::regex_match(log_[0], std::regex(R"(POST /gameserver/userc/userOperate 200 [0-9.]+ms)")))
+        << log_[0];
+    EXPECT_TRUE(std::regex_match(log_[1], std::regex(R"(POST /gameserver/userc/userUPScore 200 [0-9.]+ms)")))
+        << log_[1];
     EXPECT_TRUE(std::regex_match(log_[2], std::regex(R"(POST \(other path, 40 bytes\) 404 [0-9.]+ms)"))) << log_[2];
     for (const auto& line : log_) {
         EXPECT_EQ(line.find(code), std::string::npos) << line;
@@ -255,8 +262,8 @@ TEST_P(HttpTest, HostileTrafficIsRefusedAndChangesNothing)
         for (auto& p : players) {
             p.code = join(*c, p.name);
             ASSERT_FALSE(p.code.empty());
-            const auto res = post(*c, "userUPScore",
-                                  uploadBody("x", std::to_string(p.level), std::to_string(p.score), p.code));
+            const auto res =
+                post(*c, "userUPScore", uploadBody("x", std::to_string(p.level), std::to_string(p.score), p.code));
             ASSERT_TRUE(res);
             ASSERT_EQ(res->body.substr(0, 9), R"({"1":"1",)");
         }
@@ -271,7 +278,8 @@ TEST_P(HttpTest, HostileTrafficIsRefusedAndChangesNothing)
     using Shape = std::function<Request(std::mt19937&)>;
     auto bytes = [](std::mt19937& r, size_t n, int lo, int hi) {
         std::string s;
-        for (size_t i = 0; i < n; ++i) s += static_cast<char>(lo + static_cast<int>(r() % static_cast<unsigned>(hi - lo + 1)));
+        for (size_t i = 0; i < n; ++i)
+            s += static_cast<char>(lo + static_cast<int>(r() % static_cast<unsigned>(hi - lo + 1)));
         return s;
     };
     const std::string op = "/gameserver/userc/";
@@ -292,7 +300,8 @@ TEST_P(HttpTest, HostileTrafficIsRefusedAndChangesNothing)
         [&](std::mt19937& r) {
             std::string name;
             const size_t n = 7 + r() % 40;
-            for (size_t i = 0; i < n; ++i) name += (r() % 2) ? std::string("飞") : std::string(1, 'a' + static_cast<char>(r() % 26));
+            for (size_t i = 0; i < n; ++i)
+                name += (r() % 2) ? std::string("飞") : std::string(1, 'a' + static_cast<char>(r() % 26));
             return Request{"POST", op + "userOperate", registerBody(name)};
         },
         // Not UTF-8: continuation bytes with no lead, or a control character inside.
@@ -306,14 +315,32 @@ TEST_P(HttpTest, HostileTrafficIsRefusedAndChangesNothing)
         },
         // Someone else's name, the sign-in name with spaces, and injections.
         [&](std::mt19937& r) {
-            const std::string names[] = {"小明", " 佚名", "佚名 ", "'; DROP TABLE players; --", "a\",\"userCode\":\"b",
-                                         "x' OR '1'='1", "</script>", "${jndi}", "%E5%B0%8F", "小明\"}", ""};
+            const std::string names[] = {"小明",
+                                         " 佚名",
+                                         "佚名 ",
+                                         "'; DROP TABLE players; --",
+                                         "a\",\"userCode\":\"b",
+                                         "x' OR '1'='1",
+                                         "</script>",
+                                         "${jndi}",
+                                         "%E5%B0%8F",
+                                         "小明\"}",
+                                         ""};
             return Request{"POST", op + "userOperate", registerBody(names[r() % 11])};
         },
         // Uploads for a real player with a score or level the game never sends.
         [&](std::mt19937& r) {
-            const std::string values[] = {"-5", "1e9", "99999999999", "1200 ", "0x10", "", "9999999999999999999999",
-                                          "1200;DELETE FROM players", "2147483648", "null", "\"1\""};
+            const std::string values[] = {"-5",
+                                          "1e9",
+                                          "99999999999",
+                                          "1200 ",
+                                          "0x10",
+                                          "",
+                                          "9999999999999999999999",
+                                          "1200;DELETE FROM players",
+                                          "2147483648",
+                                          "null",
+                                          "\"1\""};
             const bool scoreSide = r() % 2;
             const std::string v = values[r() % 11];
             return Request{"POST", op + "userUPScore",
@@ -321,22 +348,28 @@ TEST_P(HttpTest, HostileTrafficIsRefusedAndChangesNothing)
         },
         // Codes that are unknown, malformed or injected.
         [&](std::mt19937& r) {
-            const std::string codes[] = {newUserCode(), "x' OR '1'='1", realCode.substr(0, 21), realCode + "A",
-                                         "", std::string(22, '%'), realCode.substr(1) + "'"};
+            const std::string codes[] = {
+                newUserCode(),        "x' OR '1'='1",          realCode.substr(0, 21), realCode + "A", "",
+                std::string(22, '%'), realCode.substr(1) + "'"};
             return Request{"POST", op + "userUPScore", uploadBody("x", "1", "99999", codes[r() % 7])};
         },
         // Broken structure around otherwise good values.
         [&](std::mt19937& r) {
             std::string body = uploadBody("x", "1", "99999", realCode);
-            const std::string cuts[] = {body.substr(0, body.size() - 1), body.substr(1), "x=1&" + body,
-                                        body + "&jsonDataInput=" + body, "jsonDataInput=%7B%22userName%22%3Aa%7D",
-                                        body.substr(0, 14) + "[" + body.substr(15), body + body.substr(14),
+            const std::string cuts[] = {body.substr(0, body.size() - 1),
+                                        body.substr(1),
+                                        "x=1&" + body,
+                                        body + "&jsonDataInput=" + body,
+                                        "jsonDataInput=%7B%22userName%22%3Aa%7D",
+                                        body.substr(0, 14) + "[" + body.substr(15),
+                                        body + body.substr(14),
                                         "jsonDataInput={\"userCode\":" + realCode + "}"};
             return Request{"POST", op + "userUPScore", cuts[r() % 8]};
         },
         // Too big to read.
         [&](std::mt19937& r) {
-            return Request{"POST", op + "userOperate", registerBody(std::string(kMaxBodyBytes + 1 + r() % 3000, 'a')), 413};
+            return Request{"POST", op + "userOperate", registerBody(std::string(kMaxBodyBytes + 1 + r() % 3000, 'a')),
+                           413};
         },
         // Wrong method or path.
         [&](std::mt19937& r) {
@@ -347,7 +380,9 @@ TEST_P(HttpTest, HostileTrafficIsRefusedAndChangesNothing)
             return Request{"POST", "/gameserver/" + bytes(r, 1 + r() % 30, 'a', 'z'), registerBody("小明"), 404};
         },
         // The sign-in itself, counted every time.
-        [&](std::mt19937&) { return Request{"POST", op + "userOperate", registerBody("佚名"), 200, R"({"1":"2","3":""})"}; },
+        [&](std::mt19937&) {
+            return Request{"POST", op + "userOperate", registerBody("佚名"), 200, R"({"1":"2","3":""})"};
+        },
     };
 
     constexpr int kThreads = 4;
@@ -364,10 +399,10 @@ TEST_P(HttpTest, HostileTrafficIsRefusedAndChangesNothing)
                 const Request q = shapes[shape](rng);
                 httplib::Headers headers = {{"Cookie", "application/x-www-form-urlencoded"},
                                             {"Cookie", bytes(rng, rng() % 40, 32, 126)}};
-                httplib::Result res = q.method == "POST"
-                                          ? c->Post(q.path.c_str(), headers, q.body, "application/x-www-form-urlencoded")
-                                      : q.method == "GET" ? c->Get(q.path.c_str(), headers)
-                                                          : c->Put(q.path.c_str(), headers, q.body, "text/plain");
+                httplib::Result res =
+                    q.method == "POST"  ? c->Post(q.path.c_str(), headers, q.body, "application/x-www-form-urlencoded")
+                    : q.method == "GET" ? c->Get(q.path.c_str(), headers)
+                                        : c->Put(q.path.c_str(), headers, q.body, "text/plain");
                 if (!res) {
                     problems[t].push_back("shape " + std::to_string(shape) + ": no answer");
                     continue;

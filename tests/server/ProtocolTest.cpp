@@ -1,8 +1,8 @@
 // The wire format byte for byte: what the game posts, what the server answers, which names and
 // codes are allowed.
 
-#include "server/Codes.h"
 #include "server/Protocol.h"
+#include "server/Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@ namespace {
 
 TEST(ParseBody, ReadsTheGamesBodiesLiterally)
 {
-    const auto upload = parseBody(
-        "jsonDataInput={\"userName\":佚名,\"userLevel\":3,\"userScore\":1200,\"userCode\":Ab12,\"gameCode\":0,\"begin\":0}");
+    const auto upload = parseBody("jsonDataInput={\"userName\":佚名,\"userLevel\":3,\"userScore\":1200,\"userCode\":"
+                                  "Ab12,\"gameCode\":0,\"begin\":0}");
     ASSERT_TRUE(upload);
     const Fields expected = {{"userName", "佚名"}, {"userLevel", "3"}, {"userScore", "1200"},
-                             {"userCode", "Ab12"},  {"gameCode", "0"},  {"begin", "0"}};
+                             {"userCode", "Ab12"}, {"gameCode", "0"},  {"begin", "0"}};
     EXPECT_EQ(*upload, expected);
     // No form decoding: '+' and "%20" stay as they are, so the name checks see them.
     const auto plus = parseBody("jsonDataInput={\"userName\":a+b%20,\"userPass\":0}");
@@ -64,11 +64,11 @@ TEST(Names, Table)
     const Case cases[] = {
         {"小明", true},
         {"a", true},
-        {"飞虫飞虫飞虫", true},          // six code points, 18 bytes
+        {"飞虫飞虫飞虫", true}, // six code points, 18 bytes
         {"abcdef", true},
-        {"a b", true},                   // inner space is fine
-        {"' OR 1", true},                // stored as data, never as SQL
-        {"😀😀", true},                   // four-byte sequences
+        {"a b", true},    // inner space is fine
+        {"' OR 1", true}, // stored as data, never as SQL
+        {"😀😀", true},     // four-byte sequences
         {"", false},
         {"abcdefg", false},
         {"飞虫飞虫飞虫飞", false},
@@ -76,16 +76,34 @@ TEST(Names, Table)
         {" 小明", false},
         {"小明 ", false},
         {"小明\u3000", false},
-        {"a\"b", false}, {"a\\b", false}, {"a,b", false}, {"a:b", false}, {"a{b", false}, {"a}b", false},
-        {"a[b", false}, {"a]b", false}, {"a&b", false}, {"a=b", false}, {"a%b", false}, {"a+b", false},
+        {"a\"b", false},
+        {"a\\b", false},
+        {"a,b", false},
+        {"a:b", false},
+        {"a{b", false},
+        {"a}b", false},
+        {"a[b", false},
+        {"a]b", false},
+        {"a&b", false},
+        {"a=b", false},
+        {"a%b", false},
+        {"a+b", false},
         {std::string("a\0b", 3), false},
-        {"a\nb", false}, {"a\tb", false}, {"a\x7f" "b", false}, {"a\xc2\x85" "b", false}, {"a\u2028b", false},
-        {"\xff", false},                 // not UTF-8
-        {"\xe5\xb0", false},             // cut short
-        {"\xc0\xaf", false},             // overlong '/'
-        {"\xed\xa0\x80", false},         // a surrogate
-        {"\xf4\x90\x80\x80", false},     // past U+10FFFF
-        {"a\x80", false},                // a lone continuation byte
+        {"a\nb", false},
+        {"a\tb", false},
+        {"a\x7f"
+         "b",
+         false},
+        {"a\xc2\x85"
+         "b",
+         false},
+        {"a\u2028b", false},
+        {"\xff", false},             // not UTF-8
+        {"\xe5\xb0", false},         // cut short
+        {"\xc0\xaf", false},         // overlong '/'
+        {"\xed\xa0\x80", false},     // a surrogate
+        {"\xf4\x90\x80\x80", false}, // past U+10FFFF
+        {"a\x80", false},            // a lone continuation byte
     };
     for (const auto& c : cases) EXPECT_EQ(isValidName(c.name), c.valid) << '"' << c.name << '"';
 }
@@ -130,7 +148,8 @@ TEST(Codes, LettersAndDigitsLongAndNeverRepeated)
     }
     // 440,000 draws from 62 characters reach every one of them; a narrower alphabet would not.
     EXPECT_EQ(characters.size(), 62u);
-    for (const char* bad : {"", "short", "AAAAAAAAAAAAAAAAAAAAA-", "AAAAAAAAAAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAAAAAAA'1"}) {
+    for (const char* bad :
+         {"", "short", "AAAAAAAAAAAAAAAAAAAAA-", "AAAAAAAAAAAAAAAAAAAAAAA", "AAAAAAAAAAAAAAAAAAAA'1"}) {
         EXPECT_FALSE(isCodeShape(bad)) << bad;
     }
 }

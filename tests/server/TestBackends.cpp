@@ -60,8 +60,8 @@ public:
     ~Cluster()
     {
         if (!started_) return;
-        const std::string cmd = asOwner(bin_ + "/pg_ctl -D " + shellQuote(dir_ + "/data") + " -m immediate -w stop") +
-                                " >/dev/null 2>&1";
+        const std::string cmd =
+            asOwner(bin_ + "/pg_ctl -D " + shellQuote(dir_ + "/data") + " -m immediate -w stop") + " >/dev/null 2>&1";
         (void)std::system(cmd.c_str());
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
@@ -74,14 +74,16 @@ public:
         if (tried_) return failure_;
         tried_ = true;
         bin_ = postgresBin();
-        if (bin_.empty()) return failure_ = "PostgreSQL server package not installed (tools/install-deps.sh --test installs it)";
+        if (bin_.empty())
+            return failure_ = "PostgreSQL server package not installed (tools/install-deps.sh --test installs it)";
         char pattern[] = "/tmp/flyfeast-pg-XXXXXX";
         if (!mkdtemp(pattern)) return failure_ = "cannot make a folder for the cluster";
         dir_ = pattern;
         // The server refuses to run as root; the cluster then belongs to an unprivileged user.
         if (geteuid() == 0) {
             const passwd* pw = getpwnam("nobody");
-            if (!pw || chown(dir_.c_str(), pw->pw_uid, pw->pw_gid) != 0) return failure_ = "cannot hand the cluster to nobody";
+            if (!pw || chown(dir_.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+                return failure_ = "cannot hand the cluster to nobody";
             owner_ = "nobody";
         }
         const std::string log = dir_ + "/log";
@@ -140,7 +142,10 @@ Cluster& cluster()
 
 } // namespace
 
-const char* backendName(Backend b) { return b == Backend::Sqlite ? "Sqlite" : "Postgres"; }
+const char* backendName(Backend b)
+{
+    return b == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
 
 std::string freshFolder()
 {

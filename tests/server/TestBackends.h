@@ -10,7 +10,10 @@ namespace flyfeast::server::testing {
 enum class Backend { Sqlite, Postgres };
 
 const char* backendName(Backend b);
-inline void PrintTo(Backend b, std::ostream* os) { *os << backendName(b); }
+inline void PrintTo(Backend b, std::ostream* os)
+{
+    *os << backendName(b);
+}
 
 // A folder of its own under the system's temporary folder, removed at exit.
 std::string freshFolder();
