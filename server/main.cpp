@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,15 +143,20 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::atomic<bool> stopping{false};
+    std::atomic<bool> finished{false};
     std::thread waiter([&] {
         int sig = 0;
         sigwait(&signals, &sig);
-        if (sig != SIGUSR1) {
-            stopping = true;
+        if (sig == SIGUSR1) return;
+        stopping = true;
+        // A stop that lands before the server has begun to listen does nothing; ask again until it ends.
+        while (!finished) {
             server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
     const bool served = server.run();
+    finished = true;
     if (!stopping) pthread_kill(waiter.native_handle(), SIGUSR1);
     waiter.join();
     store.reset();
