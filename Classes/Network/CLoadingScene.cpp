@@ -17,6 +17,7 @@
 #include "engine/platform/HttpResponse.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 
 const char* const CLoadingScene::kTips[9] = {
@@ -94,13 +95,18 @@ bool CLoadingScene::init()
 void CLoadingScene::__initResources()
 {
     engine::Size view = engine::Director::getInstance()->getVisibleSize();
+    // The hub's backdrop, so the start leads into the hub without a change of scenery.
+    if (engine::Sprite* background = engine::Sprite::create("scence/mainscene/beijing.jpg")) {
+        background->setPosition(view.width / 2, view.height / 2);
+        addChild(background, 0);
+    }
     m_pUI = CWidgetHelper::LoadUIFromJson("scence/mainscene/loadingscene.json");
     if (engine::ui::Widget* root = m_pUI->getRootWidget()) {
         if (!root->getChildren().empty())
             if (auto* tree = dynamic_cast<engine::ui::Widget*>(root->getChildren().front()))
                 tree->setPosition(engine::Vec2(view.width - 400, view.height / 2));
     }
-    addChild(m_pUI);
+    addChild(m_pUI, 2);
     tipLabel = CWidgetHelper::LoadLabel(m_pUI, "Label_exp");
     progressBar = CWidgetHelper::LoadLoadingBar(m_pUI, "LoadingBar_jindutiao");
     if (progressBar) progressBar->setPercent(0);
