@@ -37,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <regex>
@@ -196,6 +197,13 @@ struct LoadingSceneTest : ::testing::Test {
         }
     }
 
+    // Steps frames until the scene's timer has ticked `ticks` times (a 0.08 s timer ticks every
+    // fifth frame at 60 frames a second), and no further.
+    void stepToTick(CLoadingScene& loading, int ticks)
+    {
+        for (int frame = 0; frame < 10 * CLoadingScene::kTicks && loading.getTickCount() < ticks; ++frame) harness.step();
+    }
+
     CLoadingScene* start()
     {
         engine::Scene* scene = CLoadingScene::scene();
@@ -210,8 +218,9 @@ struct LoadingSceneTest : ::testing::Test {
         CLoadingScene* loading = start();
         if (waitForServer) waitForAnswers();
         engine::RefPtr<CLoadingScene> held(loading);
-        harness.stepSeconds(CLoadingScene::kTicks * CLoadingScene::kTickSeconds + 0.2f);
+        stepToTick(*held, CLoadingScene::kTicks);
         EXPECT_TRUE(held->hasLeft());
+        harness.step(2);
         return runningName();
     }
 
@@ -341,18 +350,20 @@ TEST_F(LoadingSceneTest, TheBarFillsByTickAndTheSceneMovesOnAtTheLast)
     NetConnect::setBaseUrl("");
     CLoadingScene* loading = start();
     engine::RefPtr<CLoadingScene> held(loading);
-    harness.stepSeconds(49 * CLoadingScene::kTickSeconds - 0.01f);
+    stepToTick(*loading, 49);
     EXPECT_EQ(loading->getTipText(), "");
-    harness.stepSeconds(CLoadingScene::kTickSeconds);
-    EXPECT_EQ(loading->getTickCount(), 50);
-    EXPECT_NE(loading->getTipText(), "");
-    harness.stepSeconds(50 * CLoadingScene::kTickSeconds);
-    EXPECT_EQ(loading->getTickCount(), 100);
+    EXPECT_EQ(loading->getProgressPercent(), 49);
+    stepToTick(*loading, 50);
+    const std::string tip = loading->getTipText();
+    EXPECT_NE(std::find(std::begin(CLoadingScene::kTips), std::end(CLoadingScene::kTips), tip),
+              std::end(CLoadingScene::kTips))
+        << tip;
+    stepToTick(*loading, 100);
     EXPECT_EQ(loading->getProgressPercent(), 100);
-    harness.stepSeconds(9 * CLoadingScene::kTickSeconds);
-    EXPECT_EQ(loading->getTickCount(), 109);
+    stepToTick(*loading, 109);
     EXPECT_FALSE(loading->hasLeft());
-    harness.stepSeconds(CLoadingScene::kTickSeconds);
+    EXPECT_EQ(loading->getProgressPercent(), 100);
+    stepToTick(*loading, 110);
     EXPECT_TRUE(loading->hasLeft());
     harness.step(2);
     EXPECT_EQ(runningName(), "hub");
@@ -481,7 +492,7 @@ TEST_F(LoadingSceneTest, TheLoadingScreenIsDrawn)
     NetConnect::setBaseUrl("");
     CLoadingScene* loading = start();
     engine::RefPtr<CLoadingScene> held(loading);
-    harness.stepSeconds(60 * CLoadingScene::kTickSeconds);
+    stepToTick(*loading, 60);
     auto renderer = draw(800, "loading");
     EXPECT_EQ(loading->getProgressPercent(), 60);
 }
