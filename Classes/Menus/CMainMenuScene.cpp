@@ -38,7 +38,7 @@ const int kQuitTag = 100;
 // The task button's new-day badge.
 const int kTaskBadgeTag = 88;
 
-long clockSeconds() { return static_cast<long>(engine::Clock::clockSeconds()); }
+long clockSeconds() { return static_cast<long>(engine::Clock::now()); }
 
 engine::RefPtr<CPropertyItem> loadProfile()
 {
