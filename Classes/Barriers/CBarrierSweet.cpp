@@ -2,6 +2,7 @@
 #include "Classes/Barriers/CBarrierSweet.h"
 
 #include "Classes/Data/RunMode.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/View/VisibleRect.h"
@@ -44,7 +45,7 @@ int CBarrierSweet::sweetTarget(int level, int difficulty, bool challenge)
 
 int CBarrierSweet::currentSweetTarget()
 {
-    return sweetTarget(UtilTools::getIntegerForKey("nl"), static_cast<int>(runMode().difficulty),
+    return sweetTarget(UtilTools::getIntegerForKey(SettingsKeys::kLevel), static_cast<int>(runMode().difficulty),
                        runMode().challengeLevel);
 }
 

@@ -5,6 +5,7 @@
 #include "Classes/Barriers/CBarrier.h"
 #include "Classes/Barriers/CBarrierDrip.h"
 #include "Classes/Barriers/CBarrierRosin.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
@@ -96,8 +97,8 @@ bool CGameLayer::init()
 
 void CGameLayer::__initParams()
 {
-    m_iLevel = UtilTools::getIntegerForKey("nl");
-    m_iLastLevel = UtilTools::getIntegerForKey("ln");
+    m_iLevel = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
+    m_iLastLevel = UtilTools::getIntegerForKey(SettingsKeys::kLastLevel);
 }
 
 std::string CGameLayer::mapFileForMode()
@@ -108,7 +109,7 @@ std::string CGameLayer::mapFileForMode()
         std::snprintf(name, sizeof name, "scence/tiaozhan%d.tmx", gm->getNowChanllengeLevel());
         return name;
     }
-    int level = UtilTools::getIntegerForKey("nl");
+    int level = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
     const char* family = gm->getDifficulty() == EDIFFICULTY_HARD     ? "hardmap"
                          : gm->getDifficulty() == EDIFFICULTY_NORMAL ? "normalmap"
                                                                       : "map";
@@ -126,8 +127,8 @@ bool CGameLayer::__initResources()
         return false;
     }
     if (m_iLevel == 0) {
-        UtilTools::setIntegerForKey("food", 0);
-        UtilTools::setIntegerForKey("foodsay", 0);
+        UtilTools::setIntegerForKey(SettingsKeys::kHintFood, 0);
+        UtilTools::setIntegerForKey(SettingsKeys::kHintFoodSay, 0);
     }
     const std::string& file = m_sMapFile;
     m_pTmxMap = engine::TMXTiledMap::create(file);
@@ -209,7 +210,7 @@ void CGameLayer::gameStart()
     m_pHeroMain->setIsOperate(false);
     CGameManager* gm = CGameManager::getInstance();
     float share = 0.5f;
-    if (m_iLevel == 0 && UtilTools::getIntegerForKey("test") == 0 && !gm->getIsChanllengeLevel() &&
+    if (m_iLevel == 0 && UtilTools::getIntegerForKey(SettingsKeys::kTutorialDone) == 0 && !gm->getIsChanllengeLevel() &&
         gm->getDifficulty() == EDIFFICULTY_EASY)
         share = 0.25f;
     float dx = static_cast<float>(levelDirection()) * viewWidth() * share;

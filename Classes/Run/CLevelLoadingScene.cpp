@@ -2,6 +2,7 @@
 #include "Classes/Run/CLevelLoadingScene.h"
 
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameManager.h"
@@ -126,7 +127,7 @@ void CLevelLoadingScene::__initParams()
     if (gm->getIsChanllengeLevel()) {
         __initParamsChanllenge();
     } else {
-        m_iLevel = UtilTools::getIntegerForKey("nl");
+        m_iLevel = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
         if (m_iLevel == 4 || m_iLevel == 9) gm->setIsSpecailLevel(true);
         int difficulty = gm->getDifficulty();
         m_iAnimationCount = CDataTools::GetDiyMap(m_animationList, animationListFor(false, 0, difficulty, m_iLevel));

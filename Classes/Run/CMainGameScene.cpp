@@ -3,6 +3,7 @@
 
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CModalDialog.h"
@@ -24,15 +25,13 @@ int& CMainGameScene::sm_iUseFuHuoCiShu = runMode().paidRevivesUsed;
 
 namespace {
 
-// Unlock progress: each difficulty's chapters open in steps of this key.
-const char* const kUnlocks = "sdfdfdfds";
 static_assert(CMainGameScene::kHudDepth < CModalDialog::kDepth, "the results and the dialogs are drawn over the HUD");
 const int kLastLevel = 9;
 
 // Unlock progress only ever grows: opening a chapter must not close a difficulty opened a moment ago.
 void raiseUnlocks(int to)
 {
-    if (UtilTools::getIntegerForKey(kUnlocks) < to) UtilTools::setIntegerForKey(kUnlocks, to);
+    if (UtilTools::getIntegerForKey(SettingsKeys::kUnlocks) < to) UtilTools::setIntegerForKey(SettingsKeys::kUnlocks, to);
 }
 
 int clampToInt(double v)
@@ -99,7 +98,7 @@ bool CMainGameScene::init()
 void CMainGameScene::__initParams()
 {
     setKeypadEnabled(true);
-    m_iLevel = UtilTools::getIntegerForKey("nl");
+    m_iLevel = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
 }
 
 bool CMainGameScene::__initResources()
@@ -178,7 +177,7 @@ void CMainGameScene::addOverSuccess()
         CModalDialog::addModalDialog(EMODAL_TIAOZHAN_RESULT, this, 0, "success");
         return;
     }
-    if (UtilTools::getIntegerForKey("nl") == kLastLevel) {
+    if (UtilTools::getIntegerForKey(SettingsKeys::kLevel) == kLastLevel) {
         accounts();
         return;
     }
@@ -187,19 +186,19 @@ void CMainGameScene::addOverSuccess()
 
 void CMainGameScene::__nextLevel()
 {
-    const int b = UtilTools::getIntegerForKey("nl");
-    const int c = UtilTools::getIntegerForKey(kUnlocks);
+    const int b = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
+    const int c = UtilTools::getIntegerForKey(SettingsKeys::kUnlocks);
     const EDIFFICULTY difficulty = CGameManager::getInstance()->getDifficulty();
     if (b == 0) {
-        UtilTools::setIntegerForKey("test", 1);
+        UtilTools::setIntegerForKey(SettingsKeys::kTutorialDone, 1);
     } else if (b > 7) {
         if (difficulty == EDIFFICULTY_EASY && c <= 16)
             raiseUnlocks(17);
         else if (difficulty == EDIFFICULTY_NORMAL && c <= 32)
             raiseUnlocks(33);
     }
-    if (b < UtilTools::getIntegerForKey("ln")) {
-        UtilTools::setIntegerForKey("nl", b + 1);
+    if (b < UtilTools::getIntegerForKey(SettingsKeys::kLastLevel)) {
+        UtilTools::setIntegerForKey(SettingsKeys::kLevel, b + 1);
         if (b + 1 > 3) {
             if (difficulty == EDIFFICULTY_EASY && c <= 1)
                 raiseUnlocks(2);
@@ -279,14 +278,14 @@ void CMainGameScene::__settleScore()
     m_iAccountBonus = bonusFor(p, g);
     m_iAccountTotal = clampToInt(static_cast<double>(s) + m_iAccountBonus);
     m_iAccountStars = starsFor(m_iAccountTotal);
-    UtilTools::setIntegerForKey("xnc", m_iAccountTotal);
-    if (UtilTools::getIntegerForKey("xmc") < m_iAccountTotal) UtilTools::setIntegerForKey("xmc", m_iAccountTotal);
+    UtilTools::setIntegerForKey(SettingsKeys::kLastScore, m_iAccountTotal);
+    if (UtilTools::getIntegerForKey(SettingsKeys::kBestScore) < m_iAccountTotal) UtilTools::setIntegerForKey(SettingsKeys::kBestScore, m_iAccountTotal);
     CModalDialog::updateTask(9, m_iAccountTotal);
 }
 
 void CMainGameScene::__payCoins()
 {
-    int extra = UtilTools::getIntegerForKey("xlc");
+    int extra = UtilTools::getIntegerForKey(SettingsKeys::kExtraCoins);
     int coins = 0;
     if (CHeroMain* hero = CGameManager::getInstance()->getHeroMain()) {
         StructDef::SHERO property = hero->getProperty();
@@ -305,9 +304,9 @@ void CMainGameScene::__endGame()
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     audio->stopBackgroundMusic();
     audio->stopAllEffects();
-    int level = UtilTools::getIntegerForKey("nl");
-    if (m_fAccountPercent >= 100 && level < UtilTools::getIntegerForKey("ln"))
-        UtilTools::setIntegerForKey("nl", level + 1);
+    int level = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
+    if (m_fAccountPercent >= 100 && level < UtilTools::getIntegerForKey(SettingsKeys::kLastLevel))
+        UtilTools::setIntegerForKey(SettingsKeys::kLevel, level + 1);
     if (m_fAccountPercent < 100) MusicManager::playEffect("music/fail.ogg");
 }
 
