@@ -4,13 +4,14 @@
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/SettingsKeys.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
 #include "Classes/Run/CUILayer.h"
+#include "Classes/Run/RunDialogs.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -25,7 +26,7 @@ int& CMainGameScene::sm_iUseFuHuoCiShu = runMode().paidRevivesUsed;
 
 namespace {
 
-static_assert(CMainGameScene::kHudDepth < CModalDialog::kDepth, "the results and the dialogs are drawn over the HUD");
+static_assert(CMainGameScene::kHudDepth < RunDialogs::kDialogDepth, "the results and the dialogs are drawn over the HUD");
 const int kLastLevel = 9;
 
 // Unlock progress only ever grows: opening a chapter must not close a difficulty opened a moment ago.
@@ -133,7 +134,7 @@ void CMainGameScene::keyBackClicked()
     CUILayer* hud = CGameManager::getInstance()->getUILayer();
     engine::Director* director = engine::Director::getInstance();
     if (!hud || m_bLeaving) return;
-    if (CModalDialog* open = hud->getModalDialog()) {
+    if (engine::Node* open = hud->getModalDialog()) {
         // Only the pause dialog stops the director; any other dialog keeps the key to itself.
         if (director->isPaused()) {
             open->removeFromParent();
@@ -143,7 +144,8 @@ void CMainGameScene::keyBackClicked()
         return;
     }
     if (!getAllowPause()) return;
-    CModalDialog* pause = CModalDialog::create(EMODAL_PAUSE, "");
+    RunDialogs* dialogs = RunDialogs::get();
+    engine::Node* pause = dialogs ? dialogs->createPauseDialog() : nullptr;
     if (!pause) return;
     hud->setModalDialog(pause);
     hud->addChild(pause, 455);
@@ -158,11 +160,11 @@ void CMainGameScene::addOver(int reason)
     m_iOverReason = reason;
     ++m_iOverCount;
     // Two ends in one frame (a catch as the stamina runs out) still make one offer.
-    for (engine::Node* child : getChildren()) {
-        auto* open = dynamic_cast<CModalDialog*>(child);
-        if (open && open->getModelType() == EMODAL_FUHUO) return;
-    }
-    CModalDialog::addModalDialog(EMODAL_FUHUO, this, reason, "");
+    RunDialogs* dialogs = RunDialogs::get();
+    if (!dialogs) return;
+    for (engine::Node* child : getChildren())
+        if (dialogs->isReviveOffer(child)) return;
+    dialogs->openReviveOffer(this, reason);
 }
 
 void CMainGameScene::addOverSuccess()
@@ -174,7 +176,7 @@ void CMainGameScene::addOverSuccess()
     if (CGameLayer* layer = gm->getGameLayer()) layer->gameOver();
     if (gm->getIsChanllengeLevel()) {
         engine::Director::getInstance()->resume();
-        CModalDialog::addModalDialog(EMODAL_TIAOZHAN_RESULT, this, 0, "success");
+        if (RunDialogs* dialogs = RunDialogs::get()) dialogs->openChallengeResult(this);
         return;
     }
     if (UtilTools::getIntegerForKey(SettingsKeys::kLevel) == kLastLevel) {
@@ -280,7 +282,7 @@ void CMainGameScene::__settleScore()
     m_iAccountStars = starsFor(m_iAccountTotal);
     UtilTools::setIntegerForKey(SettingsKeys::kLastScore, m_iAccountTotal);
     if (UtilTools::getIntegerForKey(SettingsKeys::kBestScore) < m_iAccountTotal) UtilTools::setIntegerForKey(SettingsKeys::kBestScore, m_iAccountTotal);
-    CModalDialog::updateTask(9, m_iAccountTotal);
+    countTaskEvent(ETASK_SCORE, m_iAccountTotal);
 }
 
 void CMainGameScene::__payCoins()
@@ -313,8 +315,8 @@ void CMainGameScene::__endGame()
 void CMainGameScene::__reportRunTasks()
 {
     if (CHeroMain* hero = CGameManager::getInstance()->getHeroMain()) {
-        CModalDialog::updateTask(1, hero->getFlyDistance());
-        CModalDialog::updateTask(2, hero->getEatFootAllForExtraAdd());
+        countTaskEvent(ETASK_DISTANCE, hero->getFlyDistance());
+        countTaskEvent(ETASK_FOOD, hero->getEatFootAllForExtraAdd());
     }
 }
 
@@ -329,7 +331,7 @@ bool CMainGameScene::__showAccountsPanel()
     if (!root) return false;
     m_pAccounts = panel;
     // Over the HUD, which its dim covers like any dialog's.
-    addChild(panel, CModalDialog::kDepth);
+    addChild(panel, RunDialogs::kDialogDepth);
     // The panel is drawn for 800 points; wider screens centre it.
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     root->setPosition(visible.width / 2, visible.height / 2);
@@ -379,6 +381,6 @@ void CMainGameScene::onClick(engine::ui::Widget* sender, engine::ui::TouchEventT
     if (name == "Button_back") {
         leaveRun();
     } else if (name == "Button_share") {
-        CModalDialog::share();
+        if (RunDialogs* dialogs = RunDialogs::get()) dialogs->shareScreen();
     }
 }

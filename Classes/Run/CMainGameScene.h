@@ -30,7 +30,7 @@ public:
     /// Adds the HUD over the world.
     void initUILayer();
 
-    /// The depth of the HUD; the results panel and the dialogs on this layer (CModalDialog::kDepth) go above it.
+    /// The depth of the HUD; the results panel and the dialogs on this layer (RunDialogs::kDialogDepth) go above it.
     static constexpr int kHudDepth = 1;
 
     /// Whether the back key may pause the run; cleared once the revive offer has opened.

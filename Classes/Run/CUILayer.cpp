@@ -5,10 +5,10 @@
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
+#include "Classes/Run/RunDialogs.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "Classes/View/VisibleRect.h"
 #include "engine/actions/Actions.h"
@@ -445,7 +445,8 @@ void CUILayer::onPause(Widget*, TouchEventType type)
     engine::Director* director = engine::Director::getInstance();
     CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene();
     if (m_pModalDialog || !scene || !scene->getAllowPause() || director->isPaused()) return;
-    CModalDialog* dialog = CModalDialog::create(EMODAL_PAUSE, "");
+    RunDialogs* dialogs = RunDialogs::get();
+    engine::Node* dialog = dialogs ? dialogs->createPauseDialog() : nullptr;
     if (!dialog) return;
     setModalDialog(dialog);
     addChild(dialog, kPauseDialogDepth);
@@ -458,5 +459,5 @@ engine::Vec2 CUILayer::getScoreLabelPosition() const
     return convertToNodeSpace(m_pScoreLabel->getParent()->convertToWorldSpace(m_pScoreLabel->getPosition()));
 }
 
-CModalDialog* CUILayer::getModalDialog() { return m_pModalDialog; }
-void CUILayer::setModalDialog(CModalDialog* dialog) { m_pModalDialog = dialog; }
+engine::Node* CUILayer::getModalDialog() { return m_pModalDialog; }
+void CUILayer::setModalDialog(engine::Node* dialog) { m_pModalDialog = dialog; }

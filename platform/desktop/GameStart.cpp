@@ -6,6 +6,7 @@
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CMainMenuScene.h"
+#include "Classes/Menus/MenusInstall.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
@@ -121,6 +122,8 @@ void shutDownGame()
 
 bool prepareGame(const engine::DesktopOptions& options, std::string& error)
 {
+    // Every start goes through here or the hub: the run opens the menus' dialogs from now on.
+    installMenus();
     CGameManager* gm = CGameManager::getInstance();
     releaseGameFly();
     // The first start writes the last level's number; a fresh data folder has not seen it.
@@ -162,6 +165,7 @@ engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options)
 
 engine::Scene* desktopFirstScene(const engine::DesktopOptions& options)
 {
+    installMenus();
     if (startsAtHub(options)) {
         applyFirstLaunchSettings();
         return CMainMenuScene::scene();
