@@ -1,5 +1,5 @@
 // The tree's layers: engine modules include only the modules below them and never the game or the
-// hosts; the game's folders are checked against their own order (reported until it holds).
+// hosts; the game's folders are checked against their own order; game code names settings keys by constant.
 #include "tests/layering/IncludeLayers.h"
 #include "tests/layering/SettingsKeyLiterals.h"
 
@@ -40,7 +40,7 @@ TEST(Layering, GameFoldersIncludeOnlyFoldersBelowThem)
 {
     auto found = layering::checkLayers(FLYFEAST_SOURCE_DIR, classesOrder());
     if (!FLYFEAST_CLASSES_LAYERING_ENFORCED) {
-        // Report mode: the game's folders are still being untangled.
+        // Report mode (-DFLYFEAST_CLASSES_LAYERING=REPORT): list, do not fail.
         if (!found.empty()) GTEST_SKIP() << found.size() << " includes against the game's folder order:\n" << layering::describe(found);
         return;
     }
