@@ -2,6 +2,7 @@
 
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
+#include "Classes/Run/CLevelLoadingScene.h"
 #include "Classes/Run/RunDialogs.h"
 
 static_assert(CModalDialog::kDepth == RunDialogs::kDialogDepth, "the run places its panels by the dialogs' depth");
@@ -26,6 +27,7 @@ public:
     }
     bool shareScreen() override { return CModalDialog::share(); }
     engine::Scene* createHubScene() override { return CMainMenuScene::scene(); }
+    engine::Scene* createNextLevelScene() override { return CLevelLoadingScene::scene(1); }
 };
 
 } // namespace

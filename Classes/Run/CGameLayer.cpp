@@ -10,8 +10,7 @@
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CMainGameScene.h"
-#include "Classes/Run/CUILayer.h"
+#include "Classes/Run/GameLayerHost.h"
 #include "Classes/View/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
@@ -264,7 +263,7 @@ void CGameLayer::__leaveScreen()
         target = m_pTmxMap->convertToNodeSpace(engine::Vec2(viewWidth() + hero->boundingBox().size.width, viewHeight() / 2));
     }
     auto success = [] {
-        if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOverSuccess();
+        if (GameLayerHost* host = GameLayerHost::get()) host->levelCompleted();
     };
     if (distance > 0)
         hero->runAction(engine::Sequence::create(
@@ -296,7 +295,7 @@ void CGameLayer::__UpdateMap(float dt)
         }
         float distance =
             levelDirection() == -1 ? m_pTmxMap->getPositionX() - viewWidth() : -m_pTmxMap->getPositionX();
-        if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->SetShowDistance(static_cast<int>(distance / 80));
+        if (GameLayerHost* host = GameLayerHost::get()) host->showDistance(static_cast<int>(distance / 80));
     }
     if (status == STATUS_FLY) {
         bool inside = false;
@@ -429,7 +428,8 @@ static int awardForDifficulty(EDIFFICULTY difficulty)
 
 void CGameLayer::__showAwardForOverSuccess()
 {
-    CUILayer* hud = CGameManager::getInstance()->getUILayer();
+    GameLayerHost* host = GameLayerHost::get();
+    engine::Node* hud = host ? host->hud() : nullptr;
     int award = awardForDifficulty(CGameManager::getInstance()->getDifficulty());
     engine::LabelAtlas* label = digitLabel(std::to_string(award).c_str());
     if (!hud || !label || !m_pHeroMain) {
@@ -438,7 +438,7 @@ void CGameLayer::__showAwardForOverSuccess()
         return;
     }
     hud->addChild(label, 100000);
-    engine::Vec2 target = hud->getScoreLabelPosition();
+    engine::Vec2 target = host->scoreLabelPosition();
     float duration = 0.5f;
     if (levelDirection() == -1) {
         label->setPosition(m_pTmxMap->convertToWorldSpace(m_pHeroMain->getPosition()));
@@ -460,7 +460,7 @@ void CGameLayer::__showAwardForOverSuccess()
 
 void CGameLayer::__onAwardForOverSuccess(int award)
 {
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->SetShowScore(static_cast<unsigned>(award));
+    if (GameLayerHost* host = GameLayerHost::get()) host->addScore(static_cast<unsigned>(award));
 }
 
 void CGameLayer::addScoreForAward(const char* text, engine::Vec2 point)

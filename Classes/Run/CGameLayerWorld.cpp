@@ -3,8 +3,7 @@
 
 #include "Classes/Barriers/CBarrierFood.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CMainGameScene.h"
-#include "Classes/Run/CUILayer.h"
+#include "Classes/Run/GameLayerHost.h"
 
 CBarrierFood* CGameLayer::findFood(const std::function<bool(engine::Node* food)>& pick)
 {
@@ -24,25 +23,25 @@ void CGameLayer::showFoodHint(bool show)
 
 void CGameLayer::showPowerUpIcons()
 {
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+    if (GameLayerHost* host = GameLayerHost::get()) host->showPowerUpIcons();
 }
 
 void CGameLayer::showScore(unsigned points)
 {
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->SetShowScore(points);
+    if (GameLayerHost* host = GameLayerHost::get()) host->addScore(points);
 }
 
 void CGameLayer::showStamina(int percent)
 {
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->setPowerPercent(percent);
+    if (GameLayerHost* host = GameLayerHost::get()) host->showStamina(percent);
 }
 
 void CGameLayer::playBonus(int bonus)
 {
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->playBounds(bonus);
+    if (GameLayerHost* host = GameLayerHost::get()) host->playBonus(bonus);
 }
 
 void CGameLayer::endRun(int reason)
 {
-    if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOver(reason);
+    if (GameLayerHost* host = GameLayerHost::get()) host->runOver(reason);
 }

@@ -23,12 +23,6 @@ namespace {
 // Tag and drawing order of the guardian puppet on the fly.
 const int kPuppetTag = 8888;
 
-std::string& mapOverride()
-{
-    static std::string file;
-    return file;
-}
-
 std::string listName(const char* format, int number)
 {
     char name[64];
@@ -80,12 +74,12 @@ CLevelLoadingScene::~CLevelLoadingScene()
 
 void CLevelLoadingScene::setMapFileOverride(const std::string& mapFile)
 {
-    mapOverride() = mapFile;
+    CMainGameScene::setMapFileOverride(mapFile);
 }
 
 const std::string& CLevelLoadingScene::getMapFileOverride()
 {
-    return mapOverride();
+    return CMainGameScene::getMapFileOverride();
 }
 
 std::string CLevelLoadingScene::animationListFor(bool challenge, int challengeNumber, int difficulty, int level)
@@ -294,7 +288,7 @@ void CLevelLoadingScene::__finishOne()
 {
     if (m_bDone || m_iLoaded < m_iTotal) return;
     m_bDone = true;
-    const std::string& file = mapOverride();
+    const std::string& file = CMainGameScene::getMapFileOverride();
     engine::Scene* next = file.empty() ? CMainGameScene::scene() : CMainGameScene::sceneWithMapFile(file);
     if (!next) {
         engine::log("CLevelLoadingScene: the game scene cannot be built; staying on the loading scene");

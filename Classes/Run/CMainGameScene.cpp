@@ -9,8 +9,8 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CLevelLoadingScene.h"
 #include "Classes/Run/CUILayer.h"
+#include "Classes/Run/GameLayerHost.h"
 #include "Classes/Run/RunDialogs.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "engine/audio/AudioEngine.h"
@@ -42,7 +42,56 @@ int clampToInt(double v)
     return static_cast<int>(v);
 }
 
+// The game layer's host: the running game's HUD and scene, as the manager knows them at each call.
+class RunningGameHost : public GameLayerHost {
+public:
+    engine::Node* hud() override { return CGameManager::getInstance()->getUILayer(); }
+    engine::Vec2 scoreLabelPosition() override
+    {
+        CUILayer* layer = CGameManager::getInstance()->getUILayer();
+        return layer ? layer->getScoreLabelPosition() : engine::Vec2(0, 0);
+    }
+    void showDistance(int units) override
+    {
+        if (CUILayer* layer = CGameManager::getInstance()->getUILayer()) layer->SetShowDistance(units);
+    }
+    void addScore(unsigned points) override
+    {
+        if (CUILayer* layer = CGameManager::getInstance()->getUILayer()) layer->SetShowScore(points);
+    }
+    void showPowerUpIcons() override
+    {
+        if (CUILayer* layer = CGameManager::getInstance()->getUILayer()) layer->ShowIcon();
+    }
+    void showStamina(int percent) override
+    {
+        if (CUILayer* layer = CGameManager::getInstance()->getUILayer()) layer->setPowerPercent(percent);
+    }
+    void playBonus(int bonus) override
+    {
+        if (CUILayer* layer = CGameManager::getInstance()->getUILayer()) layer->playBounds(bonus);
+    }
+    void runOver(int reason) override
+    {
+        if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOver(reason);
+    }
+    void levelCompleted() override
+    {
+        if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOverSuccess();
+    }
+};
+
 } // namespace
+
+std::string& CMainGameScene::mapOverride()
+{
+    static std::string file;
+    return file;
+}
+
+void CMainGameScene::setMapFileOverride(const std::string& mapFile) { mapOverride() = mapFile; }
+
+const std::string& CMainGameScene::getMapFileOverride() { return mapOverride(); }
 
 engine::Scene* CMainGameScene::scene()
 {
@@ -67,10 +116,13 @@ CMainGameScene* CMainGameScene::create()
 
 CMainGameScene* CMainGameScene::createWithMapFile(const std::string& mapFile)
 {
+    // Until a game scene exists there is no HUD or scene for a game layer to show through.
+    static RunningGameHost host;
+    GameLayerHost::install(&host);
     CMainGameScene* layer = new CMainGameScene();
     layer->m_sMapFile = mapFile;
     // A map played on its own (neither the mode's nor the loading scene's) has no next map to go on to.
-    const std::string& chosen = CLevelLoadingScene::getMapFileOverride();
+    const std::string& chosen = getMapFileOverride();
     layer->m_bOwnMap = mapFile != CGameLayer::mapFileForMode() && (chosen.empty() || mapFile != chosen);
     if (!layer->init()) {
         delete layer;
@@ -220,7 +272,8 @@ void CMainGameScene::__nextLevel()
         if (engine::Director::getInstance()->getTotalFrames() == completedOn) return;
         CMainGameScene* self = this; // the call-back goes with the unschedule
         self->unschedule("next level");
-        if (engine::Scene* next = CLevelLoadingScene::scene(1)) {
+        RunDialogs* dialogs = RunDialogs::get();
+        if (engine::Scene* next = dialogs ? dialogs->createNextLevelScene() : nullptr) {
             engine::Director::getInstance()->replaceScene(next);
             return;
         }

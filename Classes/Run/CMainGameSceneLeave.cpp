@@ -5,7 +5,6 @@
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CLevelLoadingScene.h"
 #include "Classes/Run/RunDialogs.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"

@@ -1,5 +1,5 @@
-// What a run needs of the dialogs and the hub, which sit above it: the application installs the
-// real ones once at start-up, so the run opens them without including them.
+// What a run needs of the dialogs, the hub and the level loading scene, which sit above it: the
+// application installs the real ones once at start-up, so the run opens them without including them.
 #pragma once
 
 namespace engine {
@@ -26,6 +26,8 @@ public:
     virtual bool shareScreen() = 0;
     /// The hub's scene, autoreleased, where leaving a run goes; null when it cannot be built.
     virtual engine::Scene* createHubScene() = 0;
+    /// The loading scene of the next level, autoreleased; null when it cannot be built.
+    virtual engine::Scene* createNextLevelScene() = 0;
 
     /// Installs the dialogs (not owned; they must outlive every run). Null uninstalls.
     static void install(RunDialogs* dialogs);
