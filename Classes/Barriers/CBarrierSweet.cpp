@@ -82,13 +82,7 @@ void CBarrierSweet::__pickUp()
         meter += 1;
         if (meter >= target) {
             meter = 0;
-            hero->removeSchedule();
-            hero->superAll("cy1cmchongci");
-            hero->setIsCanChangeToFly(false);
-            hero->unschedule(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly));
-            hero->scheduleOnce(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly), 10.0f);
-            hero->removeBlinkSchedule();
-            hero->scheduleOnce(schedule_selector(CHeroMain::blink), 7.0f);
+            hero->startTimedDash();
         }
         hero->setSweetIntegral(meter);
     }

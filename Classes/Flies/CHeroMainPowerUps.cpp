@@ -99,6 +99,17 @@ void CHeroMain::__startLevelInvincibility()
     fly(getActionName(ACTION_FLY));
 }
 
+void CHeroMain::startTimedDash()
+{
+    removeSchedule();
+    superAll("cy1cmchongci");
+    setIsCanChangeToFly(false);
+    unschedule(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly));
+    scheduleOnce(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly), 10.0f);
+    removeBlinkSchedule();
+    scheduleOnce(schedule_selector(CHeroMain::blink), 7.0f);
+}
+
 void CHeroMain::relive(int mode)
 {
     if (mode == 1) {
