@@ -10,7 +10,7 @@
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/GameLayerHost.h"
+#include "Classes/Run/RunHost.h"
 #include "Classes/View/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
@@ -263,7 +263,7 @@ void CGameLayer::__leaveScreen()
         target = m_pTmxMap->convertToNodeSpace(engine::Vec2(viewWidth() + hero->boundingBox().size.width, viewHeight() / 2));
     }
     auto success = [] {
-        if (GameLayerHost* host = GameLayerHost::get()) host->levelCompleted();
+        if (RunHost* host = RunHost::get()) host->levelCompleted();
     };
     if (distance > 0)
         hero->runAction(engine::Sequence::create(
@@ -295,7 +295,7 @@ void CGameLayer::__UpdateMap(float dt)
         }
         float distance =
             levelDirection() == -1 ? m_pTmxMap->getPositionX() - viewWidth() : -m_pTmxMap->getPositionX();
-        if (GameLayerHost* host = GameLayerHost::get()) host->showDistance(static_cast<int>(distance / 80));
+        if (RunHost* host = RunHost::get()) host->showDistance(static_cast<int>(distance / 80));
     }
     if (status == STATUS_FLY) {
         bool inside = false;
@@ -428,7 +428,7 @@ static int awardForDifficulty(EDIFFICULTY difficulty)
 
 void CGameLayer::__showAwardForOverSuccess()
 {
-    GameLayerHost* host = GameLayerHost::get();
+    RunHost* host = RunHost::get();
     engine::Node* hud = host ? host->hud() : nullptr;
     int award = awardForDifficulty(CGameManager::getInstance()->getDifficulty());
     engine::LabelAtlas* label = digitLabel(std::to_string(award).c_str());
@@ -460,7 +460,7 @@ void CGameLayer::__showAwardForOverSuccess()
 
 void CGameLayer::__onAwardForOverSuccess(int award)
 {
-    if (GameLayerHost* host = GameLayerHost::get()) host->addScore(static_cast<unsigned>(award));
+    if (RunHost* host = RunHost::get()) host->addScore(static_cast<unsigned>(award));
 }
 
 void CGameLayer::addScoreForAward(const char* text, engine::Vec2 point)

@@ -3,7 +3,7 @@
 
 #include "Classes/Barriers/CBarrierFood.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/GameLayerHost.h"
+#include "Classes/Run/RunHost.h"
 
 CBarrierFood* CGameLayer::findFood(const std::function<bool(engine::Node* food)>& pick)
 {
@@ -23,25 +23,25 @@ void CGameLayer::showFoodHint(bool show)
 
 void CGameLayer::showPowerUpIcons()
 {
-    if (GameLayerHost* host = GameLayerHost::get()) host->showPowerUpIcons();
+    if (RunHost* host = RunHost::get()) host->showPowerUpIcons();
 }
 
 void CGameLayer::showScore(unsigned points)
 {
-    if (GameLayerHost* host = GameLayerHost::get()) host->addScore(points);
+    if (RunHost* host = RunHost::get()) host->addScore(points);
 }
 
 void CGameLayer::showStamina(int percent)
 {
-    if (GameLayerHost* host = GameLayerHost::get()) host->showStamina(percent);
+    if (RunHost* host = RunHost::get()) host->showStamina(percent);
 }
 
 void CGameLayer::playBonus(int bonus)
 {
-    if (GameLayerHost* host = GameLayerHost::get()) host->playBonus(bonus);
+    if (RunHost* host = RunHost::get()) host->playBonus(bonus);
 }
 
 void CGameLayer::endRun(int reason)
 {
-    if (GameLayerHost* host = GameLayerHost::get()) host->runOver(reason);
+    if (RunHost* host = RunHost::get()) host->runOver(reason);
 }

@@ -10,7 +10,7 @@
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CUILayer.h"
-#include "Classes/Run/GameLayerHost.h"
+#include "Classes/Run/RunHost.h"
 #include "Classes/Run/RunDialogs.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "engine/audio/AudioEngine.h"
@@ -42,8 +42,8 @@ int clampToInt(double v)
     return static_cast<int>(v);
 }
 
-// The game layer's host: the running game's HUD and scene, as the manager knows them at each call.
-class RunningGameHost : public GameLayerHost {
+// The host of the game layer and the HUD: the running game's HUD and scene, as the manager knows them at each call.
+class RunningGameHost : public RunHost {
 public:
     engine::Node* hud() override { return CGameManager::getInstance()->getUILayer(); }
     engine::Vec2 scoreLabelPosition() override
@@ -78,6 +78,11 @@ public:
     void levelCompleted() override
     {
         if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOverSuccess();
+    }
+    bool pauseAllowed() override
+    {
+        CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene();
+        return scene && scene->getAllowPause();
     }
 };
 
@@ -118,7 +123,7 @@ CMainGameScene* CMainGameScene::createWithMapFile(const std::string& mapFile)
 {
     // Until a game scene exists there is no HUD or scene for a game layer to show through.
     static RunningGameHost host;
-    GameLayerHost::install(&host);
+    RunHost::install(&host);
     CMainGameScene* layer = new CMainGameScene();
     layer->m_sMapFile = mapFile;
     // A map played on its own (neither the mode's nor the loading scene's) has no next map to go on to.

@@ -7,8 +7,8 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CMainGameScene.h"
 #include "Classes/Run/RunDialogs.h"
+#include "Classes/Run/RunHost.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "Classes/View/VisibleRect.h"
 #include "engine/actions/Actions.h"
@@ -443,8 +443,8 @@ void CUILayer::onPause(Widget*, TouchEventType type)
 {
     if (type != TouchEventType::Ended) return;
     engine::Director* director = engine::Director::getInstance();
-    CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene();
-    if (m_pModalDialog || !scene || !scene->getAllowPause() || director->isPaused()) return;
+    RunHost* host = RunHost::get();
+    if (m_pModalDialog || !host || !host->pauseAllowed() || director->isPaused()) return;
     RunDialogs* dialogs = RunDialogs::get();
     engine::Node* dialog = dialogs ? dialogs->createPauseDialog() : nullptr;
     if (!dialog) return;

@@ -1,5 +1,5 @@
-// What the game layer shows through the layers above it (the HUD and the game scene), so the world
-// of a run needs neither: the game scene installs the real host when it is first built.
+// What the lower layers of a run (the game layer, the HUD) reach of the layers above them (the HUD,
+// the game scene) without including them: the game scene installs the real host when it is first built.
 #pragma once
 
 #include "engine/base/Geometry.h"
@@ -8,9 +8,9 @@ namespace engine {
 class Node;
 }
 
-class GameLayerHost {
+class RunHost {
 public:
-    virtual ~GameLayerHost() = default;
+    virtual ~RunHost() = default;
 
     /// The HUD of the running game, which award labels fly up to; null without one.
     virtual engine::Node* hud() = 0;
@@ -26,9 +26,11 @@ public:
     virtual void runOver(int reason) = 0;
     /// The fly has left the end of the level.
     virtual void levelCompleted() = 0;
+    /// Whether the run may be paused now.
+    virtual bool pauseAllowed() = 0;
 
     /// Installs the host (not owned; it outlives every game layer). Null uninstalls.
-    static void install(GameLayerHost* host);
+    static void install(RunHost* host);
     /// The installed host, or null while none is: the layer then shows nothing of its own.
-    static GameLayerHost* get();
+    static RunHost* get();
 };
