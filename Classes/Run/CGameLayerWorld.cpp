@@ -2,7 +2,6 @@
 #include "Classes/Run/CGameLayer.h"
 
 #include "Classes/Barriers/CBarrierFood.h"
-#include "Classes/Run/CGameManager.h"
 #include "Classes/Run/RunHost.h"
 
 CBarrierFood* CGameLayer::findFood(const std::function<bool(engine::Node* food)>& pick)
