@@ -2,8 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <fcntl.h>
 #include <glob.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +14,8 @@
 #include <filesystem>
 #include <mutex>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -97,6 +101,7 @@ public:
             " start >/dev/null 2>&1";
         if (std::system(run.c_str()) != 0) return failure_ = "the cluster did not start, see " + log;
         started_ = true;
+        watch();
         return {};
     }
 
@@ -120,6 +125,26 @@ public:
     }
 
 private:
+    // A killed test program runs no destructors; a small shell waits for this program's end of a
+    // pipe to close and then stops the cluster, so no server is left running either way.
+    void watch()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        const std::string script =
+            "read _; " + asOwner(bin_ + "/pg_ctl -D " + shellQuote(dir_ + "/data") + " -m immediate -w stop") +
+            " >/dev/null 2>&1; rm -rf " + shellQuote(dir_);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+        pid_t pid;
+        posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[0]);
+        watchPipe_ = fds[1];
+    }
+
     std::string asOwner(const std::string& cmd) const
     {
         return owner_.empty() ? cmd : "runuser -u " + owner_ + " -- " + cmd;
@@ -132,6 +157,7 @@ private:
     std::string bin_;
     std::string dir_;
     std::string owner_;
+    int watchPipe_ = -1;
 };
 
 Cluster& cluster()
