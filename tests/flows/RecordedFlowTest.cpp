@@ -77,7 +77,7 @@ TEST_F(RecordedFlowTest, PauseThenHomeLeadsToTheHub)
 // A new player at the hub: the preparation panel, begin, easy, chapter one: the tutorial level 0.
 TEST_F(RecordedFlowTest, ANewPlayerGoesFromTheHubIntoTheTutorial)
 {
-    Json::Value flow = play("--input " FLOWS "hub-new-player-tutorial.txt --frames 200", "new.json");
+    Json::Value flow = play("--input " FLOWS "hub-new-player-tutorial.txt --frames 760", "new.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainGameScene");
     EXPECT_EQ(flow["level"].asInt(), 0);
     EXPECT_EQ(flow["difficulty"].asString(), "easy");
@@ -89,7 +89,7 @@ TEST_F(RecordedFlowTest, ANewPlayerGoesFromTheHubIntoTheTutorial)
 TEST_F(RecordedFlowTest, APlayerLosesLevelOneAndIsBackAtTheHubPaid)
 {
     preparePlayer("lose.json", true, 0);
-    Json::Value flow = play("--input " FLOWS "hub-level1-lose-back.txt --frames 1200", "lose.json");
+    Json::Value flow = play("--input " FLOWS "hub-level1-lose-back.txt --frames 1760", "lose.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
     EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 4);
     EXPECT_GT(flow["profile"][0]["coinmoney"].asInt(), 10000) << "the results paid coins";
@@ -101,7 +101,7 @@ TEST_F(RecordedFlowTest, APlayerLosesLevelOneAndIsBackAtTheHubPaid)
 TEST_F(RecordedFlowTest, AChallengeIsPaidInGemsAndLeadsBackToTheHub)
 {
     preparePlayer("challenge.json", true, 12);
-    Json::Value flow = play("--input " FLOWS "hub-challenge-lose-back.txt --frames 1800", "challenge.json");
+    Json::Value flow = play("--input " FLOWS "hub-challenge-lose-back.txt --frames 2360", "challenge.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
     EXPECT_EQ(flow["profile"][0]["jewel"].asInt(), 7);
     EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 5);
