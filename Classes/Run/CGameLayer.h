@@ -156,6 +156,7 @@ private:
     // The hand's loop step, set per page: 20 points back along x or y.
     engine::Vec2 m_handStep;
     bool m_bFoodWait = false;
+    bool m_bHandBelow = true;
     CHeroMain* m_pHeroMain = nullptr;
     BarrierList m_barriersInScreen;
     BarrierList m_allBarriers;

@@ -165,12 +165,15 @@ void CGameLayer::__showPage()
     engine::Sprite* hand = engine::Sprite::create("newplay/shou.png");
     if (hand) {
         if (hudPage) {
-            hand->setRotation(-90);
             engine::Vec2 centre(viewWidth() / 2, viewHeight() - 60);
             engine::Size size(100, 20);
             hudWidgetBox(key == "blood" ? "LoadingBar_48" : "Slider_74", centre, size);
-            hand->setPosition(centre.x, centre.y - size.height / 2 - hand->boundingBox().size.height / 2);
-            m_handStep = engine::Vec2(0, -20);
+            // Under a bar at the top; over one the HUD draws at the bottom, pointing down at it.
+            m_bHandBelow = centre.y > viewHeight() / 2;
+            hand->setRotation(m_bHandBelow ? -90.0f : 90.0f);
+            float reach = size.height / 2 + hand->boundingBox().size.height / 2;
+            hand->setPosition(centre.x, m_bHandBelow ? centre.y - reach : centre.y + reach);
+            m_handStep = engine::Vec2(0, m_bHandBelow ? -20.0f : 20.0f);
         } else {
             float mapX = m_pTmxMap->getPositionX();
             hand->setPosition(barrier->getPositionX() + mapX - barrier->boundingBox().size.width / 2,
@@ -190,8 +193,9 @@ void CGameLayer::__showPage()
     } else if (hand) {
         engine::Rect h = hand->boundingBox();
         engine::Size f = frame->getContentSize();
+        float beside = h.size.height / 2 + f.height / 2;
         if (hudPage)
-            frame->setPosition(hand->getPositionX(), hand->getPositionY() - h.size.height / 2 - f.height / 2);
+            frame->setPosition(hand->getPositionX(), hand->getPositionY() + (m_bHandBelow ? -beside : beside));
         else
             frame->setPosition(hand->getPositionX() - h.size.width / 2 - f.width / 2, hand->getPositionY());
         if (key == "water") frame->setPositionY(frame->getPositionY() - f.height / 2 - 20);
