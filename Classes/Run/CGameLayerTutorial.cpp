@@ -362,5 +362,9 @@ void CGameLayer::NewPlayerStart()
 {
     if (isTutorialRun()) return;
     m_bIsNewPlayer = false;
-    if (m_pHeroMain) m_pHeroMain->setIsOperate(true);
+    // The banner may end while the fly is still moving in, dizzy, caught or dying: those keep it unsteerable.
+    if (!m_pHeroMain || !m_bIsGameStart) return;
+    EStatus status = m_pHeroMain->getStatus();
+    if (status == STATUS_FLY || status == STATUS_EAT || status == STATUS_SUPER_HIDDEN || status == STATUS_SUPER_ALL)
+        m_pHeroMain->setIsOperate(true);
 }
