@@ -34,8 +34,9 @@ TEST_F(CGameLayerTutorialTest, EveryPageOpensOnceInOrderWhileTheWorldStandsStill
             // The food page keeps the world still until the fly eats: put it on the food.
             float x = map()->getPositionX();
             harness.step(5);
-            if (layer()->isWaitingForTutorialFood())
+            if (layer()->isWaitingForTutorialFood()) {
                 EXPECT_FLOAT_EQ(map()->getPositionX(), x) << "the world moved before the tutorial food was eaten";
+            }
             otherPageDuringWait |= layer()->isTutorialPageOpen();
             if (CBarrier* food = layer()->getNewNPC()) hero->setPosition(food->getPosition());
             continue;
