@@ -3,6 +3,7 @@
 
 #include "Classes/Barriers/CBarrier.h"
 #include "Classes/Barriers/CBarrierFood.h"
+#include "Classes/Barriers/CBarrierSaWangSpider.h"
 
 #include <algorithm>
 #include <map>
@@ -151,6 +152,36 @@ TEST_F(CGameLayerTutorialTest, WhileTheFoodWaitsNoOtherPageOpensOrFreesTheWorld)
     EXPECT_EQ(layer()->getChildByTag(222), nullptr);
     harness.step(30);
     EXPECT_LT(map()->getPositionX(), x);
+}
+
+TEST_F(CGameLayerTutorialTest, AnOpenPageHoldsTheNetSpidersAndLetsThemGoWhenItCloses)
+{
+    for (const char* seenKey : {"blood", "jindu"}) UtilTools::setIntegerForKey(seenKey, 1);
+    startRun(flytest::kData + "netspider.tmx");
+    for (int i = 0; i < 60 * 5 && !layer()->isTutorialPageOpen(); ++i) harness.step(1);
+    ASSERT_TRUE(layer()->isTutorialPageOpen());
+    auto* spider = dynamic_cast<CBarrierSaWangSpider*>(layer()->getNewNPC());
+    ASSERT_NE(spider, nullptr);
+    EXPECT_EQ(layer()->getNewNPCName(), "sawangsay");
+    EXPECT_TRUE(spider->getIsFrozen());
+    EXPECT_FALSE(spider->getIsDying()) << "held still, not dying";
+    engine::Vec2 at = spider->getPosition();
+    harness.stepSeconds(2.0f);
+    EXPECT_EQ(spider->getPosition(), at) << "a held spider patrols on";
+    layer()->advanceTutorialPage();
+    EXPECT_FALSE(spider->getIsFrozen());
+    harness.step(1);
+    // The hand page for the same spider comes next, and holds it again until read.
+    ASSERT_TRUE(layer()->isTutorialPageOpen());
+    EXPECT_EQ(layer()->getNewNPCName(), "sawang");
+    EXPECT_NE(layer()->getChildByTag(145), nullptr) << "no hand at the spider";
+    EXPECT_TRUE(spider->getIsFrozen());
+    layer()->advanceTutorialPage();
+    EXPECT_FALSE(spider->getIsFrozen());
+    EXPECT_EQ(layer()->getChildByTag(145), nullptr);
+    at = spider->getPosition();
+    harness.stepSeconds(2.0f);
+    EXPECT_NE(spider->getPosition(), at) << "the spider stays still after the page";
 }
 
 } // namespace
