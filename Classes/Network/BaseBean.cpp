@@ -6,14 +6,17 @@
 #include <cstring>
 #include <memory>
 
-Json::Value BaseBean::toJson() { return Json::Value(0); }
+Json::Value BaseBean::toJson()
+{
+    return Json::Value(0);
+}
 
 Json::Value BaseBean::getJsonFromStr(const char* text)
 {
     Json::Value root;
     if (!text) return root;
     Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 100;  // answers are two levels deep; deeper input is hostile
+    builder["stackLimit"] = 100; // answers are two levels deep; deeper input is hostile
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     try {

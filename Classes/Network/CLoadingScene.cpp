@@ -165,8 +165,10 @@ void CLoadingScene::__connectServer()
         const std::string body =
             scoreBody(UtilTools::getStringForKey(SettingsKeys::kName), item->m_uProperty.pHero->level,
                       UtilTools::getIntegerForKey(SettingsKeys::kBestScore), code);
-        if (body.empty()) engine::log("CLoadingScene: the stored name or code cannot be sent; no score upload");
-        else __postData("userUPScore", body, kTagScore);
+        if (body.empty())
+            engine::log("CLoadingScene: the stored name or code cannot be sent; no score upload");
+        else
+            __postData("userUPScore", body, kTagScore);
     }
     __postData("userOperate", userOperateBody(kAnonymousName), kTagSignIn);
 }
@@ -237,6 +239,12 @@ void CLoadingScene::__leave()
     engine::Director::getInstance()->replaceScene(next);
 }
 
-std::string CLoadingScene::getTipText() const { return tipLabel ? tipLabel->getStringValue() : std::string(); }
+std::string CLoadingScene::getTipText() const
+{
+    return tipLabel ? tipLabel->getStringValue() : std::string();
+}
 
-int CLoadingScene::getProgressPercent() const { return progressBar ? progressBar->getPercent() : 0; }
+int CLoadingScene::getProgressPercent() const
+{
+    return progressBar ? progressBar->getPercent() : 0;
+}

@@ -5,8 +5,8 @@
 #include "Classes/Network/NetConnect.h"
 #include "engine/scene/Layer.h"
 
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace engine {

@@ -63,7 +63,7 @@ long nextCodePoint(const std::string& s, std::size_t& i)
 
 bool breaksTheBody(long cp)
 {
-    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) return true;  // control characters
+    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) return true; // control characters
     if (cp == 0x2028 || cp == 0x2029) return true;                          // line separators
     return cp < 0x80 && std::strchr("\"\\,:{}[]&=%+", static_cast<int>(cp)) != nullptr;
 }
@@ -84,7 +84,10 @@ bool NetConnect::setBaseUrl(const std::string& url)
     return true;
 }
 
-const std::string& NetConnect::getBaseUrl() { return baseUrl(); }
+const std::string& NetConnect::getBaseUrl()
+{
+    return baseUrl();
+}
 
 bool NetConnect::isSafeName(const std::string& name)
 {
@@ -119,7 +122,10 @@ std::string NetConnect::userOperateBody(const std::string& name)
     return "jsonDataInput={\"userName\":" + name + ",\"userPass\":0}";
 }
 
-std::string NetConnect::nameBody() { return "jsonDataInput="; }
+std::string NetConnect::nameBody()
+{
+    return "jsonDataInput=";
+}
 
 std::vector<std::string> NetConnect::requestHeaders()
 {
@@ -147,7 +153,10 @@ bool NetConnect::__postData(const char* operation, const std::string& body, cons
     return engine::HttpClient::getInstance()->send(request);
 }
 
-std::string NetConnect::getHead(const std::vector<char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string NetConnect::getHead(const std::vector<char>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
 void NetConnect::getCookies(const std::string& headers)
 {

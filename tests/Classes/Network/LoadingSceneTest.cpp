@@ -77,7 +77,8 @@ public:
         }
         close(out[0]);
         std::smatch m;
-        if (std::regex_search(line, m, std::regex(R"(listening on 127\.0\.0\.1:([0-9]+))"))) m_port = std::stoi(m[1].str());
+        if (std::regex_search(line, m, std::regex(R"(listening on 127\.0\.0\.1:([0-9]+))")))
+            m_port = std::stoi(m[1].str());
     }
     ~ServerProcess() { kill(); }
     void kill()
@@ -201,7 +202,8 @@ struct LoadingSceneTest : ::testing::Test {
     // fifth frame at 60 frames a second), and no further.
     void stepToTick(CLoadingScene& loading, int ticks)
     {
-        for (int frame = 0; frame < 10 * CLoadingScene::kTicks && loading.getTickCount() < ticks; ++frame) harness.step();
+        for (int frame = 0; frame < 10 * CLoadingScene::kTicks && loading.getTickCount() < ticks; ++frame)
+            harness.step();
     }
 
     CLoadingScene* start()
@@ -287,10 +289,10 @@ struct LoadingSceneTest : ::testing::Test {
         for (engine::Node* child : list->getInnerContainer()->getChildren()) {
             auto* row = dynamic_cast<engine::ui::Widget*>(child);
             if (!row) continue;
-            rows.push_back(engine::ui::findWidget<engine::ui::LabelAtlas>(row, "LabelAtlas_xuhao")->getStringValue() + " " +
-                           engine::ui::findWidget<engine::ui::Label>(row, "Label_name")->getStringValue() + " " +
-                           engine::ui::findWidget<engine::ui::LabelAtlas>(row, "LabelAtlas_gold")->getStringValue() + " " +
-                           engine::ui::findWidget<engine::ui::Label>(row, "Label_level")->getStringValue());
+            rows.push_back(engine::ui::findWidget<engine::ui::LabelAtlas>(row, "LabelAtlas_xuhao")->getStringValue() +
+                           " " + engine::ui::findWidget<engine::ui::Label>(row, "Label_name")->getStringValue() + " " +
+                           engine::ui::findWidget<engine::ui::LabelAtlas>(row, "LabelAtlas_gold")->getStringValue() +
+                           " " + engine::ui::findWidget<engine::ui::Label>(row, "Label_level")->getStringValue());
         }
         return rows;
     }
@@ -298,7 +300,7 @@ struct LoadingSceneTest : ::testing::Test {
     {
         CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene();
         auto* rank = hub ? engine::ui::findWidget<engine::ui::LabelAtlas>(hub->getMainUI()->getRootWidget(),
-                                                                             "LabelAtlas_top_paiming")
+                                                                          "LabelAtlas_top_paiming")
                          : nullptr;
         return rank ? rank->getStringValue() : "";
     }
@@ -458,8 +460,8 @@ TEST_F(LoadingSceneTest, TheHubShowsAtMostFiftyRows)
 TEST_F(LoadingSceneTest, ARecordWithoutANameShowsAnEmptyName)
 {
     NetConnect::setBaseUrl("");
-    CMainMenuScene::sm_pScoreTArray =
-        scoreT::fromJsonArray(R"([{"userScore":7,"topLevel":2},{"userScore":9,"userLevel":4},{"userName":"小飞","userScore":7}])");
+    CMainMenuScene::sm_pScoreTArray = scoreT::fromJsonArray(
+        R"([{"userScore":7,"topLevel":2},{"userScore":9,"userLevel":4},{"userName":"小飞","userScore":7}])");
     ASSERT_NE(CMainMenuScene::sm_pScoreTArray, nullptr);
     harness.runScene(CMainMenuScene::scene());
     EXPECT_EQ(hubRows(), (std::vector<std::string>{"1  9 lv.4", "2 小飞 7 lv.0"}));

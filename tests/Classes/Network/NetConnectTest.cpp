@@ -23,13 +23,35 @@ TEST(NetConnectBodies, OnlyValuesThatStandBareAreSent)
         const char* name;
         bool ok;
     } names[] = {
-        {"小飞", true}, {"abcdef", true}, {"六个字的名字", true}, {"a b", true},
-        {"", false}, {"七个字的名字啊", false}, {"abcdefg", false},
-        {"a\"b", false}, {"a\\b", false}, {"a,b", false}, {"a:b", false}, {"{a", false}, {"a}", false},
-        {"[a", false}, {"a]", false}, {"a&b", false}, {"a=b", false}, {"a%b", false}, {"a+b", false},
-        {"a\nb", false}, {"a\rb", false}, {"a\tb", false}, {"a\x7f", false}, {"a\xc2\x85", false},  // NEL
-        {"a\xe2\x80\xa8", false},                                                                 // line separator
-        {"\xff", false}, {"\xc3", false}, {"\xc0\xaf", false}, {"\xed\xa0\x80", false},             // bad UTF-8
+        {"小飞", true},
+        {"abcdef", true},
+        {"六个字的名字", true},
+        {"a b", true},
+        {"", false},
+        {"七个字的名字啊", false},
+        {"abcdefg", false},
+        {"a\"b", false},
+        {"a\\b", false},
+        {"a,b", false},
+        {"a:b", false},
+        {"{a", false},
+        {"a}", false},
+        {"[a", false},
+        {"a]", false},
+        {"a&b", false},
+        {"a=b", false},
+        {"a%b", false},
+        {"a+b", false},
+        {"a\nb", false},
+        {"a\rb", false},
+        {"a\tb", false},
+        {"a\x7f", false},
+        {"a\xc2\x85", false},     // NEL
+        {"a\xe2\x80\xa8", false}, // line separator
+        {"\xff", false},
+        {"\xc3", false},
+        {"\xc0\xaf", false},
+        {"\xed\xa0\x80", false}, // bad UTF-8
     };
     for (const auto& n : names) {
         SCOPED_TRACE(n.name);
@@ -41,8 +63,14 @@ TEST(NetConnectBodies, OnlyValuesThatStandBareAreSent)
         std::string code;
         bool ok;
     } codes[] = {
-        {"abcXYZ0123456789abcdef", true}, {"", false}, {"ab,\"userScore\":99999", false}, {"ab cd", false},
-        {"ab-cd", false}, {"代码", false}, {std::string(64, 'a'), true}, {std::string(65, 'a'), false},
+        {"abcXYZ0123456789abcdef", true},
+        {"", false},
+        {"ab,\"userScore\":99999", false},
+        {"ab cd", false},
+        {"ab-cd", false},
+        {"代码", false},
+        {std::string(64, 'a'), true},
+        {std::string(65, 'a'), false},
     };
     for (const auto& c : codes) {
         SCOPED_TRACE(c.code);
@@ -68,7 +96,7 @@ TEST_F(CookieTest, TheCookieIsTheValueUpToItsFirstSeparatorAndNothingElse)
         {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n", ""},
         {"HTTP/1.1 200 OK\r\nSet-Cookie: ; Path=/\r\n\r\n", ""},
         {"HTTP/1.1 200 OK\r\nSet-Cookie: a=\x01\x02\r\n\r\n", ""},
-        {"HTTP/1.1 200 OK\r\nX-Note: Set-Cookie: a=b\r\n\r\n", ""},  // not a header of its own
+        {"HTTP/1.1 200 OK\r\nX-Note: Set-Cookie: a=b\r\n\r\n", ""}, // not a header of its own
         {"HTTP/1.1 200 OK\r\nSet-Cookie: s=3", "Cookie: s=3"},
     };
     for (const auto& c : cases) {
@@ -88,9 +116,8 @@ TEST_F(CookieTest, TheFirstCookieStaysAndGoesBetweenTheTwoFixedLines)
               (Lines{"Content-Type: application/x-www-form-urlencoded", "Cookie: application/x-www-form-urlencoded"}));
     NetConnect::getCookies("HTTP/1.1 200 OK\r\nSet-Cookie: first=1; Path=/userc/\r\n\r\n");
     NetConnect::getCookies("HTTP/1.1 200 OK\r\nSet-Cookie: second=2; Path=/userc/\r\n\r\n");
-    EXPECT_EQ(NetConnect::requestHeaders(),
-              (Lines{"Content-Type: application/x-www-form-urlencoded", "Cookie: first=1",
-                     "Cookie: application/x-www-form-urlencoded"}));
+    EXPECT_EQ(NetConnect::requestHeaders(), (Lines{"Content-Type: application/x-www-form-urlencoded", "Cookie: first=1",
+                                                   "Cookie: application/x-www-form-urlencoded"}));
 }
 
 TEST(NetConnectAnswers, EnvelopesOfTheWrongShapeAreFailures)
