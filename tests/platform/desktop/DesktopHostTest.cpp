@@ -175,6 +175,8 @@ TEST(DesktopBinaryTest, BadCommandLinesExitTwoWithUsage)
     EXPECT_NE(err.find("unknown option"), std::string::npos) << err;
     EXPECT_NE(err.find("usage:"), std::string::npos) << err;
     EXPECT_EQ(runFlyfeast("--size huge", h.writableDir() + "err.txt", err), 2);
+    EXPECT_EQ(runFlyfeast("--server 127.0.0.1:8080/gameserver/userc/", h.writableDir() + "err.txt", err), 2);
+    EXPECT_NE(err.find("--server wants"), std::string::npos) << err;
     EXPECT_EQ(runFlyfeast("--screenshot /nonexistent-folder/x.png", h.writableDir() + "err.txt", err), 1);
     EXPECT_NE(err.find("/nonexistent-folder/x.png"), std::string::npos) << err;
 }
