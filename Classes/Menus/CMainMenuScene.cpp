@@ -29,7 +29,7 @@ using engine::ui::TouchEventType;
 using engine::ui::Widget;
 
 int CMainMenuScene::s_iRMB = 0;
-std::unique_ptr<ScoreTArray> CMainMenuScene::sm_pScoreTArray;
+std::unique_ptr<ScoreTArray>& CMainMenuScene::sm_pScoreTArray = scoreT::sm_leaderboard;
 
 namespace {
 

@@ -75,7 +75,7 @@ public:
     /// Mirror of the player's gems, written into the gem label every frame.
     static int s_iRMB;
     /// The leaderboard from the last score answer (the player's own record first), null until one came.
-    static std::unique_ptr<ScoreTArray> sm_pScoreTArray;
+    static std::unique_ptr<ScoreTArray>& sm_pScoreTArray;
     /// Rows the leaderboard list shows at most, whatever the server sends.
     static constexpr int kMaxLeaderboardRows = 50;
 

@@ -7,7 +7,7 @@
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
-#include "Classes/Menus/CMainMenuScene.h"
+#include "Classes/Run/RunDialogs.h"
 #include "Classes/Network/scoreT.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "engine/audio/AudioEngine.h"
@@ -189,7 +189,7 @@ void CLoadingScene::httpCallback(engine::Node*, engine::HttpResponse* response)
     if (answered && response->getTag() == kTagScore && status == "1") {
         // The leaderboard is process-wide: it is taken even after this scene has gone.
         if (std::unique_ptr<ScoreTArray> board = scoreT::fromJsonArray(payload))
-            CMainMenuScene::sm_pScoreTArray = std::move(board);
+            scoreT::sm_leaderboard = std::move(board);
         else
             engine::log("CLoadingScene: the score answer holds no leaderboard");
     }
@@ -231,7 +231,10 @@ void CLoadingScene::__leave()
             }
         }
     }
-    if (!next) next = CMainMenuScene::scene();
+    if (!next) {
+        RunDialogs* above = RunDialogs::get();
+        next = above ? above->createHubScene() : nullptr;
+    }
     if (!next) {
         engine::log("CLoadingScene: no scene to go on to");
         return;

@@ -3,6 +3,8 @@
 
 #include <json/writer.h>
 
+std::unique_ptr<ScoreTArray> scoreT::sm_leaderboard;
+
 scoreT* scoreT::create()
 {
     auto* record = new scoreT();

@@ -23,6 +23,9 @@ public:
     /// Every record of the array in `text`, in order; null when it is not an array or any element is
     /// not a record.
     static std::unique_ptr<ScoreTArray> fromJsonArray(const std::string& text);
+    /// The leaderboard last received this process (the player's own record first), or null; the hub
+    /// shows it as its `sm_pScoreTArray`.
+    static std::unique_ptr<ScoreTArray> sm_leaderboard;
     /// "userName" (only when set), "userScore", "userLevel", "topLevel".
     Json::Value toJson() override;
 
