@@ -54,6 +54,7 @@ const AttributeWidgets kAttributes[EATTR_COUNT] = {
 constexpr int kPanelEntry = EATTR_COUNT * 3;
 constexpr float kFirstStep = 100.0f;
 constexpr float kRepeat = 0.2f;
+constexpr float kShowFlyScale = 1.3f;
 const char* const kStepMovement = "cy1cmflyshuxingshengji";
 const char* const kLevelMovement = "cy1cmxiaocangshengji";
 
@@ -83,11 +84,13 @@ void CModalDialog::__initShuXing()
 
     if (CHeroMain* fly = CHeroMain::show("cy1cmstandby")) {
         fly->setPosition(230, 200);
+        // Large enough to read as the player's fly on the card, like the hub's own.
+        fly->setScale(kShowFlyScale);
         addChild(fly, 2);
         m_pShowFly = fly;
         if (engine::Label* name = engine::Label::create(UtilTools::getStringForKey(SettingsKeys::kName), "Arial", 50)) {
             name->setPosition(20, 100);
-            name->setScale(0.5f);
+            name->setScale(0.5f / kShowFlyScale);
             name->setColor(engine::Color3B(92, 52, 24));
             fly->addChild(name);
         }

@@ -35,6 +35,14 @@ std::string slotName(const char* base, int slot)
     return name;
 }
 
+// The stamp in every state, and no "collect" title over it.
+void showCollected(engine::ui::Button* button)
+{
+    button->loadTextureNormal(kCollected);
+    button->loadTextureDisabled(kCollected);
+    button->setTitleText("");
+}
+
 // The slot a collect button belongs to, or -1.
 int collectSlot(const std::string& name)
 {
@@ -85,7 +93,7 @@ void CModalDialog::__initTask()
         std::string button = slotName("Button_task_lingqu", slot);
         if (StructDef::STASK::isCollected(flag)) {
             if (auto* b = dynamic_cast<engine::ui::Button*>(ui->getWidgetByName(button))) {
-                b->loadTextureNormal(kCollected);
+                showCollected(b);
                 b->setTouchEnabled(false);
             }
         } else if (!finished) {
@@ -105,7 +113,7 @@ bool CModalDialog::__onTaskClick(Widget* sender, const std::string& name)
     int slot = collectSlot(name);
     if (slot < 0) return false;
     sender->setEnabled(false);
-    if (auto* b = dynamic_cast<engine::ui::Button*>(sender)) b->loadTextureNormal(kCollected);
+    if (auto* b = dynamic_cast<engine::ui::Button*>(sender)) showCollected(b);
     // Paid against the files: a touch delivered twice finds the task collected and pays nothing.
     if (DailyTasks::collect(slot) <= 0) return true;
     if (CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene()) hub->updateDatas(nullptr);
