@@ -155,8 +155,8 @@ bool drawIfNewDay(std::time_t now)
     task.year = year;
     task.month = month;
     task.day = day;
-    CDataTools::SaveTask(item.get());
-    return true;
+    // A draw that could not be saved is drawn again next time; no badge for it now.
+    return CDataTools::SaveTask(item.get());
 }
 
 int collect(int slot)

@@ -29,7 +29,7 @@ bool isWaiting(const StructDef::STASK& task, int slot);
 bool anyWaiting();
 
 /// Draws new tasks when the saved ones are from another local date than `now`, and saves them;
-/// true when it drew. A file without a year is compared by month and day, as it was written.
+/// true when it drew and saved them. A file without a year is compared by month and day, as it was written.
 bool drawIfNewDay(std::time_t now);
 
 /// Gems the reward of `slot` pays.

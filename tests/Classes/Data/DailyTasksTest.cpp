@@ -104,6 +104,17 @@ TEST_F(DailyTasksTest, AFileWithoutTheYearIsComparedByMonthAndDayOnce)
     EXPECT_TRUE(DailyTasks::drawIfNewDay(kNoon));
 }
 
+TEST_F(DailyTasksTest, AnUnreadableFileIsNeitherDrawnOverNorCollectedFrom)
+{
+    // A folder where the file should be: nothing can be saved there.
+    std::string file = engine::FileUtils::getInstance().getWritablePath() + "task.json";
+    ASSERT_EQ(std::system(("mkdir -p " + file).c_str()), 0);
+    int before = gems();
+    EXPECT_FALSE(DailyTasks::drawIfNewDay(kNoon));
+    EXPECT_EQ(DailyTasks::collect(0), 0);
+    EXPECT_EQ(gems(), before);
+}
+
 TEST_F(DailyTasksTest, WaitingMeansFinishedAndNotCollected)
 {
     const int collected = StructDef::STASK::kCollectedBit;
