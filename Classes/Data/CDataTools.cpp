@@ -74,6 +74,7 @@ const TaskField kTaskInts[] = {
     {"threeJewel", &StructDef::STASK::threeJewel}, {"firstFlag", &StructDef::STASK::firstFlag},
     {"twoFlag", &StructDef::STASK::twoFlag},       {"threeFlag", &StructDef::STASK::threeFlag},
     {"month", &StructDef::STASK::month},           {"day", &StructDef::STASK::day},
+    {"year", &StructDef::STASK::year},
 };
 
 // Readers that never throw: a value of the wrong type (a hand-edited or damaged file) reads as 0.

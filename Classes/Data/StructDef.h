@@ -72,6 +72,8 @@ struct STASK {
     std::int32_t threeFlag = 0;
     std::int32_t month = 0;
     std::int32_t day = 0;
+    /// The year of the draw; 0 in files written before it was kept.
+    std::int32_t year = 0;
 
     /// Bit of a task flag set once the task's reward has been collected.
     static constexpr std::int32_t kCollectedBit = 16;

@@ -3,6 +3,7 @@
 
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/DailyTasks.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
@@ -38,8 +39,9 @@ const float kDisplayFlyScale = 1.0f;
 const int kDialogDepth = 10;
 const int kQuitDepth = 100;
 const int kQuitTag = 100;
-// The task button's new-day badge.
+// The task button's badges: new tasks drawn, a reward waiting.
 const int kTaskBadgeTag = 88;
+const int kRewardBadgeTag = 8888;
 
 long clockSeconds() { return static_cast<long>(engine::Clock::now()); }
 
@@ -124,10 +126,37 @@ void CMainMenuScene::onEnter()
 {
     engine::Layer::onEnter();
     // Built once: a hub that leaves the stage and comes back keeps its screen.
-    if (m_bBuilt) return;
-    m_bBuilt = true;
-    __initResources();
-    // The daily tasks draw their day here once they exist.
+    if (!m_bBuilt) {
+        m_bBuilt = true;
+        __initResources();
+    }
+    __randomTask();
+    updateTask();
+}
+
+void CMainMenuScene::__randomTask()
+{
+    if (!DailyTasks::drawIfNewDay(engine::Clock::now()) || !taskButton) return;
+    __addTaskBadge(kTaskBadgeTag);
+}
+
+void CMainMenuScene::updateTask()
+{
+    if (!taskButton) return;
+    if (DailyTasks::anyWaiting()) {
+        __addTaskBadge(kRewardBadgeTag);
+    } else if (engine::Node* badge = taskButton->getChildByTag(kRewardBadgeTag)) {
+        badge->removeFromParent();
+    }
+}
+
+void CMainMenuScene::__addTaskBadge(int tag)
+{
+    if (taskButton->getChildByTag(tag)) return;
+    if (engine::Sprite* badge = engine::Sprite::create("scence/mainscene/new.png")) {
+        badge->setPosition(0, 40);
+        taskButton->addChild(badge, 0, tag);
+    }
 }
 
 void CMainMenuScene::__initResources()

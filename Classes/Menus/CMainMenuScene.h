@@ -69,6 +69,8 @@ public:
     void removeMoadalDialog();
     /// A dialog leaves the stage: a closed dialog never stays the topmost one.
     void dialogClosed(CModalDialog* dialog);
+    /// Shows the reward badge on the task button while a finished task waits to be collected, else removes it.
+    void updateTask();
     /// Touches of the hub's buttons and of the preparation panel's.
     void onClick(engine::ui::Widget* sender, engine::ui::TouchEventType type);
 
@@ -111,6 +113,9 @@ private:
     void __setBeiZhanShown(bool shown);
     void __begin();
     void __openDialogFor(const std::string& name);
+    /// Draws the day's tasks when the local date changed, with the new-tasks badge.
+    void __randomTask();
+    void __addTaskBadge(int tag);
 
     StaminaClock m_clock;
     CModalDialog* modalDialog = nullptr;

@@ -209,6 +209,15 @@ void CModalDialog::__buildContent()
     case EMODAL_TIAOZHAN:
         __TiaoZhanUI();
         break;
+    case EMODAL_SHUXING:
+        __initShuXing();
+        break;
+    case EMODAL_TASK:
+        __initTask();
+        break;
+    case EMODAL_TASK_LINGQU:
+        __taskLingQu();
+        break;
     // The hub's larger kinds bring their content with the hub.
     default:
         break;
@@ -237,14 +246,16 @@ void CModalDialog::onClick(Widget* sender, TouchEventType type)
     engine::RefPtr<Widget> button(sender);
     // No second press while the first is handled.
     sender->setTouchEnabled(false);
+    if (sender->getName() == "Button_jia" && modelType == EMODAL_SHUXING &&
+        (type == TouchEventType::Began || type == TouchEventType::Cancelled))
+        onShuXingPlus(type == TouchEventType::Began);
     if (type == TouchEventType::Ended) {
         MusicManager::playEffect("music/anniu.ogg");
         const std::string& name = sender->getName();
         if (name == "Button_exit") {
-            // Attribute points spent in the dialog are kept only when it closes.
-            if (modelType == EMODAL_SHUXING && profile) CDataTools::saveRoleDatas(profile.get());
+            // The attribute dialog saved each step and level-up as it was made.
             __closeThroughHub();
-        } else if (__onSelectClick(name)) {
+        } else if (__onSelectClick(name) || __onShuXingClick(name) || __onTaskClick(sender, name)) {
         } else if (name == "Button_yinyue") {
             __onSwitchMusic();
         } else if (name == "Button_yinxiao") {

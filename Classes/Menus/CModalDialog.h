@@ -12,9 +12,14 @@
 namespace engine {
 namespace ui {
 class ImageView;
+class Label;
 }
 } // namespace engine
+namespace StructDef {
+struct SHERO;
+}
 class CPropertyItem;
+class CHeroMain;
 
 /// The kind of a dialog; it chooses the content built when the dialog enters the stage.
 enum EModalType {
@@ -82,6 +87,12 @@ public:
     void exitTiaoZhanResult(float dt);
     /// Gems a challenge level pays when it is completed; 0 for a level with no reward.
     static int tiaoZhanReward(int level);
+    /// One step of the selected attribute; `dt` is 100 for the first step of a press, else a repetition.
+    void ShuXingLianJia(float dt);
+    /// The plus button went down (one step now, then every 0.2 s) or up (the repetition stops).
+    void onShuXingPlus(bool down);
+    /// The attribute the plus button raises.
+    int getShuXing() const { return m_iShuXing; }
 
     /// The text given at creation.
     const std::string& getText() const { return text; }
@@ -116,6 +127,24 @@ private:
     void __fuHuoOK(engine::ui::Widget* button);
     void __fuhuoCancle();
     void __TiaoZhanResult();
+
+    // Attributes and level-ups.
+    void __initShuXing();
+    void __showShuXing(const StructDef::SHERO& hero);
+    void __selectShuXing(int index);
+    /// Handles the attribute dialog's buttons; false for any other name.
+    bool __onShuXingClick(const std::string& name);
+    void __shuXingShengJi();
+    /// Whether a warning is already the topmost dialog.
+    bool __warningShown();
+    void __playShowFly(const char* movement);
+    void __watchShowFly(float dt);
+
+    // Daily tasks.
+    void __initTask();
+    void __taskLingQu();
+    /// Handles the collect buttons; false for any other name.
+    bool __onTaskClick(engine::ui::Widget* sender, const std::string& name);
 
     // Choosing a game from the hub.
     void __selectENH_UI();
@@ -158,5 +187,10 @@ private:
 
     engine::RefPtr<engine::ui::UILayer> m_pContent;
     int m_iFuHuoReason = -1;
+    int m_iShuXing = 0;
+    CHeroMain* m_pShowFly = nullptr;
+    engine::ui::ImageView* m_pCurrency = nullptr;
+    engine::ui::ImageView* m_pTiShi = nullptr;
+    engine::ui::Label* m_pShuoMing = nullptr;
     bool m_bBuilt = false;
 };

@@ -556,7 +556,7 @@ TEST_F(SaveFilesTest, TasksStartZeroedAndRoundTrip)
                   zero.month + zero.day,
               0);
     EXPECT_EQ(ParseData(read("task.json")), "[{\"day\":0,\"firstFlag\":0,\"firstJewel\":0,\"month\":0,\"threeFlag\":0,"
-                                            "\"threeJewel\":0,\"twoFlag\":0,\"twoJewel\":0}]\n");
+                                            "\"threeJewel\":0,\"twoFlag\":0,\"twoJewel\":0,\"year\":0}]\n");
 
     StructDef::STASK& task = *item.m_uProperty.pTask;
     task.firstJewel = 2;
@@ -567,6 +567,7 @@ TEST_F(SaveFilesTest, TasksStartZeroedAndRoundTrip)
     task.threeFlag = 0;
     task.month = 12;
     task.day = 31;
+    task.year = 2026;
     ASSERT_TRUE(CDataTools::SaveTask(&item));
     CPropertyItem back;
     CDataTools::GetTaskData(&back);
@@ -580,6 +581,7 @@ TEST_F(SaveFilesTest, TasksStartZeroedAndRoundTrip)
     EXPECT_EQ(b.threeJewel, 1);
     EXPECT_EQ(b.month, 12);
     EXPECT_EQ(b.day, 31);
+    EXPECT_EQ(b.year, 2026);
 }
 
 TEST_F(SaveFilesTest, TimeStampsMissingThenPresent)

@@ -63,6 +63,8 @@ const char* const kShop = "scence/mainscene/shangchengscene.json";
 const char* const kShopBuy = "scence/mainscene/jiesuansUI.json";
 const char* const kExchange = "scence/mainscene/exchange.json";
 const char* const kLoading = "scence/mainscene/loadingscene.json";
+const char* const kShuXing = "scence/shuxing/shuxing.json";
+const char* const kTask = "scence/mainscene/task.json";
 
 // Every widget the game's code finds by name in these files, with the type it casts to.
 const NamedWidget kNamedWidgets[] = {
@@ -136,6 +138,31 @@ const NamedWidget kNamedWidgets[] = {
     {kLoading, "ImageView_di", "image"}, {kLoading, "ImageView_shang", "image"}, {kLoading, "ImageView_qingwa", "image"},
     {kLoading, "ImageView_loginscene", "image"}, {kLoading, "ImageView_zhanghao", "image"},
     {kLoading, "Button_name_shaizi", "button"}, {kLoading, "Button_name_ok", "button"},
+    {kShuXing, "Button_zhiliang", "button"}, {kShuXing, "ImageView_zhiliang", "image"}, {kShuXing, "Label_zhiliangnum", "label"},
+    {kShuXing, "LoadingBar_zhiliang", "progressbar"},
+    {kShuXing, "Button_tili", "button"}, {kShuXing, "ImageView_tili", "image"}, {kShuXing, "Label_tilinum", "label"},
+    {kShuXing, "LoadingBar_tili", "progressbar"},
+    {kShuXing, "Button_huifu", "button"}, {kShuXing, "ImageView_huifu", "image"}, {kShuXing, "Label_hunfunum", "label"},
+    {kShuXing, "LoadingBar_huifu", "progressbar"},
+    {kShuXing, "Button_chijiu", "button"}, {kShuXing, "ImageView_chijiu", "image"}, {kShuXing, "Label_chijiunum", "label"},
+    {kShuXing, "LoadingBar_chijiu", "progressbar"},
+    {kShuXing, "Button_kongzhi", "button"}, {kShuXing, "ImageView_kongzhi", "image"}, {kShuXing, "Label_kongzhinum", "label"},
+    {kShuXing, "LoadingBar_kongzhi", "progressbar"},
+    {kShuXing, "Button_eatSpeed", "button"}, {kShuXing, "ImageView_eatSpeed", "image"}, {kShuXing, "Label_eatSpeed", "label"},
+    {kShuXing, "LoadingBar_eatSpeed", "progressbar"},
+    {kShuXing, "LabelAtlas_zuijinscore", "atlaslabel"}, {kShuXing, "LabelAtlas_topscore", "atlaslabel"},
+    {kShuXing, "ImageView_shengji_borj", "image"}, {kShuXing, "LabelAtlas_level", "atlaslabel"},
+    {kShuXing, "LabelAtlas_jine", "atlaslabel"}, {kShuXing, "Label_shengyu", "label"}, {kShuXing, "Button_shengji", "button"},
+    {kShuXing, "Button_exit", "button"}, {kShuXing, "Button_jia", "button"}, {kShuXing, "ImageView_zhanshi_touxiang", "image"},
+    {kShuXing, "Label_zhanshi_num", "label"}, {kShuXing, "LoadingBar_zhanshi_tiao", "progressbar"},
+    {kShuXing, "ImageView_tishi", "image"}, {kShuXing, "Label_shuoming", "label"},
+    {kTask, "Button_exit", "button"},
+    {kTask, "ImageView_task_touxiang", "image"}, {kTask, "Label_task_exp", "label"},
+    {kTask, "LoadingBar_task_jindu", "progressbar"}, {kTask, "Label_shu", "label"}, {kTask, "Button_task_lingqu", "button"},
+    {kTask, "ImageView_task_touxiang_2", "image"}, {kTask, "Label_task_exp_2", "label"},
+    {kTask, "LoadingBar_task_jindu_2", "progressbar"}, {kTask, "Label_shu_2", "label"}, {kTask, "Button_task_lingqu_2", "button"},
+    {kTask, "ImageView_task_touxiang_3", "image"}, {kTask, "Label_task_exp_3", "label"},
+    {kTask, "LoadingBar_task_jindu_3", "progressbar"}, {kTask, "Label_shu_3", "label"}, {kTask, "Button_task_lingqu_3", "button"},
 };
 
 // The lists the game fills at run time from another file: the row file goes into the named scroll view.
@@ -193,6 +220,8 @@ const Screen kScreens[] = {
     {kExchange, Placement::Dialog, 0, 1, 0, "exchange"},
     {kLoading, Placement::RightAnchored, 0, 1, 0, "loading"},
     {kLoading, Placement::RightAnchored, 0, 1, 0, "login", "Label_exp", "ImageView_loginscene"},
+    {kShuXing, Placement::Dialog, 0, 1, 0, "shuxing"},
+    {kTask, Placement::Dialog, 0, 1, 0, "task"},
 };
 
 // The longest texts the game writes into these widgets, so the fit check and the pictures show the worst case.
@@ -210,6 +239,10 @@ const LongestText kLongestTexts[] = {
     {"Label_explain", "吃饭都不疯狂,还能干点啥!干点啥!!!"}, {"Label_shuliang", "×99"}, {"LabelAtlas_num", "999"},
     {"LabelAtlas_jiage", "9999"}, {"Label_name", "六个字的名字"}, {"Label_level", "lv.60"}, {"LabelAtlas_gold", "9999999"},
     {"LabelAtlas_xuhao", "999"}, {"Label_exp", "每十分钟增加一点行动力， 你也可以使用美味奶酪砖来增加它。 "},
+    {"LabelAtlas_xuhao", "999"}, {"LabelAtlas_zuijinscore", "9999999"}, {"LabelAtlas_topscore", "9999999"},
+    {"LabelAtlas_jine", "8100"}, {"Label_shengyu", "295"}, {"Label_shuoming", " 想迅速吃完整个食物？点我没错的。 "},
+    {"Label_task_exp", "取食加分超过150000分。 "}, {"Label_shu", "150000/150000"}, {"Label_task_exp_3", "总积分达到300000分。 "},
+    {"Label_shu_3", "300000/300000"},
 };
 
 // Puts the row file into its list the way the game's list wrapper does: laid out in the list's
