@@ -103,7 +103,7 @@ TEST_F(RecordedFlowTest, AttributesAndTasksFromTheHub)
     // Today's tasks (headless runs see 2026-01-01): the second, 1500 m, is flown.
     prepare("hub.json", "task.json", R"([{"firstFlag":8,"firstJewel":3,"twoFlag":1,"twoJewel":1720,)"
                                      R"("threeFlag":9,"threeJewel":0,"year":2026,"month":1,"day":1}])");
-    Json::Value flow = play("--input " FLOWS "attributes-and-tasks.txt --frames 200", "hub.json");
+    Json::Value flow = play("--input " FLOWS "attributes-and-tasks.txt --frames 760", "hub.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
     ASSERT_TRUE(flow["profile"].isArray());
     const Json::Value& hero = flow["profile"][0];
