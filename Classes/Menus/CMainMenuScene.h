@@ -8,6 +8,7 @@
 #include "engine/ui/Widget.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Label;
@@ -70,6 +71,13 @@ public:
     /// Touches of the hub's buttons and of the preparation panel's.
     void onClick(engine::ui::Widget* sender, engine::ui::TouchEventType type);
 
+    /// Sells one spin of the lucky wheel at the price of entry 0 and shows the wheel; a warning when short.
+    void buyTurnTable();
+    /// The wheel's prize handler: the prize is already saved; shows the new count and figures.
+    void tests(int prize);
+    /// The preparation panel's count label of row 0 to 5, once built.
+    engine::ui::Widget* getCountLabel(int row) const;
+
     /// Mirror of the player's gems, written into the gem label every frame.
     static int s_iRMB;
 
@@ -104,6 +112,9 @@ private:
     void __setBeiZhanShown(bool shown);
     void __begin();
     void __openDialogFor(const std::string& name);
+    void __buyRow(engine::ui::Widget* button);
+    void __updateBuy(engine::ui::Widget* button, int row);
+    void __showCount(int row);
 
     StaminaClock m_clock;
     CModalDialog* modalDialog = nullptr;
@@ -126,6 +137,7 @@ private:
     engine::Node* beiZhanGlow = nullptr;
     engine::Label* countdownLabel = nullptr;
     engine::Sprite* maxSprite = nullptr;
+    std::vector<engine::RefPtr<engine::ui::Widget>> countLabels;
     bool m_bBeiZhanOpen = false;
     bool m_bBuilt = false;
 };

@@ -176,6 +176,15 @@ void CModalDialog::__buildContent()
     case EMODAL_LOADING:
         __initLoading();
         break;
+    case EMODAL_SHOP:
+        __initShopResource();
+        break;
+    case EMODAL_SHOP_BUY:
+        __initShopBuy();
+        break;
+    case EMODAL_EXCHANGE:
+        __initBaoZhuanGold();
+        break;
     case EMODAL_SET:
         __initSet();
         break;
@@ -245,6 +254,7 @@ void CModalDialog::onClick(Widget* sender, TouchEventType type)
             if (modelType == EMODAL_SHUXING && profile) CDataTools::saveRoleDatas(profile.get());
             __closeThroughHub();
         } else if (__onSelectClick(name)) {
+        } else if (__onShopClick(sender)) {
         } else if (name == "Button_yinyue") {
             __onSwitchMusic();
         } else if (name == "Button_yinxiao") {
