@@ -299,11 +299,11 @@ std::vector<engine::RefPtr<Widget>> buildRows(const StructDef::SHERO& hero, bool
         Price price = priceOf(prop);
         setAtlas(row, "LabelAtlas_num", std::to_string(price.forSale ? price.value : 0));
         if (Widget* buy = row->findByName("Button_buy")) buy->setTag(prop);
+        setImage(row, "ImageView_zorgold", price.inGems ? kGemPicture : kCoinPicture);
         if (prop == 0) continue;
         const PropLook& look = kLooks[prop - 1];
         setImage(row, "ImageView_touxiang", look.icon);
         setImage(row, "ImageView_piaoqian", look.name);
-        setImage(row, "ImageView_zorgold", price.inGems ? kGemPicture : kCoinPicture);
         setLabel(row, "Label_explain", look.explain);
         setLabel(row, "Label_shuliang", std::to_string(panelCounts ? panelCount(hero, prop) : heldCount(hero, prop)));
     }
