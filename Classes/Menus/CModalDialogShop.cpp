@@ -191,6 +191,7 @@ Result buyProp(int prop, int count, int* bought)
     StructDef::SHERO& hero = *profile->m_uProperty.pHero;
     std::int32_t* counter = counterOf(hero, prop);
     if (!counter || !price.forSale) return Result::NotForSale;
+    if (count <= 0) return Result::NoneWanted;
     int pieces = std::min(count, maxAffordable(hero, price));
     if (pieces <= 0) return shortage(price);
     *counter += pieces;

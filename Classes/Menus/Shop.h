@@ -35,7 +35,7 @@ int balanceFor(const StructDef::SHERO& hero, const Price& price);
 /// Pieces the balance pays for: 0 when not for sale.
 int maxAffordable(const StructDef::SHERO& hero, const Price& price);
 
-enum class Result { Bought, NotForSale, ShortOfCoins, ShortOfGems, SaveFailed };
+enum class Result { Bought, NoneWanted, NotForSale, ShortOfCoins, ShortOfGems, SaveFailed };
 /// The warning a failed purchase shows, or null.
 const char* warningFor(Result result);
 

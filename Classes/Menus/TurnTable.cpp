@@ -201,8 +201,14 @@ void TurnTable::GetMyProps(const char* picture)
 
 bool TurnTable::ccTouchBegan(engine::Touch*)
 {
-    if (done) __WillBack();
+    // Claimed whole, so its end cannot press a hub button once the wheel is gone.
+    closeOnLift = done;
     return true;
+}
+
+void TurnTable::ccTouchEnded(engine::Touch*)
+{
+    if (closeOnLift && done) __WillBack();
 }
 
 void TurnTable::keyBackClicked()

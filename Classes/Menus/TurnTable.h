@@ -44,6 +44,7 @@ public:
     int getResultRow() const { return resultRow; }
 
     bool ccTouchBegan(engine::Touch* touch) override;
+    void ccTouchEnded(engine::Touch* touch) override;
     void keyBackClicked() override;
     void onEnter() override;
     void onExit() override;
@@ -70,4 +71,5 @@ private:
     engine::RefPtr<engine::ui::UILayer> buttonGroup;
     bool spinning = false;
     bool done = false;
+    bool closeOnLift = false;
 };
