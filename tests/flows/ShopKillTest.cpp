@@ -31,7 +31,8 @@ const char* const kFields[] = {"coinmoney", "jewel",        "xingdongliyao", "wu
 std::string base64Decode(const std::string& in)
 {
     std::string out;
-    int value = 0, bits = -8;
+    unsigned value = 0;
+    int bits = -8;
     for (unsigned char c : in) {
         int d;
         if (c >= 'A' && c <= 'Z') d = c - 'A';
@@ -40,7 +41,7 @@ std::string base64Decode(const std::string& in)
         else if (c == '+') d = 62;
         else if (c == '/') d = 63;
         else continue;
-        value = (value << 6) | d;
+        value = ((value << 6) | static_cast<unsigned>(d)) & 0xffffffu;
         bits += 6;
         if (bits >= 0) {
             out.push_back(static_cast<char>((value >> bits) & 0xff));
