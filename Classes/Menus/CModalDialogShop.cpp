@@ -129,7 +129,8 @@ std::int32_t* counterOf(StructDef::SHERO& hero, int prop)
 
 int heldCount(const StructDef::SHERO& hero, int prop)
 {
-    std::int32_t* counter = counterOf(const_cast<StructDef::SHERO&>(hero), prop);
+    StructDef::SHERO copy = hero;
+    std::int32_t* counter = counterOf(copy, prop);
     return counter ? *counter : 0;
 }
 
