@@ -15,7 +15,9 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/UILayer.h"
 #include "engine/ui/Widget.h"
@@ -124,6 +126,11 @@ struct ShopTest : ::testing::Test {
     {
         auto* label = dynamic_cast<engine::ui::Label*>(widget);
         return label ? label->getStringValue() : "<none>";
+    }
+    static std::string picture(Widget* tree, const char* name)
+    {
+        auto* image = dynamic_cast<engine::ui::ImageView*>(tree ? tree->findByName(name) : nullptr);
+        return image ? image->getPicture().name : "<none>";
     }
     static engine::ui::TextField* field(CModalDialog* dialog)
     {
@@ -361,6 +368,60 @@ TEST_F(ShopTest, ThePanelShowsTheRowsAndHidesBuyWhileAPropIsHeld)
     EXPECT_FALSE(panelBuy(hub, PROP_WUDIDAOJU)->isVisible());
     EXPECT_EQ(saved().wudidaoju, 1);
     EXPECT_EQ(saved().coinmoney.getValue(), 5000 - Shop::priceOf(PROP_WUDIDAOJU).value);
+}
+
+TEST_F(ShopTest, EachRowAndTheQuantityDialogShowTheirPropsPicturesPriceAndCurrency)
+{
+    usePriceTable(R"([{"id":0,"valueCoin":7,"isCoin":true},{"id":1,"valueCoin":200},{"id":2,"valueCoin":300},
+        {"id":3,"valueCoin":5,"isCoin":true},{"id":4,"valueCoin":250},{"id":5,"valueCoin":40,"isCoin":true}])");
+    struct Case {
+        int prop;
+        const char* icon;
+        const char* name;
+        const char* price;
+        const char* currency;
+    };
+    const Case cases[] = {
+        {1, "scence/mainscene/nailaokuai.png", "scence/mainscene/meiweinailaozhuan.png", "200", "gold.png"},
+        {2, "scence/mainscene/wudi.png", "scence/mainscene/wudijiasu.png", "300", "gold.png"},
+        {3, "scence/mainscene/shouhumuou.png", "scence/mainscene/shouhu.png", "5", "baoshi.png"},
+        {4, "scence/mainscene/wan.png", "scence/mainscene/kuaidao.png", "250", "gold.png"},
+        {5, "scence/mainscene/jiangzhuang.png", "scence/mainscene/chihuo.png", "40", "baoshi.png"},
+    };
+    saveProfile({5000, 50});
+    CMainMenuScene* hub = openHub();
+    RefPtr<Widget> open(Widget::create());
+    open->setName("Button_beizhan");
+    hub->onClick(open.get(), TouchEventType::Ended);
+    harness.step(1);
+    auto rowOf = [&](int row) { return dynamic_cast<Widget*>(hub->getCountLabel(row)->getParent()); };
+    auto atlas = [](Widget* tree, const char* name) {
+        auto* a = dynamic_cast<engine::ui::LabelAtlas*>(tree->findByName(name));
+        return a ? a->getStringValue() : std::string("<none>");
+    };
+    EXPECT_EQ(atlas(rowOf(0), "LabelAtlas_num"), "7");
+    EXPECT_EQ(picture(rowOf(0), "ImageView_zorgold"), "scence/mainscene/baoshi.png");
+    for (const Case& c : cases) {
+        Widget* row = rowOf(c.prop);
+        EXPECT_EQ(picture(row, "ImageView_touxiang"), c.icon);
+        EXPECT_EQ(picture(row, "ImageView_piaoqian"), c.name);
+        EXPECT_EQ(picture(row, "ImageView_zorgold"), std::string("scence/mainscene/") + c.currency) << c.prop;
+        EXPECT_EQ(atlas(row, "LabelAtlas_num"), c.price);
+        EXPECT_EQ(panelBuy(hub, c.prop)->getTag(), c.prop);
+
+        CModalDialog::sm_iWuPin = c.prop;
+        RefPtr<CModalDialog> dialog(hub->addModalDialog(EMODAL_SHOP_BUY, engine::Vec2(), ""));
+        harness.step(1);
+        Widget* tree = dialog->getContent()->getRootWidget();
+        EXPECT_EQ(picture(tree, "ImageView_touxiang"), c.icon);
+        EXPECT_EQ(picture(tree, "ImageView_biaoqian"), c.name);
+        EXPECT_EQ(picture(tree, "ImageView_baoshi"), std::string("scence/mainscene/") + c.currency) << c.prop;
+        EXPECT_EQ(atlas(tree, "LabelAtlas_jiage"), c.price);
+        EXPECT_EQ(CModalDialog::sm_iWuPin, c.prop - 1) << "the row in the picture table while open";
+        press(dialog.get(), "Button_quxiao");
+        harness.step(1);
+        EXPECT_EQ(dialog->getParent(), nullptr);
+    }
 }
 
 TEST_F(ShopTest, APotionBoughtBelowFivePointsIsAPointAtOnce)
