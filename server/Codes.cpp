@@ -72,4 +72,14 @@ bool isCodeShape(std::string_view text)
     return true;
 }
 
+std::string base36(uint64_t n)
+{
+    std::string out;
+    do {
+        out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
+        n /= 36;
+    } while (n);
+    return out;
+}
+
 } // namespace flyfeast::server

@@ -132,16 +132,6 @@ bool execOk(Connection& c, const char* sql, std::string& error)
     return false;
 }
 
-std::string base36(uint64_t n)
-{
-    std::string out;
-    do {
-        out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
-        n /= 36;
-    } while (n);
-    return out;
-}
-
 class PostgresStore final : public Store {
 public:
     explicit PostgresStore(std::string conninfo) : conninfo_(std::move(conninfo)) {}

@@ -107,16 +107,6 @@ bool exec(sqlite3* db, const char* sql, std::string& error)
     return false;
 }
 
-std::string base36(uint64_t n)
-{
-    std::string out;
-    do {
-        out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
-        n /= 36;
-    } while (n);
-    return out;
-}
-
 class SqliteStore final : public Store {
 public:
     explicit SqliteStore(std::string path) : path_(std::move(path)) {}

@@ -110,6 +110,28 @@ TEST_F(RecordedFlowTest, AChallengeIsPaidInGemsAndLeadsBackToTheHub)
     EXPECT_GT(flow["profile"][0]["coinmoney"].asInt(), 10000);
 }
 
+// A new player through level 0, flown by the autopilot, which reads each page for a second and taps it on:
+// every page the level's barriers call for is seen, and finishing the level passes the tutorial.
+TEST_F(RecordedFlowTest, ANewPlayerReadsEveryPageAndFinishesTheTutorialLevel)
+{
+    Json::Value flow = play("--level 0 --difficulty easy --autopilot", "tutorial.json");
+    EXPECT_EQ(flow["endReason"].asString(), "level completed") << err;
+    EXPECT_EQ(flow["nextLevel"].asInt(), 1);
+    const Json::Value& settings = flow["settings"];
+    for (const char* key : {"blood", "jindu", "foodsay", "food", "sweetsay", "sweet", "net", "xunluo", "forg", "stream",
+                            "sawangsay", "sawang", "shapesay", "shape", "Stealth", "test"})
+        EXPECT_EQ(settings[key].asInt(), 1) << key;
+}
+
+// A challenge keeps level number 0 and may be easy, but it is no tutorial: no page, and the world moves on.
+TEST_F(RecordedFlowTest, ChallengeOneOnEasyOpensNoTutorialPage)
+{
+    Json::Value flow = play("--challenge 1 --difficulty easy --autopilot --frames 2400", "challenge-easy.json");
+    const Json::Value& settings = flow["settings"];
+    for (const char* key : {"blood", "jindu", "foodsay", "food"}) EXPECT_EQ(settings[key].asInt(), 0) << key;
+    EXPECT_GT(flow["runPercent"].asDouble(), 5.0) << "the world stood still";
+}
+
 // The shop from the hub: two props and a spin bought, gems exchanged, the spin's prize and the props
 // in use in the game that follows.
 TEST_F(RecordedFlowTest, PropsAndASpinBoughtAtTheHubAreUsedInTheNextRun)

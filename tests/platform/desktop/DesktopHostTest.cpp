@@ -251,7 +251,9 @@ TEST(DesktopBinaryTest, AMissingAssetFolderIsNamedWithHowToPointAtOne)
             EXPECT_NE(err.find("asset folder was not found"), std::string::npos) << mode << ": " << err;
             EXPECT_NE(err.find(dir + "../assets"), std::string::npos) << mode << ": " << err;
             EXPECT_NE(err.find("FLYFEAST_ASSETS"), std::string::npos) << mode << ": " << err;
-            if (pointed) EXPECT_NE(err.find(h.writableDir() + "empty"), std::string::npos) << err;
+            if (pointed) {
+                EXPECT_NE(err.find(h.writableDir() + "empty"), std::string::npos) << err;
+            }
         }
     }
 }
