@@ -1,5 +1,8 @@
 // The hub: building the screen, the stamina clock and points, the preparation panel, dialogs and the back key.
 #include "Classes/Menus/CMainMenuScene.h"
+#include "Classes/Menus/MyScrollView.h"
+#include "Classes/Menus/Shop.h"
+#include "Classes/Menus/TurnTable.h"
 
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
@@ -21,6 +24,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/text/Label.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/UIReader.h"
 
 #include <algorithm>
@@ -489,6 +494,8 @@ void CMainMenuScene::onClick(Widget* sender, TouchEventType type)
     } else if (name == "Button_begin") {
         MusicManager::stopEffect(clickSound);
         __begin();
+    } else if (name == "Button_buy") {
+        __buyRow(sender);
     } else if (name == "Button_dongli_buy") {
         CModalDialog::sm_iWuPin = 1;
         addModalDialog(EMODAL_SHOP_BUY, engine::Vec2(), "");
@@ -538,10 +545,100 @@ void CMainMenuScene::__beiZhanResource()
         beginButton->addChild(glow.get());
         if (auto* armature = dynamic_cast<engine::Armature*>(glow.get())) armature->getAnimation()->playByIndex(1);
     }
-    // The rows of the props come with the shop.
+    if (engine::ui::ScrollView* scroll = CWidgetHelper::LoadScrollView(this, panel, "ScrollView_list")) {
+        MyScrollView* list = MyScrollView::create(scroll, 0);
+        engine::RefPtr<CPropertyItem> profile = loadProfile();
+        const StructDef::SHERO& hero = *profile->m_uProperty.pHero;
+        countLabels.clear();
+        std::vector<engine::RefPtr<Widget>> rows = Shop::buildRows(hero, true);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            int row = static_cast<int>(i);
+            countLabels.emplace_back(rows[i]->findByName("Label_shuliang"));
+            if (Widget* buy = rows[i]->findByName("Button_buy")) {
+                buy->addTouchEventListener([this](Widget* sender, TouchEventType type) { onClick(sender, type); });
+                // One of each prop at a time: buying again waits until the held one is used.
+                bool held = row > 0 && Shop::heldCount(hero, row) > 0;
+                bool forSale = Shop::priceOf(row).forSale;
+                showWidget(buy, !held);
+                buy->setEnabled(forSale);
+            }
+            list->additem(rows[i].get());
+        }
+    }
     float width = engine::Director::getInstance()->getWinSize().width;
     panel->setPosition((width - 800) / 2, 0);
     addChild(panel, 3);
+}
+
+Widget* CMainMenuScene::getCountLabel(int row) const
+{
+    return row >= 0 && row < static_cast<int>(countLabels.size()) ? countLabels[row].get() : nullptr;
+}
+
+void CMainMenuScene::__showCount(int row)
+{
+    auto* label = dynamic_cast<engine::ui::Label*>(getCountLabel(row));
+    if (!label || row < 1) return;
+    engine::RefPtr<CPropertyItem> profile = loadProfile();
+    label->setText(std::to_string(Shop::panelCount(*profile->m_uProperty.pHero, row)));
+}
+
+void CMainMenuScene::__buyRow(Widget* button)
+{
+    int row = button->getTag();
+    if (row == PROP_DAZHUANPAN) {
+        buyTurnTable();
+        return;
+    }
+    Shop::Result result = Shop::buyProp(row, 1);
+    if (result == Shop::Result::Bought) {
+        __updateBuy(button, row);
+    } else if (const char* warning = Shop::warningFor(result)) {
+        addModalDialog(EMODAL_WARN, engine::Vec2(), warning);
+    }
+}
+
+void CMainMenuScene::__updateBuy(Widget* button, int row)
+{
+    showWidget(button, false);
+    __showCount(row);
+    // A potion bought below five points becomes a point at once.
+    updateDatas(nullptr);
+}
+
+void CMainMenuScene::buyTurnTable()
+{
+    if (getChildByName(TurnTable::kName)) return;
+    bool first = UtilTools::getIntegerForKey(SettingsKeys::kFirstSpinDone) != 1;
+    const float(*rows)[4] = first ? TurnTable::kFirstRows : TurnTable::kNormalRows;
+    int count = first ? TurnTable::kFirstRowCount : TurnTable::kNormalRowCount;
+    TurnTable* wheel = TurnTable::create("diceng.png", "jiantou.png", "kaishichoujiang.png");
+    if (!wheel) return;
+    int row = -1;
+    Shop::Result result = Shop::buySpin(rows, count, TurnTable::drawPercent(), &row);
+    if (result != Shop::Result::Bought) {
+        if (const char* warning = Shop::warningFor(result)) addModalDialog(EMODAL_WARN, engine::Vec2(), warning);
+        return;
+    }
+    // After the prize is saved: a spin cut short before this gets the guaranteed prize again.
+    if (first) UtilTools::setIntegerForKey(SettingsKeys::kFirstSpinDone, 1);
+    wheel->setResultRow(row);
+    wheel->InitTurnTemp(rows, count, this, 3, [this](int prize) { tests(prize); });
+    updateDatas(nullptr);
+}
+
+void CMainMenuScene::tests(int prize)
+{
+    int row = Shop::prizeRow(prize);
+    if (row > 0) {
+        __showCount(row);
+        // A won prop shows as held: no second one from the panel until it is used.
+        if (Widget* label = getCountLabel(row))
+            if (Widget* panelRow = dynamic_cast<Widget*>(label->getParent()))
+                if (Widget* buy = panelRow->findByName("Button_buy"))
+                    if (row != PROP_WUDIDAOJU || prize != 1) showWidget(buy, false);
+    }
+    updateDatas(nullptr);
 }
 
 void CMainMenuScene::__setBeiZhanShown(bool shown)

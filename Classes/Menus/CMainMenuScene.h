@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Label;
@@ -74,6 +75,13 @@ public:
     /// Touches of the hub's buttons and of the preparation panel's.
     void onClick(engine::ui::Widget* sender, engine::ui::TouchEventType type);
 
+    /// Sells one spin of the lucky wheel at the price of entry 0 and shows the wheel; a warning when short.
+    void buyTurnTable();
+    /// The wheel's prize handler: the prize is already saved; shows the new count and figures.
+    void tests(int prize);
+    /// The preparation panel's count label of row 0 to 5, once built.
+    engine::ui::Widget* getCountLabel(int row) const;
+
     /// Mirror of the player's gems, written into the gem label every frame.
     static int s_iRMB;
     /// The leaderboard from the last score answer (the player's own record first), null until one came.
@@ -116,6 +124,9 @@ private:
     /// Draws the day's tasks when the local date changed, with the new-tasks badge.
     void __randomTask();
     void __addTaskBadge(int tag);
+    void __buyRow(engine::ui::Widget* button);
+    void __updateBuy(engine::ui::Widget* button, int row);
+    void __showCount(int row);
 
     StaminaClock m_clock;
     CModalDialog* modalDialog = nullptr;
@@ -138,6 +149,7 @@ private:
     engine::Node* beiZhanGlow = nullptr;
     engine::Label* countdownLabel = nullptr;
     engine::Sprite* maxSprite = nullptr;
+    std::vector<engine::RefPtr<engine::ui::Widget>> countLabels;
     bool m_bBeiZhanOpen = false;
     bool m_bBuilt = false;
 };

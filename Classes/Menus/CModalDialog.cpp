@@ -176,6 +176,15 @@ void CModalDialog::__buildContent()
     case EMODAL_LOADING:
         __initLoading();
         break;
+    case EMODAL_SHOP:
+        __initShopResource();
+        break;
+    case EMODAL_SHOP_BUY:
+        __initShopBuy();
+        break;
+    case EMODAL_EXCHANGE:
+        __initBaoZhuanGold();
+        break;
     case EMODAL_SET:
         __initSet();
         break;
@@ -255,7 +264,8 @@ void CModalDialog::onClick(Widget* sender, TouchEventType type)
         if (name == "Button_exit") {
             // The attribute dialog saved each step and level-up as it was made.
             __closeThroughHub();
-        } else if (__onSelectClick(name) || __onShuXingClick(name) || __onTaskClick(sender, name)) {
+        } else if (__onSelectClick(name) || __onShuXingClick(name) || __onTaskClick(sender, name) ||
+                   __onShopClick(sender)) {
         } else if (name == "Button_yinyue") {
             __onSwitchMusic();
         } else if (name == "Button_yinxiao") {

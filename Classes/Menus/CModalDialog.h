@@ -13,6 +13,7 @@ namespace engine {
 namespace ui {
 class ImageView;
 class Label;
+class TextField;
 }
 } // namespace engine
 namespace StructDef {
@@ -103,6 +104,9 @@ public:
     /// The cause-of-death picture of the revive offer, or null.
     engine::ui::ImageView* getTishiImage() const { return tishiImage; }
 
+    /// Writes the held count of the shop list's row into its label.
+    void updateWuPin(int row);
+
     /// The shop item a quantity purchase is for, -1 when none.
     static int sm_iWuPin;
     /// The quantity of a purchase; 1 whenever a dialog is initialised.
@@ -145,6 +149,17 @@ private:
     void __taskLingQu();
     /// Handles the collect buttons; false for any other name.
     bool __onTaskClick(engine::ui::Widget* sender, const std::string& name);
+    // The shop.
+    void __initShopResource();
+    void __initShopBuy();
+    void __initBaoZhuanGold();
+    /// Buys sm_iNum pieces of `prop` and refreshes the hub; false (with its warning) when nothing was bought.
+    bool __saveWuPin(int prop, bool inGems);
+    /// Handles the shop's buttons; false for any other.
+    bool __onShopClick(engine::ui::Widget* sender);
+    int __typedQuantity() const;
+    void __exchangeGems();
+    void __closeAfterWarn(float dt);
 
     // Choosing a game from the hub.
     void __selectENH_UI();
@@ -181,6 +196,8 @@ private:
     std::vector<engine::RefPtr<engine::ui::Widget>> wuPinLabels;
     std::vector<engine::RefPtr<engine::ui::Widget>> shuXingWidgets;
     bool ready = true;
+    engine::ui::TextField* numField = nullptr;
+    engine::RefPtr<engine::Node> exchangeShower;
     int helpPage = 0;
     engine::ui::ImageView* helpImage = nullptr;
     engine::ui::ImageView* tishiImage = nullptr;

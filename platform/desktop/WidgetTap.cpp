@@ -29,7 +29,9 @@ void search(engine::Node* node, const std::string& name, bool parentsEnabled, en
     bool enabled = parentsEnabled && (!widget || widget->isEnabled());
     if (widget && enabled && widget->getName() == name && widget->isTouchEnabled()) {
         engine::Size s = widget->getContentSize();
-        if (onScreen(widget->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2)))) found = widget;
+        engine::Vec2 centre = widget->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+        // A row scrolled out of its list is drawn cut away and takes no touch there.
+        if (onScreen(centre) && !widget->isClippedOut(centre)) found = widget;
     }
     for (engine::Node* child : node->getChildren()) search(child, name, enabled, found);
 }

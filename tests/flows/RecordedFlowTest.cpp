@@ -13,8 +13,10 @@
 #include <json/json.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 
 namespace {
@@ -174,6 +176,27 @@ TEST_F(RecordedFlowTest, ChallengeOneOnEasyOpensNoTutorialPage)
     const Json::Value& settings = flow["settings"];
     for (const char* key : {"blood", "jindu", "foodsay", "food"}) EXPECT_EQ(settings[key].asInt(), 0) << key;
     EXPECT_GT(flow["runPercent"].asDouble(), 5.0) << "the world stood still";
+}
+
+// The shop from the hub: two props and a spin bought, gems exchanged, the spin's prize and the props
+// in use in the game that follows.
+TEST_F(RecordedFlowTest, PropsAndASpinBoughtAtTheHubAreUsedInTheNextRun)
+{
+    std::filesystem::copy(FLOWS "shop-data", path("shop.json.data"), std::filesystem::copy_options::recursive);
+    Json::Value flow = play("--input " FLOWS "shop-spin-run.txt --frames 1150", "shop.json");
+    EXPECT_EQ(flow["scene"].asString(), "CMainGameScene");
+    EXPECT_EQ(flow["level"].asInt(), 1);
+    const Json::Value& hero = flow["profile"][0];
+    // 10,000 − 200 − 300 − 400 − 250 + 1,000; 25 − 10 gems.
+    EXPECT_EQ(hero["coinmoney"].asInt(), 9850);
+    EXPECT_EQ(hero["jewel"].asInt(), 15);
+    EXPECT_EQ(flow["settings"]["isFirstTurn"].asInt(), 1);
+    // The props went into the run at its start; the held potion waits for a point to be missing.
+    for (const char* prop : {"chihuozhengshu", "kuaidaowanli", "wudidaojutwo"}) EXPECT_EQ(hero[prop].asInt(), 0) << prop;
+    EXPECT_EQ(hero["xingdongliyao"].asInt(), 1);
+    std::set<std::string> powerUps;
+    for (const Json::Value& p : flow["fly"]["powerUps"]) powerUps.insert(p.asString());
+    for (const char* power : {"ChiHuoZhengShu", "KuaiDaoWanLi", "WuDi"}) EXPECT_EQ(powerUps.count(power), 1u) << power;
 }
 
 } // namespace

@@ -201,8 +201,8 @@ TEST_F(ModalDialogTest, DialogsOpenWithoutAParentOrWithoutContentSafely)
 {
     engine::Layer* base = plainScreen();
     EXPECT_EQ(CModalDialog::addModalDialog(EMODAL_WARN, nullptr, 0, "x"), nullptr);
-    // A kind whose content comes later still claims touches and closes by the back key.
-    RefPtr<CModalDialog> later(CModalDialog::addModalDialog(EMODAL_SHOP, base, 0, ""));
+    // A kind with no content still claims touches and closes by the back key.
+    RefPtr<CModalDialog> later(CModalDialog::addModalDialog(static_cast<EModalType>(6), base, 0, ""));
     harness.step(1);
     EXPECT_TRUE(open(later));
     EXPECT_EQ(later->getContent(), nullptr);
