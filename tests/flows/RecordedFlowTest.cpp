@@ -183,7 +183,7 @@ TEST_F(RecordedFlowTest, ChallengeOneOnEasyOpensNoTutorialPage)
 TEST_F(RecordedFlowTest, PropsAndASpinBoughtAtTheHubAreUsedInTheNextRun)
 {
     std::filesystem::copy(FLOWS "shop-data", path("shop.json.data"), std::filesystem::copy_options::recursive);
-    Json::Value flow = play("--input " FLOWS "shop-spin-run.txt --frames 1150", "shop.json");
+    Json::Value flow = play("--input " FLOWS "shop-spin-run.txt --frames 1710", "shop.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainGameScene");
     EXPECT_EQ(flow["level"].asInt(), 1);
     const Json::Value& hero = flow["profile"][0];
