@@ -191,6 +191,40 @@ TEST_F(GlRendererTest, DrawsWhatTheSoftwareRendererDraws)
     }
 }
 
+TEST_F(GlRendererTest, MagnifiedSoftEdgesShowNothingOfTheirTransparentTexels)
+{
+    // A yellow disc with a soft rim whose fully transparent texels are bright green: filtered
+    // between rim and corner, every pixel must be a mix of yellow and the sky, never greener.
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(kSky));
+    const Color4B yellow(250, 240, 40, 255);
+    Sprite* disc = Sprite::createWithTexture(testing::makeTexture(32, 32, [&](int x, int y) {
+        float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 15.5f;
+        float d = std::sqrt(dx * dx + dy * dy);
+        if (d > 15) return Color4B(0, 255, 0, 0);
+        return Color4B(yellow.r, yellow.g, yellow.b, static_cast<std::uint8_t>(d > 12 ? 255 * (15 - d) / 3 : 255));
+    }, "disc"));
+    disc->setScale(4.3f);
+    disc->setPosition(400.3f, 240.6f);
+    scene->addChild(disc);
+    h.runScene(scene);
+    Picture p = drawGl();
+    int rim = 0;
+    for (int y = 100; y < 668; ++y) {
+        for (int x = 400; x < 900; ++x) {
+            const Color4B& c = p.at(x, y);
+            float t = static_cast<float>(c.r - kSky.r) / static_cast<float>(yellow.r - kSky.r);
+            if (t < 0.05f || t > 0.95f) continue;
+            ++rim;
+            float g = kSky.g + t * static_cast<float>(yellow.g - kSky.g);
+            float b = kSky.b + t * static_cast<float>(yellow.b - kSky.b);
+            ASSERT_LT(std::abs(c.g - g), 8) << "pixel " << x << "," << y << " r " << int(c.r) << " g " << int(c.g);
+            ASSERT_LT(std::abs(c.b - b), 8) << "pixel " << x << "," << y << " r " << int(c.r) << " b " << int(c.b);
+        }
+    }
+    EXPECT_GT(rim, 300);
+}
+
 TEST_F(GlRendererTest, SplitsDrawsOnlyByTextureAndBlendMode)
 {
     Texture2D* a = testing::makeTexture(4, 4, [](int, int) { return kRed; }, "a");
