@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Director.h"
@@ -71,6 +72,7 @@ DesktopHost::~DesktopHost()
     if (m_window) TextInput::getInstance().setHostHook(nullptr);
     Director::getInstance()->reset();
     m_renderer.reset();  // its textures go before the window
+    m_gl.reset();
     if (m_window) SDL_DestroyWindow(m_window);
     if (m_window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -134,9 +136,20 @@ Vec2 DesktopHost::windowToPixels(float x, float y) const
 {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(m_window, &ww, &wh);
-    if (ww <= 0 || wh <= 0 || !m_renderer) return Vec2(x, y);
-    return Vec2(x * static_cast<float>(m_renderer->getPixelWidth()) / static_cast<float>(ww),
-                y * static_cast<float>(m_renderer->getPixelHeight()) / static_cast<float>(wh));
+    if (ww <= 0 || wh <= 0 || (!m_renderer && !m_gl)) return Vec2(x, y);
+    return Vec2(x * static_cast<float>(outputWidth()) / static_cast<float>(ww),
+                y * static_cast<float>(outputHeight()) / static_cast<float>(wh));
+}
+
+int DesktopHost::outputWidth() const { return m_gl ? m_gl->getPixelWidth() : m_renderer->getPixelWidth(); }
+
+int DesktopHost::outputHeight() const { return m_gl ? m_gl->getPixelHeight() : m_renderer->getPixelHeight(); }
+
+void DesktopHost::followResize()
+{
+    if (m_gl) m_gl->updateOutputSize();
+    else m_renderer->updateOutputSize();
+    Director::getInstance()->setFrameSize(static_cast<float>(outputWidth()), static_cast<float>(outputHeight()));
 }
 
 Vec2 DesktopHost::mouseToPoints(int x, int y) const
@@ -160,15 +173,31 @@ int DesktopHost::run()
         return 1;
     }
     m_window = SDL_CreateWindow("Fly Feast", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.width,
-                                m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                m_options.height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                    (m_options.glRenderer ? SDL_WINDOW_OPENGL : 0));
+    if (!m_window && m_options.glRenderer) {
+        // No GL for this display: SDL's renderer can still draw the window.
+        log("desktop: no GL window (%s); drawing through SDL's renderer instead", SDL_GetError());
+        m_options.glRenderer = false;
+        m_window = SDL_CreateWindow("Fly Feast", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.width,
+                                    m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
     if (!m_window) {
         log("desktop: cannot open a window: %s", SDL_GetError());
         return 1;
     }
-    m_renderer = SdlRenderer::createForWindow(m_window);
-    if (!m_renderer) return 1;
+    if (m_options.glRenderer) {
+        m_gl = GlRenderer::createForWindow(m_window);
+        if (m_gl) log("desktop: drawing through %s", m_gl->describe().c_str());
+        else log("desktop: no GL context for the window; drawing through SDL's renderer instead");
+    }
+    if (!m_gl) {
+        m_renderer = SdlRenderer::createForWindow(m_window);
+        if (!m_renderer) return 1;
+    }
     Director* d = Director::getInstance();
-    d->setFrameSize(static_cast<float>(m_renderer->getPixelWidth()), static_cast<float>(m_renderer->getPixelHeight()));
+    d->setFrameSize(static_cast<float>(outputWidth()), static_cast<float>(outputHeight()));
     TextInput::getInstance().setHostHook([](bool on) {
         if (on) SDL_StartTextInput();
         else SDL_StopTextInput();
@@ -192,9 +221,15 @@ int DesktopHost::run()
         // A long stall (a debugger, a dragged window) must not make the world jump.
         dt = std::min(dt, 0.25);
         if (d->isAnimating()) {
-            m_renderer->beginFrame(Color4B(0, 0, 0, 255));
-            d->mainLoop(static_cast<float>(dt), m_renderer.get());
-            m_renderer->present();
+            if (m_gl) {
+                m_gl->beginFrame(Color4B(0, 0, 0, 255));
+                d->mainLoop(static_cast<float>(dt), m_gl.get());
+                m_gl->present();
+            } else {
+                m_renderer->beginFrame(Color4B(0, 0, 0, 255));
+                d->mainLoop(static_cast<float>(dt), m_renderer.get());
+                m_renderer->present();
+            }
         }
         double interval = d->getAnimationInterval();
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
@@ -230,9 +265,7 @@ void DesktopHost::handleEvent(const SDL_Event& e)
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            m_renderer->updateOutputSize();
-            d->setFrameSize(static_cast<float>(m_renderer->getPixelWidth()),
-                            static_cast<float>(m_renderer->getPixelHeight()));
+            followResize();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_focused) {
             m_focused = false;
             if (onEnterBackground) onEnterBackground();

@@ -13,6 +13,7 @@ struct SDL_Window;
 namespace engine {
 
 class Scene;
+class GlRenderer;
 class SdlRenderer;
 
 /// Whether a window may be opened through SDL's video driver `driver`: not through the drivers
@@ -55,10 +56,15 @@ private:
     Vec2 windowToPixels(float x, float y) const;
     /// A mouse position in the window to design points.
     Vec2 mouseToPoints(int x, int y) const;
+    int outputWidth() const;
+    int outputHeight() const;
+    void followResize();
 
     DesktopOptions m_options;
     SDL_Window* m_window = nullptr;
+    // One of the two draws the window.
     std::unique_ptr<SdlRenderer> m_renderer;
+    std::unique_ptr<GlRenderer> m_gl;
     bool m_quit = false;
     bool m_focused = true;
     bool m_mouseDown = false;

@@ -42,6 +42,11 @@ struct DesktopOptions {
     int shotEvery = 0;
     /// Where the headless run's JSON summary goes; empty for standard output.
     std::string summary;
+    /// The window's renderer: true for GL ES 2 (or GL 2.1; SDL's renderer when neither can be had),
+    /// false for SDL's own renderer. Screenshots and headless runs always draw in software.
+    bool glRenderer = true;
+    /// --renderer was given.
+    bool rendererGiven = false;
     /// --help was given.
     bool help = false;
 };
