@@ -73,6 +73,8 @@ DesktopHost::~DesktopHost()
     Director::getInstance()->reset();
     m_renderer.reset();  // its textures go before the window
     m_gl.reset();
+    if (m_controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(m_controller));
+    if (m_window) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (m_window) SDL_DestroyWindow(m_window);
     if (m_window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -157,9 +159,53 @@ Vec2 DesktopHost::mouseToPoints(int x, int y) const
     return Director::getInstance()->convertToGL(windowToPixels(static_cast<float>(x), static_cast<float>(y)));
 }
 
+void DesktopHost::loadWindowState()
+{
+    const std::string path = FileUtils::getInstance().getWritablePath() + kWindowStateFile;
+    FileRead read = FileUtils::getInstance().readSaveFile(path, 4096);
+    if (read.status == FileRead::Status::Ok && !parseWindowState(read.data, m_windowState)) {
+        log("desktop: %s cannot be read as a window state; the window opens at its default size", path.c_str());
+    }
+    // A size asked for (on the command line or by whoever built the options) wins over the remembered one.
+    const DesktopOptions defaults;
+    if (m_options.sizeGiven || m_options.width != defaults.width || m_options.height != defaults.height) {
+        m_windowState.width = m_options.width;
+        m_windowState.height = m_options.height;
+    } else {
+        m_options.width = m_windowState.width;
+        m_options.height = m_windowState.height;
+    }
+}
+
+void DesktopHost::saveWindowState()
+{
+    if (!m_window) return;
+    FileUtils::getInstance().writeFileAtomic(FileUtils::getInstance().getWritablePath() + kWindowStateFile,
+                                             formatWindowState(m_windowState));
+}
+
+void DesktopHost::toggleFullscreen()
+{
+    m_windowState.fullscreen = !m_windowState.fullscreen;
+    if (SDL_SetWindowFullscreen(m_window, m_windowState.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("desktop: cannot change to %s: %s", m_windowState.fullscreen ? "fullscreen" : "a window", SDL_GetError());
+        m_windowState.fullscreen = !m_windowState.fullscreen;
+        return;
+    }
+    saveWindowState();
+}
+
+void DesktopHost::openController(int deviceIndex)
+{
+    if (m_controller || !SDL_IsGameController(deviceIndex)) return;
+    m_controller = SDL_GameControllerOpen(deviceIndex);
+    if (m_controller) log("desktop: game pad \"%s\"", SDL_GameControllerName(static_cast<SDL_GameController*>(m_controller)));
+}
+
 int DesktopHost::run()
 {
     prepareDirector();
+    loadWindowState();
     // Touch screens: take real finger events, not SDL's mouse imitation of them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -186,6 +232,13 @@ int DesktopHost::run()
     if (!m_window) {
         log("desktop: cannot open a window: %s", SDL_GetError());
         return 1;
+    }
+    if (m_windowState.fullscreen && SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        m_windowState.fullscreen = false;
+    }
+    // A pad is a comfort: without the subsystem the keyboard and mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) openController(i);
     }
     if (m_options.glRenderer) {
         m_gl = GlRenderer::createForWindow(m_window);
@@ -221,6 +274,7 @@ int DesktopHost::run()
         // A long stall (a debugger, a dragged window) must not make the world jump.
         dt = std::min(dt, 0.25);
         if (d->isAnimating()) {
+            m_steering.step(static_cast<float>(dt));
             if (m_gl) {
                 m_gl->beginFrame(Color4B(0, 0, 0, 255));
                 d->mainLoop(static_cast<float>(dt), m_gl.get());
@@ -236,6 +290,8 @@ int DesktopHost::run()
         if (!d->isAnimating()) spent = 0;  // idle in the background: wake only for events
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
+    m_steering.release();
+    saveWindowState();
     return 0;
 }
 
@@ -252,6 +308,11 @@ void DesktopHost::handleKey(const SDL_Event& e)
         return;
     }
     if (e.key.repeat) return;
+    if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+        toggleFullscreen();
+        return;
+    }
+    if (m_steering.key(key, true)) return;
     if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) d->dispatchKey(KeypadKey::Back);
     else if (key == SDLK_F1 || key == SDLK_MENU) d->dispatchKey(KeypadKey::Menu);
 }
@@ -266,8 +327,14 @@ void DesktopHost::handleEvent(const SDL_Event& e)
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             followResize();
+            // The size to come back to is the window's, not the screen's.
+            if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) && e.window.data1 > 0 && e.window.data2 > 0) {
+                m_windowState.width = e.window.data1;
+                m_windowState.height = e.window.data2;
+            }
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_focused) {
             m_focused = false;
+            m_steering.reset();
             if (onEnterBackground) onEnterBackground();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !m_focused) {
             m_focused = true;
@@ -305,6 +372,34 @@ void DesktopHost::handleEvent(const SDL_Event& e)
     }
     case SDL_KEYDOWN:
         handleKey(e);
+        break;
+    case SDL_KEYUP:
+        m_steering.key(e.key.keysym.sym, false);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        openController(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (m_controller && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                static_cast<SDL_GameController*>(m_controller))) == e.cdevice.which) {
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(m_controller));
+            m_controller = nullptr;
+            m_steering.reset();
+        }
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+            // Each event carries one axis: keep both.
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) m_padStick.x = e.caxis.value / 32767.0f;
+            else m_padStick.y = e.caxis.value / 32767.0f;
+            m_steering.stick(m_padStick.x, m_padStick.y);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        // B is the back key, Start the pause the back key opens in play.
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+            d->dispatchKey(KeypadKey::Back);
+        }
         break;
     case SDL_TEXTINPUT:
         if (textFieldAttached()) forwardText(e.text.text);

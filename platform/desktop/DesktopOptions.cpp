@@ -94,6 +94,7 @@ const OptionSpec kOptions[] = {
      }},
     {"--size", true, false,
      [](const std::string& v, DesktopOptions& o, std::string& e) {
+         o.sizeGiven = true;
          return parseSize(v, o.width, o.height) ||
                 refuse(e, "--size wants WIDTHxHEIGHT in pixels, 16 to 16384 each, not \"" + v + "\"");
      }},

@@ -13,6 +13,8 @@ struct DesktopOptions {
     /// Window size in pixels.
     int width = 1280;
     int height = 768;
+    /// --size was given (else a window takes the size it had when the game last closed).
+    bool sizeGiven = false;
     /// Render a few frames offscreen, save them here and exit; empty for a normal run.
     std::string screenshot;
     /// The game server's base URL; empty for the built-in default.
