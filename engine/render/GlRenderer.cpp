@@ -142,10 +142,9 @@ struct GlRenderer::Context {
     ~Context()
     {
         if (sdl) SDL_GL_DeleteContext(sdl);
-        if (display != EGL_NO_DISPLAY) {
-            destroyEgl();
-            eglTerminate(display);
-        }
+        // The display is the process's one surfaceless display, shared by every offscreen renderer:
+        // it is left initialised (terminating it would unload the driver under the others).
+        if (display != EGL_NO_DISPLAY) destroyEgl();
     }
 };
 
