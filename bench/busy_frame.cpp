@@ -11,6 +11,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
+#include "bench/BenchAssets.h"
 #include "engine/testing/Harness.h"
 
 #include <benchmark/benchmark.h>
@@ -119,6 +120,7 @@ void reportCounts(benchmark::State& state)
 
 void BM_BusyFrameLogic(benchmark::State& state)
 {
+    if (!bench::assetsFound(state)) return;
     BusyRun run;
     if (!run.start()) {
         state.SkipWithError("the busy level did not start");
@@ -134,6 +136,7 @@ BENCHMARK(BM_BusyFrameLogic)->Unit(benchmark::kMicrosecond);
 
 void BM_BusyFrameLogicAndDrawing(benchmark::State& state)
 {
+    if (!bench::assetsFound(state)) return;
     BusyRun run;
     if (!run.start()) {
         state.SkipWithError("the busy level did not start");

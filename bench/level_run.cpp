@@ -10,6 +10,7 @@
 #include "engine/platform/Random.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
+#include "bench/BenchAssets.h"
 #include "engine/testing/Harness.h"
 #include "platform/desktop/Autopilot.h"
 #include "platform/desktop/GameStart.h"
@@ -65,6 +66,7 @@ struct LevelGame {
 // emptied between iterations, so pictures, animations and the map are decoded again each time.
 void BM_LevelLoad(benchmark::State& state)
 {
+    if (!bench::assetsFound(state)) return;
     const int level = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,6 +93,7 @@ BENCHMARK(BM_LevelLoad)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->
 // A whole easy level flown headless by the autopilot, as the level checks and tests do.
 void BM_HeadlessLevel(benchmark::State& state)
 {
+    if (!bench::assetsFound(state)) return;
     const int level = static_cast<int>(state.range(0));
     int frames = 0;
     for (auto _ : state) {

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libjsoncpp-dev libtinyxml2-dev zlib1g-dev libcurl4-openssl-dev
-  libcpp-httplib-dev libsqlite3-dev libssl-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fontconfig libfontconfig-dev fonts-wqy-microhei
   openjdk-17-jdk-headless
@@ -18,6 +18,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin sox libsox-fmt-mp3 python3 python3-pil fonts-dejavu-core
   clang libclang-rt-14-dev strace
+  postgresql openssl
   xvfb xauth imagemagick
 )
 

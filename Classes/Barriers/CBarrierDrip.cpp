@@ -33,12 +33,10 @@ void CBarrierDrip::updateSelf(float)
 
 void CBarrierDrip::SportToEat()
 {
-    if (!isOperate || eatedBarrier || getAnimation()->getCurrentMovementID() != "Animation2") return;
-    IRunWorld* world = IRunWorld::current();
-    if (!world) return;
-    CHeroMain* main = world->getHeroMain();
-    CHero* prey = impactPrey(world, getAtlasRect());
+    if (!isOperate || eatedBarrier) return;
+    CHero* prey = fallingBallPrey(this);
     if (!prey) return;
+    CHeroMain* main = IRunWorld::currentHero();
     isOperate = false;
     setVisible(false);
     eatedBarrier = prey;

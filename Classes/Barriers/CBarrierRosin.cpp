@@ -29,12 +29,10 @@ void CBarrierRosin::updateSelf(float)
 
 void CBarrierRosin::SportToEat()
 {
-    if (!isOperate || eatedBarrier || getAnimation()->getCurrentMovementID() != "Animation2") return;
-    IRunWorld* world = IRunWorld::current();
-    if (!world) return;
-    CHeroMain* main = world->getHeroMain();
-    CHero* prey = impactPrey(world, getAtlasRect());
+    if (!isOperate || eatedBarrier) return;
+    CHero* prey = fallingBallPrey(this);
     if (!prey) return;
+    CHeroMain* main = IRunWorld::currentHero();
     isOperate = false;
     setVisible(false);
     eatedBarrier = prey;

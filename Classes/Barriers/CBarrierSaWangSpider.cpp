@@ -5,6 +5,7 @@
 #include "Classes/Barriers/HazardContacts.h"
 #include "Classes/Data/RunMode.h"
 #include "Classes/Data/TaskCounter.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
@@ -48,7 +49,7 @@ void CBarrierSaWangSpider::__initParams()
     _initParams();
     setScale(0.4f);
     // Before the new player's tutorial is done the spider keeps close to home.
-    sportScope.radius = UtilTools::getIntegerForKey("test") == 0 ? 45 : 180;
+    sportScope.radius = UtilTools::getIntegerForKey(SettingsKeys::kTutorialDone) == 0 ? 45 : 180;
 }
 
 void CBarrierSaWangSpider::updateSelf(float dt)

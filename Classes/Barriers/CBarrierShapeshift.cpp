@@ -2,6 +2,7 @@
 #include "Classes/Barriers/CBarrierShapeshift.h"
 
 #include "Classes/Data/RunMode.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/World/IRunWorld.h"
@@ -9,7 +10,7 @@
 const char* CBarrierShapeshift::choosePowerUp(long r)
 {
     // New players on the first difficulty always meet the sweet magnet.
-    if (UtilTools::getIntegerForKey("test") == 0 && runMode().difficulty == EDIFFICULTY_EASY)
+    if (UtilTools::getIntegerForKey(SettingsKeys::kTutorialDone) == 0 && runMode().difficulty == EDIFFICULTY_EASY)
         return "kuaidaowanlilai";
     if (r <= 50) return "chihuozhengshu";
     return "kuaidaowanlilai";

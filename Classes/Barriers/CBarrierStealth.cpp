@@ -51,12 +51,6 @@ void CBarrierStealth::__applyPowerUp()
         hero->setPropHeroMain(flags);
         hero->addShouHuMuOuQian();
     } else if (name == "wudijiasu" && !dashing) {
-        hero->removeSchedule();
-        hero->superAll("cy1cmchongci");
-        hero->setIsCanChangeToFly(false);
-        hero->unschedule(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly));
-        hero->scheduleOnce(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly), 10.0f);
-        hero->removeBlinkSchedule();
-        hero->scheduleOnce(schedule_selector(CHeroMain::blink), 7.0f);
+        hero->startTimedDash();
     }
 }

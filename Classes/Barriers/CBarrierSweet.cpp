@@ -2,6 +2,7 @@
 #include "Classes/Barriers/CBarrierSweet.h"
 
 #include "Classes/Data/RunMode.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/View/VisibleRect.h"
@@ -44,7 +45,7 @@ int CBarrierSweet::sweetTarget(int level, int difficulty, bool challenge)
 
 int CBarrierSweet::currentSweetTarget()
 {
-    return sweetTarget(UtilTools::getIntegerForKey("nl"), static_cast<int>(runMode().difficulty),
+    return sweetTarget(UtilTools::getIntegerForKey(SettingsKeys::kLevel), static_cast<int>(runMode().difficulty),
                        runMode().challengeLevel);
 }
 
@@ -81,13 +82,7 @@ void CBarrierSweet::__pickUp()
         meter += 1;
         if (meter >= target) {
             meter = 0;
-            hero->removeSchedule();
-            hero->superAll("cy1cmchongci");
-            hero->setIsCanChangeToFly(false);
-            hero->unschedule(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly));
-            hero->scheduleOnce(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly), 10.0f);
-            hero->removeBlinkSchedule();
-            hero->scheduleOnce(schedule_selector(CHeroMain::blink), 7.0f);
+            hero->startTimedDash();
         }
         hero->setSweetIntegral(meter);
     }

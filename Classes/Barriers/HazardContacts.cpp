@@ -17,6 +17,12 @@ bool isTakeable(CHeroAround* hero)
            hero->getIsCanCalUpdateSelf();
 }
 
+CHero* fallingBallPrey(CBarrier* ball)
+{
+    if (ball->getAnimation()->getCurrentMovementID() != "Animation2") return nullptr;
+    return impactPrey(IRunWorld::current(), ball->getAtlasRect());
+}
+
 CHero* impactPrey(IRunWorld* world, const engine::Rect& hitRect)
 {
     if (!world) return nullptr;

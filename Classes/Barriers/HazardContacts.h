@@ -18,6 +18,10 @@ bool isTakeable(CHeroAround* hero);
 /// `hitRect`, else the first companion on the map, neither dying nor caught, standing inside it; null when none.
 CHero* impactPrey(IRunWorld* world, const engine::Rect& hitRect);
 
+/// The fly a falling ball (drip, rosin) takes: on its impact movement ("Animation2"), the impactPrey
+/// of its drawn rectangle in the current run; null on any other movement or with no run.
+CHero* fallingBallPrey(CBarrier* ball);
+
 /// Kills with "cy1cmdeath1" every companion on the map that touches `hitRect`, takes part in the run
 /// and is neither dying nor caught.
 void killTouchingCompanions(IRunWorld* world, const engine::Rect& hitRect);

@@ -1,6 +1,7 @@
 // The process's run mode.
 #include "Classes/Data/RunMode.h"
 
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 
 RunMode& runMode()
@@ -12,6 +13,6 @@ RunMode& runMode()
 bool isTutorialRunMode()
 {
     const RunMode& mode = runMode();
-    return UtilTools::getIntegerForKey("nl") == 0 && UtilTools::getIntegerForKey("test") == 0 && !mode.challengeLevel &&
+    return UtilTools::getIntegerForKey(SettingsKeys::kLevel) == 0 && UtilTools::getIntegerForKey(SettingsKeys::kTutorialDone) == 0 && !mode.challengeLevel &&
            mode.difficulty == EDIFFICULTY_EASY;
 }

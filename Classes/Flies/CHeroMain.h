@@ -158,6 +158,8 @@ public:
     // Power-ups (CHeroMainPowerUps.cpp).
     /// Invincible dash at 600 points per second.
     void superAll(const char* movement);
+    /// The dash a bubble or a full sweet meter gives: other spells end, it lasts 10 s and blinks from 7 s.
+    void startTimedDash();
     /// Ends an invisible-invincible spell (a running dash that may not end stays).
     void changeStatusToFly(float dt);
     /// Ends a timed dash.

@@ -2,6 +2,7 @@
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/RunMode.h"
 #include "Classes/Data/TaskCounter.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/View/VisibleRect.h"
@@ -64,7 +65,7 @@ void CHeroMain::changeStatusFromSuperAllToFly(float)
 void CHeroMain::dealWithSpecailLevel(bool keepMovement)
 {
     if (runMode().challengeLevel) return;
-    int level = UtilTools::getIntegerForKey("nl");
+    int level = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
     if (level == 4)
         runMode().specialLevelSpeed = 5.0f;
     else if (level == 9)
@@ -84,7 +85,7 @@ void CHeroMain::__chihuozhengshuChange()
 void CHeroMain::__startLevelInvincibility()
 {
     if (propHeroMain.isWuDi) {
-        int level = UtilTools::getIntegerForKey("nl");
+        int level = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
         int charges = wuDiNums + (level > 4 ? 4 : 0);
         if (level <= charges) {
             // A start-of-level dash lasts the whole level: no timer ends it.
@@ -96,6 +97,17 @@ void CHeroMain::__startLevelInvincibility()
         wuDiNums = 0;
     }
     fly(getActionName(ACTION_FLY));
+}
+
+void CHeroMain::startTimedDash()
+{
+    removeSchedule();
+    superAll("cy1cmchongci");
+    setIsCanChangeToFly(false);
+    unschedule(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly));
+    scheduleOnce(schedule_selector(CHeroMain::changeStatusFromSuperAllToFly), 10.0f);
+    removeBlinkSchedule();
+    scheduleOnce(schedule_selector(CHeroMain::blink), 7.0f);
 }
 
 void CHeroMain::relive(int mode)
@@ -201,7 +213,7 @@ void CHeroMain::initHeroProperty()
     if (!challenge) {
         propHeroMain.isXingDongLiYao = runMode().staminaFromPotion;
         runMode().staminaFromPotion = false;
-        if (UtilTools::getIntegerForKey("nl") != 0) {
+        if (UtilTools::getIntegerForKey(SettingsKeys::kLevel) != 0) {
             --q.xingdongli;
             countTaskEvent(ETASK_STAMINA_DRINK, 1);
         }

@@ -38,7 +38,7 @@ const int kQuitTag = 100;
 // The task button's new-day badge.
 const int kTaskBadgeTag = 88;
 
-long now() { return static_cast<long>(engine::Clock::now()); }
+long clockSeconds() { return static_cast<long>(engine::Clock::now()); }
 
 engine::RefPtr<CPropertyItem> loadProfile()
 {
@@ -90,7 +90,7 @@ CMainMenuScene* CMainMenuScene::create()
     isfirst = false;
     // Before the layer is initialised: the points the time away brought are in the profile the
     // screen then shows.
-    hub->m_clock.start(now());
+    hub->m_clock.start(clockSeconds());
     if (!hub->init()) {
         delete hub;
         return nullptr;
@@ -102,7 +102,7 @@ CMainMenuScene* CMainMenuScene::create()
 CMainMenuScene::~CMainMenuScene()
 {
     isfirst = true;
-    m_clock.save(now());
+    m_clock.save(clockSeconds());
     CGameManager* gm = CGameManager::getInstance();
     if (gm->getMainMenuScene() == this) gm->setMainMenuScene(nullptr);
 }
@@ -297,7 +297,7 @@ void CMainMenuScene::__UpdateBlood(float dt)
     m_clock.advance(dt, inbacktime);
     inbacktime = 0;
     __ShowCountdown(m_clock.elapsed());
-    int points = m_clock.creditWholePeriods(now());
+    int points = m_clock.creditWholePeriods(clockSeconds());
     if (points >= 0) {
         updateXingDongLi(points);
         __ShowCountdown(m_clock.elapsed());

@@ -2,6 +2,7 @@
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CModalDialog.h"
@@ -52,7 +53,7 @@ void CModalDialog::__initFuHuoUI()
             }
         }
     }
-    int used = UtilTools::getIntegerForKey("cvzxv");
+    int used = UtilTools::getIntegerForKey(SettingsKeys::kRevivesTaken);
     engine::ui::ImageView* freeOffer = CWidgetHelper::LoadImageview(this, ui, "ImageView_fuhuo_free");
     engine::ui::ImageView* paidOffer = CWidgetHelper::LoadImageview(this, ui, "ImageView_fuhuo_buy");
     if (used > kLastFreeRevive) {
@@ -62,7 +63,7 @@ void CModalDialog::__initFuHuoUI()
             price->setStringValue(std::to_string(fuHuoPrice(CMainGameScene::sm_iUseFuHuoCiShu)));
     } else {
         if (paidOffer) paidOffer->setVisible(false);
-        if (UtilTools::getIntegerForKey("nl") != 0) {
+        if (UtilTools::getIntegerForKey(SettingsKeys::kLevel) != 0) {
             if (auto* left = CWidgetHelper::LoadLabelAtlas(ui, "LabelAtlas_freeCiShu"))
                 left->setStringValue(std::to_string(kLastFreeRevive + 1 - used));
         } else if (freeOffer) {
@@ -103,14 +104,14 @@ void CModalDialog::__fuHuoOK(Widget*)
         return;
     }
     engine::RefPtr<CModalDialog> self(this);
-    int used = UtilTools::getIntegerForKey("cvzxv");
+    int used = UtilTools::getIntegerForKey(SettingsKeys::kRevivesTaken);
     if (used <= kLastFreeRevive) {
         close();
         __resumeRun();
         hero->relive(1);
         MusicManager::playEffect("music/fuHuo.ogg");
         // The tutorial level's revives are on the house.
-        if (UtilTools::getIntegerForKey("nl") != 0) UtilTools::setIntegerForKey("cvzxv", used + 1);
+        if (UtilTools::getIntegerForKey(SettingsKeys::kLevel) != 0) UtilTools::setIntegerForKey(SettingsKeys::kRevivesTaken, used + 1);
         return;
     }
     profile.reset(CPropertyItem::create());

@@ -1,5 +1,6 @@
 // The small dialogs: settings, warning, pause, quit and help.
 #include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CGameManager.h"
@@ -48,8 +49,8 @@ void CModalDialog::__updateSetPictures()
 {
     engine::ui::UILayer* ui = m_pContent.get();
     if (!ui) return;
-    bool music = UtilTools::getIntegerForKey("ms") != 0;
-    bool effects = UtilTools::getIntegerForKey("es") != 0;
+    bool music = UtilTools::getIntegerForKey(SettingsKeys::kMusicOn) != 0;
+    bool effects = UtilTools::getIntegerForKey(SettingsKeys::kEffectsOn) != 0;
     if (auto* b = dynamic_cast<engine::ui::Button*>(ui->getWidgetByName("Button_yinyue")))
         b->loadTextureNormal(music ? "scence/mainscene/yinyue.png" : "scence/mainscene/yinyueanxia.png");
     if (auto* b = dynamic_cast<engine::ui::Button*>(ui->getWidgetByName("Button_yinxiao")))
@@ -63,20 +64,20 @@ void CModalDialog::__updateSetPictures()
 void CModalDialog::__onSwitchMusic()
 {
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-    if (UtilTools::getIntegerForKey("ms") != 0) {
+    if (UtilTools::getIntegerForKey(SettingsKeys::kMusicOn) != 0) {
         audio->stopBackgroundMusic();
-        UtilTools::setIntegerForKey("ms", 0);
+        UtilTools::setIntegerForKey(SettingsKeys::kMusicOn, 0);
     } else {
         audio->playBackgroundMusic("music/begin_bj.ogg", true);
         MusicManager::m_cCurMusic = "music/begin_bj.ogg";
-        UtilTools::setIntegerForKey("ms", 1);
+        UtilTools::setIntegerForKey(SettingsKeys::kMusicOn, 1);
     }
     __updateSetPictures();
 }
 
 void CModalDialog::__onSwitchEffects()
 {
-    UtilTools::setIntegerForKey("es", UtilTools::getIntegerForKey("es") != 0 ? 0 : 1);
+    UtilTools::setIntegerForKey(SettingsKeys::kEffectsOn, UtilTools::getIntegerForKey(SettingsKeys::kEffectsOn) != 0 ? 0 : 1);
     __updateSetPictures();
 }
 

@@ -2,6 +2,7 @@
 #include "Classes/Run/AppDelegate.h"
 
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -48,7 +49,7 @@ void AppDelegate::applicationDidEnterBackground()
 void AppDelegate::applicationWillEnterForeground()
 {
     engine::Director::getInstance()->startAnimation();
-    if (UtilTools::getIntegerForKey("ms") != 0) {
+    if (UtilTools::getIntegerForKey(SettingsKeys::kMusicOn) != 0) {
         engine::AudioEngine::getInstance()->resumeBackgroundMusic();
     }
     if (!isfirst) {

@@ -5,12 +5,12 @@
 #include "Classes/Barriers/CBarrier.h"
 #include "Classes/Barriers/CBarrierDrip.h"
 #include "Classes/Barriers/CBarrierRosin.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CMainGameScene.h"
-#include "Classes/Run/CUILayer.h"
+#include "Classes/Run/RunHost.h"
 #include "Classes/View/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
@@ -96,8 +96,8 @@ bool CGameLayer::init()
 
 void CGameLayer::__initParams()
 {
-    m_iLevel = UtilTools::getIntegerForKey("nl");
-    m_iLastLevel = UtilTools::getIntegerForKey("ln");
+    m_iLevel = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
+    m_iLastLevel = UtilTools::getIntegerForKey(SettingsKeys::kLastLevel);
 }
 
 std::string CGameLayer::mapFileForMode()
@@ -108,7 +108,7 @@ std::string CGameLayer::mapFileForMode()
         std::snprintf(name, sizeof name, "scence/tiaozhan%d.tmx", gm->getNowChanllengeLevel());
         return name;
     }
-    int level = UtilTools::getIntegerForKey("nl");
+    int level = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
     const char* family = gm->getDifficulty() == EDIFFICULTY_HARD     ? "hardmap"
                          : gm->getDifficulty() == EDIFFICULTY_NORMAL ? "normalmap"
                                                                       : "map";
@@ -126,8 +126,8 @@ bool CGameLayer::__initResources()
         return false;
     }
     if (m_iLevel == 0) {
-        UtilTools::setIntegerForKey("food", 0);
-        UtilTools::setIntegerForKey("foodsay", 0);
+        UtilTools::setIntegerForKey(SettingsKeys::kHintFood, 0);
+        UtilTools::setIntegerForKey(SettingsKeys::kHintFoodSay, 0);
     }
     const std::string& file = m_sMapFile;
     m_pTmxMap = engine::TMXTiledMap::create(file);
@@ -209,7 +209,7 @@ void CGameLayer::gameStart()
     m_pHeroMain->setIsOperate(false);
     CGameManager* gm = CGameManager::getInstance();
     float share = 0.5f;
-    if (m_iLevel == 0 && UtilTools::getIntegerForKey("test") == 0 && !gm->getIsChanllengeLevel() &&
+    if (m_iLevel == 0 && UtilTools::getIntegerForKey(SettingsKeys::kTutorialDone) == 0 && !gm->getIsChanllengeLevel() &&
         gm->getDifficulty() == EDIFFICULTY_EASY)
         share = 0.25f;
     float dx = static_cast<float>(levelDirection()) * viewWidth() * share;
@@ -263,7 +263,7 @@ void CGameLayer::__leaveScreen()
         target = m_pTmxMap->convertToNodeSpace(engine::Vec2(viewWidth() + hero->boundingBox().size.width, viewHeight() / 2));
     }
     auto success = [] {
-        if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOverSuccess();
+        if (RunHost* host = RunHost::get()) host->levelCompleted();
     };
     if (distance > 0)
         hero->runAction(engine::Sequence::create(
@@ -295,7 +295,7 @@ void CGameLayer::__UpdateMap(float dt)
         }
         float distance =
             levelDirection() == -1 ? m_pTmxMap->getPositionX() - viewWidth() : -m_pTmxMap->getPositionX();
-        if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->SetShowDistance(static_cast<int>(distance / 80));
+        if (RunHost* host = RunHost::get()) host->showDistance(static_cast<int>(distance / 80));
     }
     if (status == STATUS_FLY) {
         bool inside = false;
@@ -428,7 +428,8 @@ static int awardForDifficulty(EDIFFICULTY difficulty)
 
 void CGameLayer::__showAwardForOverSuccess()
 {
-    CUILayer* hud = CGameManager::getInstance()->getUILayer();
+    RunHost* host = RunHost::get();
+    engine::Node* hud = host ? host->hud() : nullptr;
     int award = awardForDifficulty(CGameManager::getInstance()->getDifficulty());
     engine::LabelAtlas* label = digitLabel(std::to_string(award).c_str());
     if (!hud || !label || !m_pHeroMain) {
@@ -437,7 +438,7 @@ void CGameLayer::__showAwardForOverSuccess()
         return;
     }
     hud->addChild(label, 100000);
-    engine::Vec2 target = hud->getScoreLabelPosition();
+    engine::Vec2 target = host->scoreLabelPosition();
     float duration = 0.5f;
     if (levelDirection() == -1) {
         label->setPosition(m_pTmxMap->convertToWorldSpace(m_pHeroMain->getPosition()));
@@ -459,7 +460,7 @@ void CGameLayer::__showAwardForOverSuccess()
 
 void CGameLayer::__onAwardForOverSuccess(int award)
 {
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->SetShowScore(static_cast<unsigned>(award));
+    if (RunHost* host = RunHost::get()) host->addScore(static_cast<unsigned>(award));
 }
 
 void CGameLayer::addScoreForAward(const char* text, engine::Vec2 point)

@@ -2,9 +2,7 @@
 #include "Classes/Run/CGameLayer.h"
 
 #include "Classes/Barriers/CBarrierFood.h"
-#include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CMainGameScene.h"
-#include "Classes/Run/CUILayer.h"
+#include "Classes/Run/RunHost.h"
 
 CBarrierFood* CGameLayer::findFood(const std::function<bool(engine::Node* food)>& pick)
 {
@@ -24,25 +22,25 @@ void CGameLayer::showFoodHint(bool show)
 
 void CGameLayer::showPowerUpIcons()
 {
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->ShowIcon();
+    if (RunHost* host = RunHost::get()) host->showPowerUpIcons();
 }
 
 void CGameLayer::showScore(unsigned points)
 {
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->SetShowScore(points);
+    if (RunHost* host = RunHost::get()) host->addScore(points);
 }
 
 void CGameLayer::showStamina(int percent)
 {
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->setPowerPercent(percent);
+    if (RunHost* host = RunHost::get()) host->showStamina(percent);
 }
 
 void CGameLayer::playBonus(int bonus)
 {
-    if (CUILayer* hud = CGameManager::getInstance()->getUILayer()) hud->playBounds(bonus);
+    if (RunHost* host = RunHost::get()) host->playBonus(bonus);
 }
 
 void CGameLayer::endRun(int reason)
 {
-    if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOver(reason);
+    if (RunHost* host = RunHost::get()) host->runOver(reason);
 }

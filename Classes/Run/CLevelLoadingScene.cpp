@@ -2,6 +2,7 @@
 #include "Classes/Run/CLevelLoadingScene.h"
 
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameManager.h"
@@ -21,12 +22,6 @@ namespace {
 
 // Tag and drawing order of the guardian puppet on the fly.
 const int kPuppetTag = 8888;
-
-std::string& mapOverride()
-{
-    static std::string file;
-    return file;
-}
 
 std::string listName(const char* format, int number)
 {
@@ -79,12 +74,12 @@ CLevelLoadingScene::~CLevelLoadingScene()
 
 void CLevelLoadingScene::setMapFileOverride(const std::string& mapFile)
 {
-    mapOverride() = mapFile;
+    CMainGameScene::setMapFileOverride(mapFile);
 }
 
 const std::string& CLevelLoadingScene::getMapFileOverride()
 {
-    return mapOverride();
+    return CMainGameScene::getMapFileOverride();
 }
 
 std::string CLevelLoadingScene::animationListFor(bool challenge, int challengeNumber, int difficulty, int level)
@@ -126,7 +121,7 @@ void CLevelLoadingScene::__initParams()
     if (gm->getIsChanllengeLevel()) {
         __initParamsChanllenge();
     } else {
-        m_iLevel = UtilTools::getIntegerForKey("nl");
+        m_iLevel = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
         if (m_iLevel == 4 || m_iLevel == 9) gm->setIsSpecailLevel(true);
         int difficulty = gm->getDifficulty();
         m_iAnimationCount = CDataTools::GetDiyMap(m_animationList, animationListFor(false, 0, difficulty, m_iLevel));
@@ -293,7 +288,7 @@ void CLevelLoadingScene::__finishOne()
 {
     if (m_bDone || m_iLoaded < m_iTotal) return;
     m_bDone = true;
-    const std::string& file = mapOverride();
+    const std::string& file = CMainGameScene::getMapFileOverride();
     engine::Scene* next = file.empty() ? CMainGameScene::scene() : CMainGameScene::sceneWithMapFile(file);
     if (!next) {
         engine::log("CLevelLoadingScene: the game scene cannot be built; staying on the loading scene");

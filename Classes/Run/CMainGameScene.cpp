@@ -3,13 +3,15 @@
 
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/SettingsKeys.h"
+#include "Classes/Data/TaskCounter.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CLevelLoadingScene.h"
 #include "Classes/Run/CUILayer.h"
+#include "Classes/Run/RunHost.h"
+#include "Classes/Run/RunDialogs.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -24,15 +26,13 @@ int& CMainGameScene::sm_iUseFuHuoCiShu = runMode().paidRevivesUsed;
 
 namespace {
 
-// Unlock progress: each difficulty's chapters open in steps of this key.
-const char* const kUnlocks = "sdfdfdfds";
-static_assert(CMainGameScene::kHudDepth < CModalDialog::kDepth, "the results and the dialogs are drawn over the HUD");
+static_assert(CMainGameScene::kHudDepth < RunDialogs::kDialogDepth, "the results and the dialogs are drawn over the HUD");
 const int kLastLevel = 9;
 
 // Unlock progress only ever grows: opening a chapter must not close a difficulty opened a moment ago.
 void raiseUnlocks(int to)
 {
-    if (UtilTools::getIntegerForKey(kUnlocks) < to) UtilTools::setIntegerForKey(kUnlocks, to);
+    if (UtilTools::getIntegerForKey(SettingsKeys::kUnlocks) < to) UtilTools::setIntegerForKey(SettingsKeys::kUnlocks, to);
 }
 
 int clampToInt(double v)
@@ -42,7 +42,61 @@ int clampToInt(double v)
     return static_cast<int>(v);
 }
 
+// The host of the game layer and the HUD: the running game's HUD and scene, as the manager knows them at each call.
+class RunningGameHost : public RunHost {
+public:
+    engine::Node* hud() override { return CGameManager::getInstance()->getUILayer(); }
+    engine::Vec2 scoreLabelPosition() override
+    {
+        CUILayer* layer = CGameManager::getInstance()->getUILayer();
+        return layer ? layer->getScoreLabelPosition() : engine::Vec2(0, 0);
+    }
+    void showDistance(int units) override
+    {
+        if (CUILayer* layer = CGameManager::getInstance()->getUILayer()) layer->SetShowDistance(units);
+    }
+    void addScore(unsigned points) override
+    {
+        if (CUILayer* layer = CGameManager::getInstance()->getUILayer()) layer->SetShowScore(points);
+    }
+    void showPowerUpIcons() override
+    {
+        if (CUILayer* layer = CGameManager::getInstance()->getUILayer()) layer->ShowIcon();
+    }
+    void showStamina(int percent) override
+    {
+        if (CUILayer* layer = CGameManager::getInstance()->getUILayer()) layer->setPowerPercent(percent);
+    }
+    void playBonus(int bonus) override
+    {
+        if (CUILayer* layer = CGameManager::getInstance()->getUILayer()) layer->playBounds(bonus);
+    }
+    void runOver(int reason) override
+    {
+        if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOver(reason);
+    }
+    void levelCompleted() override
+    {
+        if (CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene()) scene->addOverSuccess();
+    }
+    bool pauseAllowed() override
+    {
+        CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene();
+        return scene && scene->getAllowPause();
+    }
+};
+
 } // namespace
+
+std::string& CMainGameScene::mapOverride()
+{
+    static std::string file;
+    return file;
+}
+
+void CMainGameScene::setMapFileOverride(const std::string& mapFile) { mapOverride() = mapFile; }
+
+const std::string& CMainGameScene::getMapFileOverride() { return mapOverride(); }
 
 engine::Scene* CMainGameScene::scene()
 {
@@ -67,10 +121,13 @@ CMainGameScene* CMainGameScene::create()
 
 CMainGameScene* CMainGameScene::createWithMapFile(const std::string& mapFile)
 {
+    // Until a game scene exists there is no HUD or scene for a game layer to show through.
+    static RunningGameHost host;
+    RunHost::install(&host);
     CMainGameScene* layer = new CMainGameScene();
     layer->m_sMapFile = mapFile;
     // A map played on its own (neither the mode's nor the loading scene's) has no next map to go on to.
-    const std::string& chosen = CLevelLoadingScene::getMapFileOverride();
+    const std::string& chosen = getMapFileOverride();
     layer->m_bOwnMap = mapFile != CGameLayer::mapFileForMode() && (chosen.empty() || mapFile != chosen);
     if (!layer->init()) {
         delete layer;
@@ -99,7 +156,7 @@ bool CMainGameScene::init()
 void CMainGameScene::__initParams()
 {
     setKeypadEnabled(true);
-    m_iLevel = UtilTools::getIntegerForKey("nl");
+    m_iLevel = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
 }
 
 bool CMainGameScene::__initResources()
@@ -134,7 +191,7 @@ void CMainGameScene::keyBackClicked()
     CUILayer* hud = CGameManager::getInstance()->getUILayer();
     engine::Director* director = engine::Director::getInstance();
     if (!hud || m_bLeaving) return;
-    if (CModalDialog* open = hud->getModalDialog()) {
+    if (engine::Node* open = hud->getModalDialog()) {
         // Only the pause dialog stops the director; any other dialog keeps the key to itself.
         if (director->isPaused()) {
             open->removeFromParent();
@@ -144,7 +201,8 @@ void CMainGameScene::keyBackClicked()
         return;
     }
     if (!getAllowPause()) return;
-    CModalDialog* pause = CModalDialog::create(EMODAL_PAUSE, "");
+    RunDialogs* dialogs = RunDialogs::get();
+    engine::Node* pause = dialogs ? dialogs->createPauseDialog() : nullptr;
     if (!pause) return;
     hud->setModalDialog(pause);
     hud->addChild(pause, 455);
@@ -159,11 +217,11 @@ void CMainGameScene::addOver(int reason)
     m_iOverReason = reason;
     ++m_iOverCount;
     // Two ends in one frame (a catch as the stamina runs out) still make one offer.
-    for (engine::Node* child : getChildren()) {
-        auto* open = dynamic_cast<CModalDialog*>(child);
-        if (open && open->getModelType() == EMODAL_FUHUO) return;
-    }
-    CModalDialog::addModalDialog(EMODAL_FUHUO, this, reason, "");
+    RunDialogs* dialogs = RunDialogs::get();
+    if (!dialogs) return;
+    for (engine::Node* child : getChildren())
+        if (dialogs->isReviveOffer(child)) return;
+    dialogs->openReviveOffer(this, reason);
 }
 
 void CMainGameScene::addOverSuccess()
@@ -175,10 +233,10 @@ void CMainGameScene::addOverSuccess()
     if (CGameLayer* layer = gm->getGameLayer()) layer->gameOver();
     if (gm->getIsChanllengeLevel()) {
         engine::Director::getInstance()->resume();
-        CModalDialog::addModalDialog(EMODAL_TIAOZHAN_RESULT, this, 0, "success");
+        if (RunDialogs* dialogs = RunDialogs::get()) dialogs->openChallengeResult(this);
         return;
     }
-    if (UtilTools::getIntegerForKey("nl") == kLastLevel) {
+    if (UtilTools::getIntegerForKey(SettingsKeys::kLevel) == kLastLevel) {
         accounts();
         return;
     }
@@ -187,19 +245,19 @@ void CMainGameScene::addOverSuccess()
 
 void CMainGameScene::__nextLevel()
 {
-    const int b = UtilTools::getIntegerForKey("nl");
-    const int c = UtilTools::getIntegerForKey(kUnlocks);
+    const int b = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
+    const int c = UtilTools::getIntegerForKey(SettingsKeys::kUnlocks);
     const EDIFFICULTY difficulty = CGameManager::getInstance()->getDifficulty();
     if (b == 0) {
-        UtilTools::setIntegerForKey("test", 1);
+        UtilTools::setIntegerForKey(SettingsKeys::kTutorialDone, 1);
     } else if (b > 7) {
         if (difficulty == EDIFFICULTY_EASY && c <= 16)
             raiseUnlocks(17);
         else if (difficulty == EDIFFICULTY_NORMAL && c <= 32)
             raiseUnlocks(33);
     }
-    if (b < UtilTools::getIntegerForKey("ln")) {
-        UtilTools::setIntegerForKey("nl", b + 1);
+    if (b < UtilTools::getIntegerForKey(SettingsKeys::kLastLevel)) {
+        UtilTools::setIntegerForKey(SettingsKeys::kLevel, b + 1);
         if (b + 1 > 3) {
             if (difficulty == EDIFFICULTY_EASY && c <= 1)
                 raiseUnlocks(2);
@@ -219,7 +277,8 @@ void CMainGameScene::__nextLevel()
         if (engine::Director::getInstance()->getTotalFrames() == completedOn) return;
         CMainGameScene* self = this; // the call-back goes with the unschedule
         self->unschedule("next level");
-        if (engine::Scene* next = CLevelLoadingScene::scene(1)) {
+        RunDialogs* dialogs = RunDialogs::get();
+        if (engine::Scene* next = dialogs ? dialogs->createNextLevelScene() : nullptr) {
             engine::Director::getInstance()->replaceScene(next);
             return;
         }
@@ -279,14 +338,14 @@ void CMainGameScene::__settleScore()
     m_iAccountBonus = bonusFor(p, g);
     m_iAccountTotal = clampToInt(static_cast<double>(s) + m_iAccountBonus);
     m_iAccountStars = starsFor(m_iAccountTotal);
-    UtilTools::setIntegerForKey("xnc", m_iAccountTotal);
-    if (UtilTools::getIntegerForKey("xmc") < m_iAccountTotal) UtilTools::setIntegerForKey("xmc", m_iAccountTotal);
-    CModalDialog::updateTask(9, m_iAccountTotal);
+    UtilTools::setIntegerForKey(SettingsKeys::kLastScore, m_iAccountTotal);
+    if (UtilTools::getIntegerForKey(SettingsKeys::kBestScore) < m_iAccountTotal) UtilTools::setIntegerForKey(SettingsKeys::kBestScore, m_iAccountTotal);
+    countTaskEvent(ETASK_SCORE, m_iAccountTotal);
 }
 
 void CMainGameScene::__payCoins()
 {
-    int extra = UtilTools::getIntegerForKey("xlc");
+    int extra = UtilTools::getIntegerForKey(SettingsKeys::kExtraCoins);
     int coins = 0;
     if (CHeroMain* hero = CGameManager::getInstance()->getHeroMain()) {
         StructDef::SHERO property = hero->getProperty();
@@ -305,17 +364,17 @@ void CMainGameScene::__endGame()
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     audio->stopBackgroundMusic();
     audio->stopAllEffects();
-    int level = UtilTools::getIntegerForKey("nl");
-    if (m_fAccountPercent >= 100 && level < UtilTools::getIntegerForKey("ln"))
-        UtilTools::setIntegerForKey("nl", level + 1);
+    int level = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
+    if (m_fAccountPercent >= 100 && level < UtilTools::getIntegerForKey(SettingsKeys::kLastLevel))
+        UtilTools::setIntegerForKey(SettingsKeys::kLevel, level + 1);
     if (m_fAccountPercent < 100) MusicManager::playEffect("music/fail.ogg");
 }
 
 void CMainGameScene::__reportRunTasks()
 {
     if (CHeroMain* hero = CGameManager::getInstance()->getHeroMain()) {
-        CModalDialog::updateTask(1, hero->getFlyDistance());
-        CModalDialog::updateTask(2, hero->getEatFootAllForExtraAdd());
+        countTaskEvent(ETASK_DISTANCE, hero->getFlyDistance());
+        countTaskEvent(ETASK_FOOD, hero->getEatFootAllForExtraAdd());
     }
 }
 
@@ -330,7 +389,7 @@ bool CMainGameScene::__showAccountsPanel()
     if (!root) return false;
     m_pAccounts = panel;
     // Over the HUD, which its dim covers like any dialog's.
-    addChild(panel, CModalDialog::kDepth);
+    addChild(panel, RunDialogs::kDialogDepth);
     // The panel is drawn for 800 points; wider screens centre it.
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     root->setPosition(visible.width / 2, visible.height / 2);
@@ -380,6 +439,6 @@ void CMainGameScene::onClick(engine::ui::Widget* sender, engine::ui::TouchEventT
     if (name == "Button_back") {
         leaveRun();
     } else if (name == "Button_share") {
-        CModalDialog::share();
+        if (RunDialogs* dialogs = RunDialogs::get()) dialogs->shareScreen();
     }
 }

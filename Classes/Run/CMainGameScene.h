@@ -30,7 +30,11 @@ public:
     /// Adds the HUD over the world.
     void initUILayer();
 
-    /// The depth of the HUD; the results panel and the dialogs on this layer (CModalDialog::kDepth) go above it.
+    /// The map file the loading scene plays instead of the mode's (empty: the mode's); kept until changed.
+    static void setMapFileOverride(const std::string& mapFile);
+    static const std::string& getMapFileOverride();
+
+    /// The depth of the HUD; the results panel and the dialogs on this layer (RunDialogs::kDialogDepth) go above it.
     static constexpr int kHudDepth = 1;
 
     /// Whether the back key may pause the run; cleared once the revive offer has opened.
@@ -83,6 +87,7 @@ public:
     static int& sm_iUseFuHuoCiShu;
 
 private:
+    static std::string& mapOverride();
     CMainGameScene() = default;
     void __initParams();
     bool __initResources();

@@ -4,9 +4,8 @@
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CLevelLoadingScene.h"
+#include "Classes/Run/RunDialogs.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
@@ -62,7 +61,10 @@ bool CMainGameScene::leaveRun()
 {
     if (m_bLeaving) return true;
     // The one place that decides where leaving a run goes: the hub, which makes the next game's fly.
-    LeavingScene* leaving = LeavingScene::create([]() -> engine::Scene* { return CMainMenuScene::scene(); });
+    LeavingScene* leaving = LeavingScene::create([]() -> engine::Scene* {
+        RunDialogs* dialogs = RunDialogs::get();
+        return dialogs ? dialogs->createHubScene() : nullptr;
+    });
     if (!leaving) return false;
     m_bLeaving = true;
     CGameManager::m_pIsESC = true;

@@ -2,12 +2,13 @@
 #include "Classes/Run/CUILayer.h"
 
 #include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
-#include "Classes/Run/CMainGameScene.h"
+#include "Classes/Run/RunDialogs.h"
+#include "Classes/Run/RunHost.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "Classes/View/VisibleRect.h"
 #include "engine/actions/Actions.h"
@@ -33,7 +34,7 @@ const char* const kLowBar = "scence/fightUI_1/huangse.png";
 const char* const kCriticalBar = "scence/fightUI_1/hong.png";
 const char* const kBannerDescription = "scence/guanqia/guanqia.ExportJson";
 
-int currentLevel() { return UtilTools::getIntegerForKey("nl"); }
+int currentLevel() { return UtilTools::getIntegerForKey(SettingsKeys::kLevel); }
 
 bool isChallenge() { return CGameManager::getInstance()->getIsChanllengeLevel(); }
 
@@ -43,7 +44,7 @@ int direction() { return CGameManager::getInstance()->getDiection() == -1 ? -1 :
 bool isTutorialRun()
 {
     CGameManager* gm = CGameManager::getInstance();
-    return currentLevel() == 0 && UtilTools::getIntegerForKey("test") == 0 && !gm->getIsChanllengeLevel() &&
+    return currentLevel() == 0 && UtilTools::getIntegerForKey(SettingsKeys::kTutorialDone) == 0 && !gm->getIsChanllengeLevel() &&
            gm->getDifficulty() == EDIFFICULTY_EASY;
 }
 
@@ -174,12 +175,12 @@ void CUILayer::__initResources()
     SetShowDistance(0);
     addChild(m_pWidgetTree);
 
-    if (UtilTools::getIntegerForKey("ms") != 0) {
+    if (UtilTools::getIntegerForKey(SettingsKeys::kMusicOn) != 0) {
         engine::AudioEngine* audio = engine::AudioEngine::getInstance();
         audio->stopBackgroundMusic();
         audio->playBackgroundMusic("music/guanQiaBJ.ogg", true);
         MusicManager::m_cCurMusic = "music/guanQiaBJ.ogg";
-        UtilTools::setIntegerForKey("ms", 1);
+        UtilTools::setIntegerForKey(SettingsKeys::kMusicOn, 1);
     }
 
     CHeroMain* hero = gm->getHeroMain();
@@ -291,7 +292,7 @@ void CUILayer::__updatePower(float)
     CGameLayer* layer = gm->getGameLayer();
     if (layer && layer->getIsNewPlayer() && currentLevel() == 0 && !isChallenge() &&
         gm->getDifficulty() == EDIFFICULTY_EASY) {
-        if (m_pPowerBar->getActionByTag(BLINK_TUTORIAL) || UtilTools::getIntegerForKey("test") == 1) return;
+        if (m_pPowerBar->getActionByTag(BLINK_TUTORIAL) || UtilTools::getIntegerForKey(SettingsKeys::kTutorialDone) == 1) return;
         m_pPowerBar->loadTexture(kNormalBar);
         m_pPowerBar->setOpacity(255);
         m_pPowerBar->setPercent(p);
@@ -442,9 +443,10 @@ void CUILayer::onPause(Widget*, TouchEventType type)
 {
     if (type != TouchEventType::Ended) return;
     engine::Director* director = engine::Director::getInstance();
-    CMainGameScene* scene = CGameManager::getInstance()->getMainGameScene();
-    if (m_pModalDialog || !scene || !scene->getAllowPause() || director->isPaused()) return;
-    CModalDialog* dialog = CModalDialog::create(EMODAL_PAUSE, "");
+    RunHost* host = RunHost::get();
+    if (m_pModalDialog || !host || !host->pauseAllowed() || director->isPaused()) return;
+    RunDialogs* dialogs = RunDialogs::get();
+    engine::Node* dialog = dialogs ? dialogs->createPauseDialog() : nullptr;
     if (!dialog) return;
     setModalDialog(dialog);
     addChild(dialog, kPauseDialogDepth);
@@ -457,5 +459,5 @@ engine::Vec2 CUILayer::getScoreLabelPosition() const
     return convertToNodeSpace(m_pScoreLabel->getParent()->convertToWorldSpace(m_pScoreLabel->getPosition()));
 }
 
-CModalDialog* CUILayer::getModalDialog() { return m_pModalDialog; }
-void CUILayer::setModalDialog(CModalDialog* dialog) { m_pModalDialog = dialog; }
+engine::Node* CUILayer::getModalDialog() { return m_pModalDialog; }
+void CUILayer::setModalDialog(engine::Node* dialog) { m_pModalDialog = dialog; }

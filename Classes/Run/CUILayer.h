@@ -20,8 +20,6 @@ enum class TouchEventType;
 } // namespace ui
 } // namespace engine
 
-class CModalDialog;
-
 /// The upper layer of the game scene. It loads its widget file when it enters the stage, keeps the
 /// stamina bar's colour in step with the main fly every frame and starts the run 1.2 s later.
 class CUILayer : public engine::Layer {
@@ -40,8 +38,8 @@ public:
     void onEnter() override;
 
     /// The dialog open over the run, or null.
-    virtual CModalDialog* getModalDialog();
-    virtual void setModalDialog(CModalDialog* dialog);
+    virtual engine::Node* getModalDialog();
+    virtual void setModalDialog(engine::Node* dialog);
 
     /// Adds to the score and refreshes the sweet gauge.
     void SetShowScore(unsigned add);
@@ -107,7 +105,7 @@ private:
     engine::ui::Label* m_pSweetPercent = nullptr;
     int m_iScoreTotal = 0;
     int m_iDistanceBase = 0;
-    CModalDialog* m_pModalDialog = nullptr;
+    engine::Node* m_pModalDialog = nullptr;
 
     engine::Armature* m_pBanner = nullptr;
     int m_iShownDistance = 0;

@@ -13,6 +13,7 @@
 #include "Classes/Barriers/CBarrierSweet.h"
 #include "Classes/Barriers/CBarrierWater.h"
 #include "Classes/Barriers/CBarrierXunLuoSpider.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CModalDialog.h"
@@ -546,7 +547,7 @@ bool Autopilot::answerReviveOffer()
     // A player reads the offer before taking it.
     if (!m_revives || ++m_offerFrames < 45 || !offer->getContent()) return true;
     // Paid revives need gems this player does not spend: it gives up instead.
-    const bool free = UtilTools::getIntegerForKey("cvzxv") <= 2;
+    const bool free = UtilTools::getIntegerForKey(SettingsKeys::kRevivesTaken) <= 2;
     engine::ui::Widget* ok = offer->getContent()->getWidgetByName(free ? "Button_fuhuo_ok" : "Button_fuhuo_cancle");
     if (!ok || !ok->isVisible()) return true;
     engine::Size size = ok->getContentSize();

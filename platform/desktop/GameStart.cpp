@@ -6,6 +6,7 @@
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CMainMenuScene.h"
+#include "Classes/Menus/MenusInstall.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
@@ -121,10 +122,12 @@ void shutDownGame()
 
 bool prepareGame(const engine::DesktopOptions& options, std::string& error)
 {
+    // Every start goes through here or the hub: the run opens the menus' dialogs from now on.
+    installMenus();
     CGameManager* gm = CGameManager::getInstance();
     releaseGameFly();
     // The first start writes the last level's number; a fresh data folder has not seen it.
-    if (!engine::SettingsStore::getInstance().hasKey("ln")) UtilTools::setIntegerForKey("ln", 9);
+    if (!engine::SettingsStore::getInstance().hasKey(SettingsKeys::kLastLevel)) UtilTools::setIntegerForKey(SettingsKeys::kLastLevel, 9);
     engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
         "roles/hero/cy1cmstandby0.png", "roles/hero/cy1cmstandby0.plist", "roles/hero/cy1cmstandby.ExportJson");
     CHeroMain* hero = CHeroMain::create("cy1cmstandby");
@@ -140,16 +143,16 @@ bool prepareGame(const engine::DesktopOptions& options, std::string& error)
     gm->setDiection(1);
     gm->setDifficulty(static_cast<EDIFFICULTY>(options.difficulty));
     CDataTools::AlterHeroPropertyLefe();
-    UtilTools::setIntegerForKey("xls", 0);
-    UtilTools::setIntegerForKey("xlc", 0);
+    UtilTools::setIntegerForKey(SettingsKeys::kLevelStartMark, 0);
+    UtilTools::setIntegerForKey(SettingsKeys::kExtraCoins, 0);
     if (options.challenge >= 0) {
         gm->setIsChanllengeLevel(true);
-        UtilTools::setIntegerForKey("nl", 0);
+        UtilTools::setIntegerForKey(SettingsKeys::kLevel, 0);
         hero->initHeroProperty();
         gm->setNowChanllengeLevel(options.challenge);
     } else {
         gm->setIsChanllengeLevel(false);
-        UtilTools::setIntegerForKey("nl", options.level >= 0 ? options.level : 1);
+        UtilTools::setIntegerForKey(SettingsKeys::kLevel, options.level >= 0 ? options.level : 1);
         hero->initHeroProperty();
     }
     return true;
@@ -162,6 +165,7 @@ engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options)
 
 engine::Scene* desktopFirstScene(const engine::DesktopOptions& options)
 {
+    installMenus();
     if (startsAtHub(options)) {
         applyFirstLaunchSettings();
         return CMainMenuScene::scene();

@@ -4,6 +4,7 @@
 #include "Classes/Barriers/CBarrierSweet.h"
 #include "Classes/Data/Base64.h"
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
 #include "Classes/Flies/CHeroMain.h"
@@ -158,7 +159,7 @@ void levelSummary(const SummarySources& from, Json::Value& s)
     CGameManager* gm = CGameManager::getInstance();
     const RunRecord& r = *from.record;
     const bool challenge = gm->getIsChanllengeLevel();
-    const int nowLevel = UtilTools::getIntegerForKey("nl");
+    const int nowLevel = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
     const int played = r.levelStarted ? r.level : nowLevel;
     s["challenge"] = challenge ? Json::Value(gm->getNowChanllengeLevel()) : Json::Value();
     s["level"] = challenge ? Json::Value() : Json::Value(played);
@@ -187,7 +188,7 @@ void RunRecord::watchFrame(const std::string& mapOverride)
     CGameManager* gm = CGameManager::getInstance();
     if (!levelStarted && gm->getMainGameScene()) {
         levelStarted = true;
-        level = UtilTools::getIntegerForKey("nl");
+        level = UtilTools::getIntegerForKey(SettingsKeys::kLevel);
         map = mapOverride.empty() ? CGameLayer::mapFileForMode() : mapOverride;
         sweetTarget = CBarrierSweet::currentSweetTarget();
     }

@@ -1,5 +1,11 @@
 // Recorded flows played headless by the real binary: what a player does, frame by frame, and the
 // summary of where it led.
+#include "Classes/Data/CDataTools.h"
+#include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/UtilTools.h"
+#include "engine/base/RefPtr.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/testing/Harness.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +23,26 @@ struct RecordedFlowTest : ::testing::Test {
     std::string err;
 
     std::string path(const std::string& name) const { return harness.writableDir() + name; }
+
+    // A returning player's data folder for run `name`, written by the game's own save code: settings
+    // as a first launch leaves them, the tutorial passed or not, and the gems given.
+    void preparePlayer(const std::string& name, bool tutorialDone, int gems)
+    {
+        engine::FileUtils& files = engine::FileUtils::getInstance();
+        const std::string own = files.getWritablePath();
+        files.setWritablePath(path(name + ".data"));
+        engine::SettingsStore::getInstance().reload();
+        engine::SettingsStore::getInstance().setIntegerForKey("ifp", 1);
+        for (const char* key : {"ms", "es", "nl"}) UtilTools::setIntegerForKey(key, 1);
+        UtilTools::setIntegerForKey("ln", 9);
+        UtilTools::setIntegerForKey("test", tutorialDone ? 1 : 0);
+        engine::RefPtr<CPropertyItem> item(CPropertyItem::create());
+        CDataTools::getRoleData(item.get());
+        item->m_uProperty.pHero->jewel = gems;
+        ASSERT_TRUE(CDataTools::saveRoleDatas(item.get()));
+        files.setWritablePath(own);
+        engine::SettingsStore::getInstance().reload();
+    }
 
     // Plays `args` headless with no display; the summary, with stderr in `err`.
     Json::Value play(const std::string& args, const std::string& name)
@@ -46,6 +72,40 @@ TEST_F(RecordedFlowTest, PauseThenHomeLeadsToTheHub)
     EXPECT_EQ(flow["endReason"].asString(), "frames");
     ASSERT_TRUE(flow["profile"].isArray());
     EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 4);
+}
+
+// A new player at the hub: the preparation panel, begin, easy, chapter one: the tutorial level 0.
+TEST_F(RecordedFlowTest, ANewPlayerGoesFromTheHubIntoTheTutorial)
+{
+    Json::Value flow = play("--input " FLOWS "hub-new-player-tutorial.txt --frames 200", "new.json");
+    EXPECT_EQ(flow["scene"].asString(), "CMainGameScene");
+    EXPECT_EQ(flow["level"].asInt(), 0);
+    EXPECT_EQ(flow["difficulty"].asString(), "easy");
+    EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 5) << "the tutorial costs no point";
+}
+
+// Past the tutorial: level 1 from the hub, a death, the revive declined, the results, back at the hub
+// with the results' coins paid and one stamina point spent.
+TEST_F(RecordedFlowTest, APlayerLosesLevelOneAndIsBackAtTheHubPaid)
+{
+    preparePlayer("lose.json", true, 0);
+    Json::Value flow = play("--input " FLOWS "hub-level1-lose-back.txt --frames 1200", "lose.json");
+    EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
+    EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 4);
+    EXPECT_GT(flow["profile"][0]["coinmoney"].asInt(), 10000) << "the results paid coins";
+    EXPECT_EQ(flow["settings"]["nl"].asInt(), 0) << "the hub's level";
+    EXPECT_GT(flow["settings"]["xnc"].asInt(), 0) << "the game's score was settled";
+}
+
+// A challenge from the hub: paid in gems, no stamina point, the failure and the results, back at the hub.
+TEST_F(RecordedFlowTest, AChallengeIsPaidInGemsAndLeadsBackToTheHub)
+{
+    preparePlayer("challenge.json", true, 12);
+    Json::Value flow = play("--input " FLOWS "hub-challenge-lose-back.txt --frames 1800", "challenge.json");
+    EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
+    EXPECT_EQ(flow["profile"][0]["jewel"].asInt(), 7);
+    EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 5);
+    EXPECT_GT(flow["profile"][0]["coinmoney"].asInt(), 10000);
 }
 
 } // namespace

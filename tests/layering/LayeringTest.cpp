@@ -1,6 +1,7 @@
 // The tree's layers: engine modules include only the modules below them and never the game or the
-// hosts; the game's folders are checked against their own order (reported until it holds).
+// hosts; the game's folders are checked against their own order; game code names settings keys by constant.
 #include "tests/layering/IncludeLayers.h"
+#include "tests/layering/SettingsKeyLiterals.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(Layering, GameFoldersIncludeOnlyFoldersBelowThem)
 {
     auto found = layering::checkLayers(FLYFEAST_SOURCE_DIR, classesOrder());
     if (!FLYFEAST_CLASSES_LAYERING_ENFORCED) {
-        // Report mode: the game's folders are still being untangled.
+        // Report mode (-DFLYFEAST_CLASSES_LAYERING=REPORT): list, do not fail.
         if (!found.empty()) GTEST_SKIP() << found.size() << " includes against the game's folder order:\n" << layering::describe(found);
         return;
     }
@@ -158,6 +159,48 @@ TEST(Layering, AMissingTreeIsAnErrorNotAPass)
 {
     Tree t;
     EXPECT_THROW(layering::checkLayers(t.root(), kSmallEngine), std::runtime_error);
+}
+
+TEST(SettingsKeys, GameAndHostsNameEveryKeyByItsConstant)
+{
+    auto found = layering::findKeyLiterals(FLYFEAST_SOURCE_DIR, {"Classes", "platform"});
+    EXPECT_TRUE(found.empty()) << layering::describe(found);
+}
+
+TEST(SettingsKeys, PlantedLiteralKeysAreFound)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"constants only",
+         "int a = UtilTools::getIntegerForKey(SettingsKeys::kLevel);\nstore.hasKey(SettingsKeys::kLastLevel);\n", ""},
+        {"UtilTools getter", "\nint a = UtilTools::getIntegerForKey(\"nl\");\n",
+         "Classes/Run/Game.cpp:2: getIntegerForKey(\"nl\"\n"},
+        {"the store, spaced and across lines",
+         "store.setStringForKey ( \"nm\", name);\nengine::SettingsStore::getInstance().hasKey(\n    \"ln\");\n",
+         "Classes/Run/Game.cpp:1: setStringForKey ( \"nm\"\nClasses/Run/Game.cpp:2: hasKey(     \"ln\"\n"},
+        {"comments and other strings are not calls",
+         "// UtilTools::getIntegerForKey(\"nl\")\n/* setIntegerForKey(\"ms\", 1); */\nlog(\"getIntegerForKey\");\n"
+         "const char* s = \"a // b\"; int x = getIntegerForKey(\"es\");\n",
+         "Classes/Run/Game.cpp:4: getIntegerForKey(\"es\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        t.write("Classes/Data/SettingsKeys.h", "constexpr const char* kLevel = \"nl\";\n");
+        t.write("platform/desktop/Host.cpp", "int l = UtilTools::getIntegerForKey(SettingsKeys::kLevel);\n");
+        t.write("Classes/Run/Game.cpp", c.text);
+        t.write("Classes/Run/notes.txt", "getIntegerForKey(\"nl\")\n");
+        EXPECT_EQ(layering::describe(layering::findKeyLiterals(t.root(), {"Classes", "platform"})), c.expected);
+    }
+    Tree t;
+    t.write("platform/android/jni/Glue.cpp", "bool b = settings.hasKey(\"ifp\");\n");
+    EXPECT_EQ(layering::describe(layering::findKeyLiterals(t.root(), {"platform"})),
+              "platform/android/jni/Glue.cpp:1: hasKey(\"ifp\"\n");
+    EXPECT_THROW(layering::findKeyLiterals(t.root(), {"Classes"}), std::runtime_error);
 }
 
 } // namespace

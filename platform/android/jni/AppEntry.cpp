@@ -1,6 +1,7 @@
 // The entry points' work: JVM hand-over, first start and GL context re-creation.
 #include "platform/android/jni/AppEntry.h"
 
+#include "Classes/Menus/MenusInstall.h"
 #include "Classes/Run/AppDelegate.h"
 #include "engine/input/NotificationCenter.h"
 #include "engine/platform/JavaBridge.h"
@@ -24,6 +25,7 @@ jint onLibraryLoad(JavaVM* vm)
     // Global references must be taken here, on the loading thread, while the app's class loader is current.
     engine::JavaBridge::cacheClass(AndroidSharer::kActivityClass);
     engine::Share::setSharer(std::make_unique<AndroidSharer>());
+    installMenus();
     return JNI_VERSION_1_4;
 }
 

@@ -113,7 +113,7 @@ TEST_F(MainGameSceneTest, TheBackKeyPausesAndResumesTheRun)
     harness.pressBack();
     harness.step(1);
     // Held here so it can be checked once the HUD has let go of it.
-    engine::RefPtr<CModalDialog> pause(hud()->getModalDialog());
+    engine::RefPtr<CModalDialog> pause(dynamic_cast<CModalDialog*>(hud()->getModalDialog()));
     ASSERT_NE(pause.get(), nullptr);
     EXPECT_EQ(pause->getModelType(), EMODAL_PAUSE);
     EXPECT_EQ(pause->getParent(), hud());

@@ -262,7 +262,7 @@ TEST_F(RunFlowTest, PauseHomeGoesToTheHubAndTheNextGamePlays)
     playAWhile();
     engine::RefPtr<CHeroMain> oldFly(fly()); // held, so a fresh fly cannot take its address
     tapWidget(widgetOf(hud()->getWidgetTree(), "Button_51"));
-    CModalDialog* pause = hud()->getModalDialog();
+    auto* pause = dynamic_cast<CModalDialog*>(hud()->getModalDialog());
     ASSERT_NE(pause, nullptr) << "the pause button opens the pause dialog";
     ASSERT_TRUE(engine::Director::getInstance()->isPaused());
     tapWidget(widgetOf(pause->getContent(), "Button_74"));
@@ -275,7 +275,7 @@ TEST_F(RunFlowTest, PauseHomeGoesToTheHubAndTheNextGamePlays)
     harness.pressBack();
     harness.step(1);
     ASSERT_NE(hud()->getModalDialog(), nullptr) << "the back key pauses";
-    tapWidget(widgetOf(hud()->getModalDialog()->getContent(), "Button_74"));
+    tapWidget(widgetOf(dynamic_cast<CModalDialog&>(*hud()->getModalDialog()).getContent(), "Button_74"));
     expectHub(oldFly);
     startGame(3);
     expectFreshPlayableRun(oldFly);

@@ -347,7 +347,7 @@ TEST_F(UILayerTest, ThePauseButtonOpensThePauseDialogAndPausesOnce)
     ASSERT_NE(button, nullptr);
     const engine::Vec2 at = centreOf(button);
     harness.tap(at);
-    CModalDialog* dialog = hud()->getModalDialog();
+    auto* dialog = dynamic_cast<CModalDialog*>(hud()->getModalDialog());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getModelType(), EMODAL_PAUSE);
     EXPECT_EQ(dialog->getParent(), hud());

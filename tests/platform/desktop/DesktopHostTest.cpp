@@ -114,6 +114,37 @@ int runFlyfeast(const std::string& args, const std::string& errFile, std::string
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A saved picture's pixels as RGB; empty when it cannot be read.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::array<int, 3>> rgb;
+    std::array<int, 3> at(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
+    int sum(int x, int y) const
+    {
+        std::array<int, 3> c = at(x, y);
+        return c[0] + c[1] + c[2];
+    }
+};
+
+Picture readPicture(const std::string& path)
+{
+    Picture p;
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) return p;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    p.width = s->w;
+    p.height = s->h;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b, &a);
+            p.rgb.push_back({r, g, b});
+        }
+    SDL_FreeSurface(s);
+    return p;
+}
+
 TEST(DesktopBinaryTest, ScreenshotRendersWithNoDisplay)
 {
     Harness h;
@@ -126,22 +157,14 @@ TEST(DesktopBinaryTest, ScreenshotRendersWithNoDisplay)
                               dir + "err.txt", err),
                   0)
             << err;
-        SDL_Surface* raw = IMG_Load(path.c_str());
-        ASSERT_TRUE(raw) << name;
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-        EXPECT_EQ(s->w, 640);
-        EXPECT_EQ(s->h, 360);
+        Picture shot = readPicture(path);
+        ASSERT_FALSE(shot.rgb.empty()) << name;
+        EXPECT_EQ(shot.width, 640);
+        EXPECT_EQ(shot.height, 360);
         // The game starts at the level loading scene: its panels have just begun to close over a dark middle.
-        auto pixel = [&](int x, int y) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b, &a);
-            return r + g + b;
-        };
-        EXPECT_GT(pixel(2, 180), 200) << name << ": no left panel at the edge";
-        EXPECT_GT(pixel(637, 180), 200) << name << ": no right panel at the edge";
-        EXPECT_LT(pixel(320, 180), 30) << name << ": the middle should still be open";
-        SDL_FreeSurface(s);
+        EXPECT_GT(shot.sum(2, 180), 200) << name << ": no left panel at the edge";
+        EXPECT_GT(shot.sum(637, 180), 200) << name << ": no right panel at the edge";
+        EXPECT_LT(shot.sum(320, 180), 30) << name << ": the middle should still be open";
     }
 }
 
@@ -155,21 +178,12 @@ TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheHub)
     ASSERT_EQ(runFlyfeast("--screenshot " + path + " --size 800x480 --data-dir " + dir + "data", dir + "err.txt", err),
               0)
         << err;
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    ASSERT_TRUE(raw);
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    auto rgb = [&](int x, int y) {
-        Uint8 r, g, b, a;
-        SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b, &a);
-        return std::array<int, 3>{r, g, b};
-    };
-    std::array<int, 3> button = rgb(560, 445);
+    Picture shot = readPicture(path);
+    ASSERT_FALSE(shot.rgb.empty());
+    std::array<int, 3> button = shot.at(560, 445);
     EXPECT_GT(button[0], 200) << "the start button is orange";
     EXPECT_LT(button[2], 120);
-    std::array<int, 3> middle = rgb(400, 240);
-    EXPECT_GT(middle[0] + middle[1] + middle[2], 300) << "no loading panels over the hub";
-    SDL_FreeSurface(s);
+    EXPECT_GT(shot.sum(400, 240), 300) << "no loading panels over the hub";
 }
 
 TEST(DesktopBinaryTest, BadCommandLinesExitTwoWithUsage)
@@ -254,7 +268,9 @@ TEST(DesktopBinaryTest, AMissingAssetFolderIsNamedWithHowToPointAtOne)
             EXPECT_NE(err.find("asset folder was not found"), std::string::npos) << mode << ": " << err;
             EXPECT_NE(err.find(dir + "../assets"), std::string::npos) << mode << ": " << err;
             EXPECT_NE(err.find("FLYFEAST_ASSETS"), std::string::npos) << mode << ": " << err;
-            if (pointed) EXPECT_NE(err.find(h.writableDir() + "empty"), std::string::npos) << err;
+            if (pointed) {
+                EXPECT_NE(err.find(h.writableDir() + "empty"), std::string::npos) << err;
+            }
         }
     }
 }
