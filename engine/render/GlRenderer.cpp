@@ -97,9 +97,11 @@ struct GlRenderer::Context {
     int height = 0;
     GLuint fbo = 0;
     GLuint colour = 0;
+    bool external = false;  // a context someone else keeps current
 
     bool makeCurrent()
     {
+        if (external) return true;
         if (window) return SDL_GL_MakeCurrent(window, sdl) == 0;
         return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl) == EGL_TRUE;
     }
@@ -116,7 +118,7 @@ struct GlRenderer::Context {
     // The framebuffer offscreen drawing goes into; the default one for a window.
     bool createFramebuffer()
     {
-        if (window) return true;
+        if (window || external) return true;
         glGenTextures(1, &colour);
         glBindTexture(GL_TEXTURE_2D, colour);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -210,6 +212,29 @@ std::unique_ptr<GlRenderer> GlRenderer::createOffscreen(int width, int height)
     return r;
 }
 
+std::unique_ptr<GlRenderer> GlRenderer::createForCurrentContext(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        log("renderer: bad surface size %dx%d", width, height);
+        return nullptr;
+    }
+    auto ctx = std::make_unique<Context>();
+    ctx->external = true;
+    ctx->width = width;
+    ctx->height = height;
+    std::unique_ptr<GlRenderer> r(new GlRenderer(std::move(ctx)));
+    if (!r->setUpGl()) return nullptr;
+    return r;
+}
+
+void GlRenderer::setSurfaceSize(int width, int height)
+{
+    if (!m_context->external || width <= 0 || height <= 0) return;
+    m_context->width = width;
+    m_context->height = height;
+    updateOutputSize();
+}
+
 GlRenderer::GlRenderer(std::unique_ptr<Context> context) : m_context(std::move(context)) {}
 
 GlRenderer::~GlRenderer()
@@ -228,6 +253,10 @@ GlRenderer::~GlRenderer()
 bool GlRenderer::setUpGl()
 {
     if (!m_context->makeCurrent() || !m_context->createFramebuffer()) return false;
+    if (!glGetString(GL_VERSION)) {
+        log("renderer: no GL context is current");
+        return false;
+    }
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     if (!vs || !fs) return false;

@@ -24,6 +24,11 @@ public:
     /// Creates a GL ES 2 context for `window` (a GL 2.1 one when ES 2 is refused) and draws into it;
     /// the window must have been created with SDL_WINDOW_OPENGL. Null on failure, with the reason logged.
     static std::unique_ptr<GlRenderer> createForWindow(SDL_Window* window);
+    /// Draws into the default framebuffer of the GL ES 2 context current on this thread, which
+    /// someone else made and shows (the phone's GL view); `width` × `height` pixels. Null on failure.
+    static std::unique_ptr<GlRenderer> createForCurrentContext(int width, int height);
+    /// The current context's surface changed size (current-context renderers only).
+    void setSurfaceSize(int width, int height);
     /// Draws into a `width` × `height` framebuffer of a surfaceless EGL context (no display needed).
     static std::unique_ptr<GlRenderer> createOffscreen(int width, int height);
     ~GlRenderer() override;
