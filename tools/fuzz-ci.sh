@@ -19,6 +19,7 @@ targets=(
   "fuzz_ui tests/engine/ui/data fuzz/ui.dict"
   "fuzz_savefile fuzz/seeds/savefile -"
   "fuzz_settings fuzz/seeds/settings -"
+  "fuzz_server_answers fuzz/seeds/server -"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -54,7 +54,7 @@ void CBarrierSaWangSpider::__initParams()
 
 void CBarrierSaWangSpider::updateSelf(float dt)
 {
-    if (isDying) return;
+    if (isDying || isFrozen) return;
     if (__rammedStep(dt)) return;
     __countDown(dt);
     __SportToEat();

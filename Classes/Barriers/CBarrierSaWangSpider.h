@@ -20,6 +20,10 @@ public:
     /// Patrol, sense, spit, open the net, drag, or slide after a ram.
     void updateSelf(float dt) override;
 
+    /// Held still while a tutorial page is open; unlike dying, it comes back to life when let go.
+    void setIsFrozen(bool frozen) { isFrozen = frozen; }
+    bool getIsFrozen() const { return isFrozen; }
+
     /// The open net on the map, or null.
     engine::Armature* getNetArmature() const { return netArmature.get(); }
     /// The thread in flight, or null.
@@ -41,4 +45,5 @@ private:
     float netTimer = 0;
     engine::RefPtr<engine::Sprite> threadSprite;
     bool threadLanded = false;
+    bool isFrozen = false;
 };

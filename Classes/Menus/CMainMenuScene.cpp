@@ -6,6 +6,7 @@
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
+#include "Classes/Menus/MyScrollView.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/AppDelegate.h"
@@ -19,6 +20,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/text/Label.h"
+#include "engine/ui/UIReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +29,7 @@ using engine::ui::TouchEventType;
 using engine::ui::Widget;
 
 int CMainMenuScene::s_iRMB = 0;
+std::unique_ptr<ScoreTArray> CMainMenuScene::sm_pScoreTArray;
 
 namespace {
 
@@ -234,7 +237,43 @@ void CMainMenuScene::__mainResoure()
     __attachMainButtons();
     __attachSparkles();
     __fillTopPanel();
-    // The leaderboard's rows come from the game server's answer at start-up.
+    __fillLeaderboard();
+}
+
+void CMainMenuScene::__fillLeaderboard()
+{
+    if (!sm_pScoreTArray || sm_pScoreTArray->empty()) return;
+    const ScoreTArray& board = *sm_pScoreTArray;
+    engine::ui::UILayer* ui = m_pMainUI.get();
+    const int rank = std::max(0, board[0]->getTopLevel());
+    if (engine::ui::LabelAtlas* own = CWidgetHelper::LoadLabelAtlas(ui, "LabelAtlas_top_paiming"))
+        own->setStringValue(std::to_string(rank));
+    UtilTools::setIntegerForKey(SettingsKeys::kRank, rank);
+    MyScrollView* list = MyScrollView::create(CWidgetHelper::LoadScrollView(this, ui, "ScrollView_paihang"), 0);
+    if (!list) return;
+    // However many records the server sends, the hub shows the first fifty.
+    const std::size_t rows = std::min<std::size_t>(board.size() - 1, kMaxLeaderboardRows);
+    Widget* row = nullptr;
+    for (std::size_t i = 1; i <= rows; ++i) {
+        Widget* next = row ? row->clone() : engine::ui::UIReader::widgetFromFile("scence/mainscene/paihangbang.json");
+        if (!next) return;
+        const scoreT& record = *board[i];
+        if (auto* name = engine::ui::findWidget<engine::ui::Label>(next, "Label_name"))
+            name->setText(record.getUserName().value_or(std::string()));
+        if (auto* score = engine::ui::findWidget<engine::ui::LabelAtlas>(next, "LabelAtlas_gold"))
+            score->setStringValue(std::to_string(std::max(0, record.getUserScore())));
+        if (auto* lv = engine::ui::findWidget<engine::ui::Label>(next, "Label_level")) {
+            char text[32];
+            std::snprintf(text, sizeof text, "lv.%d", record.getUserLevel());
+            lv->setText(text);
+        }
+        // The first row keeps the file's own number, the first place.
+        if (i >= 2)
+            if (auto* number = engine::ui::findWidget<engine::ui::LabelAtlas>(next, "LabelAtlas_xuhao"))
+                number->setStringValue(std::to_string(i));
+        list->additem(next);
+        row = next;
+    }
 }
 
 void CMainMenuScene::__attachMainButtons()

@@ -3,10 +3,12 @@
 
 #include "Classes/Data/StaminaClock.h"
 #include "Classes/Menus/CModalDialog.h"
+#include "Classes/Network/scoreT.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -72,6 +74,10 @@ public:
 
     /// Mirror of the player's gems, written into the gem label every frame.
     static int s_iRMB;
+    /// The leaderboard from the last score answer (the player's own record first), null until one came.
+    static std::unique_ptr<ScoreTArray> sm_pScoreTArray;
+    /// Rows the leaderboard list shows at most, whatever the server sends.
+    static constexpr int kMaxLeaderboardRows = 50;
 
     /// Seconds counted towards the next stamina point.
     int getElapsedSeconds() const { return m_clock.elapsed(); }
@@ -94,6 +100,7 @@ private:
     void __attachMainButtons();
     void __attachSparkles();
     void __fillTopPanel();
+    void __fillLeaderboard();
     void __ShowCountdown(int seconds);
     void __UpdateBlood(float dt);
     void __playMusic();

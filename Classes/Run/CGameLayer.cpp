@@ -68,6 +68,7 @@ CGameLayer::~CGameLayer()
     m_barriersInScreen.clear();
     m_allBarriers.clear();
     m_heroAroundInScreen.clear();
+    m_pNewNPC.reset();
     if (m_pHeroMain) {
         CHeroMain::SPROPHEROMAIN flags = m_pHeroMain->getPropHeroMain();
         if (flags.isBianShen) {
@@ -223,12 +224,9 @@ void CGameLayer::__gameStart()
     m_pHeroMain->schedule(schedule_selector(CHeroMain::updateLefe), 1.0f);
     m_bIsGameStart = true;
     m_pHeroMain->setIsOperate(true);
-    // The tutorial's step, __CheckNewLayer, joins the run loop here once the tutorial's pages exist;
-    // until then it would only cost a timer a frame.
+    // Only the new player's level looks for tutorial pages; other runs save the timer.
+    if (isTutorialRun() && levelDirection() == 1) schedule(schedule_selector(CGameLayer::__CheckNewLayer));
 }
-
-// The tutorial's pages come with the tutorial; until then its step has nothing to check and is not scheduled.
-void CGameLayer::__CheckNewLayer(float) {}
 
 void CGameLayer::gameOver()
 {
@@ -506,8 +504,8 @@ void CGameLayer::removeHeroAroundInScreen(CHeroAround* hero)
 
 bool CGameLayer::getIsNewPlayer() { return m_bIsNewPlayer; }
 void CGameLayer::setIsNewPlayer(bool open) { m_bIsNewPlayer = open; }
-CBarrier* CGameLayer::getNewNPC() { return m_pNewNPC; }
-void CGameLayer::setNewNPC(CBarrier* barrier) { m_pNewNPC = barrier; }
+CBarrier* CGameLayer::getNewNPC() { return m_pNewNPC.get(); }
+void CGameLayer::setNewNPC(CBarrier* barrier) { m_pNewNPC.reset(barrier); }
 std::string CGameLayer::getNewNPCName() { return m_sNewNPCName; }
 void CGameLayer::setNewNPCName(const std::string& key) { m_sNewNPCName = key; }
 CHeroMain* CGameLayer::getHeroMain() { return m_pHeroMain; }

@@ -15,6 +15,7 @@ class TMXTiledMap;
 } // namespace engine
 
 class CBarrier;
+class CBarrierSaWangSpider;
 class CHeroAround;
 class CHeroMain;
 
@@ -54,6 +55,17 @@ public:
     /// Settings key of the current tutorial page.
     virtual std::string getNewNPCName();
     virtual void setNewNPCName(const std::string& key);
+    /// Called by the HUD when its start banner ends: outside the tutorial the world may move and the
+    /// fly be steered.
+    void NewPlayerStart();
+    /// While a tutorial page is open, a touch anywhere advances or closes it.
+    bool ccTouchBegan(engine::Touch* touch) override;
+    /// Whether a tutorial page is on screen (its frame, tag 143).
+    bool isTutorialPageOpen();
+    /// Whether the world waits, after the food page, for the tutorial food to be eaten.
+    bool isWaitingForTutorialFood() const { return m_bFoodWait; }
+    /// Advances the open page to its next picture, or closes it; the page button and a tap both come here.
+    void advanceTutorialPage();
     /// The player's fly (not owned).
     CHeroMain* getHeroMain() override;
     /// Barriers in the scene, updated every frame.
@@ -115,6 +127,16 @@ private:
     void __UpdateMap(float dt);
     void __gameStart();
     void __CheckNewLayer(float dt);
+    bool __choosePage(CBarrier* barrier);
+    void __showPage();
+    void __placePicture(const std::string& picture);
+    void __addPageButton(bool visible);
+    void __closePage();
+    void __endFoodWait();
+    void __repeat(engine::Node* hand);
+    void __NewGame();
+    void __runDragHint(engine::Node* hint);
+    void __freezeNetSpiders(bool frozen);
     void __showAwardForOverSuccess();
     void __onAwardForOverSuccess(int award);
     void __initBarrierHP();
@@ -126,9 +148,15 @@ private:
     std::string m_sMapFile;
     engine::Vec2 m_newPlayerHeroPosition;
     bool m_bIsNewPlayer = false;
-    CBarrier* m_pNewNPC = nullptr;
-    std::string m_sNewNPCName;
+    // Retained while its page or the food wait lasts: barriers may leave the scene meanwhile.
+    engine::RefPtr<CBarrier> m_pNewNPC;
+    std::string m_sNewNPCName = "NULL";
     std::vector<std::string> m_newPlayerPictures;
+    std::string m_sFrameImage;
+    // The hand's loop step, set per page: 20 points back along x or y.
+    engine::Vec2 m_handStep;
+    bool m_bFoodWait = false;
+    bool m_bHandBelow = true;
     CHeroMain* m_pHeroMain = nullptr;
     BarrierList m_barriersInScreen;
     BarrierList m_allBarriers;
@@ -141,5 +169,4 @@ private:
     int m_iLevel = 0;
     int m_iLastLevel = 0;
     int m_iFrameCounter = 0;
-    char m_cNewPlayerPicture[56] = {0};
 };

@@ -253,6 +253,7 @@ void CUILayer::__onMovementCallback(engine::Armature*, engine::MovementEventType
     if (type != engine::MovementEventType::Complete) return;
     if (m_pTitleImage) m_pTitleImage->setVisible(false);
     if (m_pChallengeTitle) m_pChallengeTitle->setVisible(false);
+    if (CGameLayer* layer = CGameManager::getInstance()->getGameLayer()) layer->NewPlayerStart();
 }
 
 void CUILayer::stopPowerBlink(int tag)

@@ -7,8 +7,13 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -355,6 +360,46 @@ SDL_Surface* SdlRenderer::readSurface()
     return s;
 }
 
+namespace {
+
+// SDL_image writes PNGs at zlib's default level with every filter tried, which made saving a frame
+// most of the cost of a headless run with screenshots; the fastest level and one filter keep shots
+// and screenshots cheap at a modest size.
+bool writePngFast(SDL_Surface* rgba, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        SDL_SetError("%s", std::strerror(errno));
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        // libpng reports its errors by jumping back here.
+        png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+        std::fclose(file);
+        SDL_SetError("cannot write the PNG");
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rgba->w), static_cast<png_uint_32>(rgba->h), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    auto* row = static_cast<png_bytep>(rgba->pixels);
+    for (int y = 0; y < rgba->h; ++y, row += rgba->pitch) png_write_row(png, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) {
+        SDL_SetError("%s", std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool SdlRenderer::saveImage(const std::string& path)
 {
     SDL_Surface* s = readSurface();
@@ -375,7 +420,7 @@ bool SdlRenderer::saveImage(const std::string& path)
         rc = rgb ? IMG_SaveJPG(rgb, path.c_str(), 90) : -1;
         if (rgb) SDL_FreeSurface(rgb);
     } else {
-        rc = IMG_SavePNG(s, path.c_str());
+        rc = writePngFast(s, path) ? 0 : -1;
     }
     SDL_FreeSurface(s);
     if (rc != 0) {

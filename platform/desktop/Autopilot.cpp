@@ -561,9 +561,29 @@ bool Autopilot::answerReviveOffer()
     return true;
 }
 
+bool Autopilot::readTutorialPage()
+{
+    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    if (!layer || !layer->isTutorialPageOpen()) {
+        m_pageFrames = 0;
+        return false;
+    }
+    lift();
+    // A new player reads the page for a second, then taps anywhere to go on.
+    if (++m_pageFrames < 60) return true;
+    Vec2 centre = VisibleRect::center();
+    engine::Director* director = engine::Director::getInstance();
+    director->dispatchTouch(engine::TouchPhase::Began, 0, centre);
+    director->dispatchTouch(engine::TouchPhase::Ended, 0, centre);
+    ++m_pagesRead;
+    m_pageFrames = 0;
+    return true;
+}
+
 void Autopilot::step()
 {
     if (answerReviveOffer()) return;
+    if (readTutorialPage()) return;
     CGameManager* gm = CGameManager::getInstance();
     CGameLayer* layer = gm->getGameLayer();
     CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;

@@ -33,6 +33,8 @@ public:
     int revivesTaken() const { return m_revivesTaken; }
     /// Foods the fly has finished while this pilot flew it.
     int foodsFinished() const { return m_foodsFinished; }
+    /// Tutorial pages tapped on.
+    int pagesRead() const { return m_pagesRead; }
 
 private:
     void lift();
@@ -47,6 +49,8 @@ private:
     bool mayMoveUnderFrogs(bool watching, bool mouthOpen, bool fatalDodge);
     /// Taps the revive offer's button when one is open; true while an offer is on screen.
     bool answerReviveOffer();
+    /// Reads an open tutorial page for a second and taps it on; true while one is open.
+    bool readTutorialPage();
     /// Moves the finger by `want`, putting it down on the fly first (`notHeld`: the last touch
     /// did not take the fly) and lifting it where it would leave the screen.
     void sendDrag(engine::Vec2 want, engine::Vec2 fly, const engine::Rect& view, bool notHeld);
@@ -66,6 +70,8 @@ private:
     bool m_revives = false;
     int m_revivesTaken = 0;
     int m_offerFrames = 0;
+    int m_pageFrames = 0;
+    int m_pagesRead = 0;
     int m_knocks = 0;
     float m_lastStamina = -1;
     static constexpr int kMostFramesUnderFrog = 7;

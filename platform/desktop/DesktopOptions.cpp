@@ -110,9 +110,10 @@ const OptionSpec kOptions[] = {
          return true;
      }},
     {"--server", true, false,
-     [](const std::string& v, DesktopOptions& o, std::string&) {
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
          o.server = v;
-         return true;
+         return v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0 ||
+                refuse(e, "--server wants the game server's http:// or https:// base URL, not \"" + v + "\"");
      }},
     {"--level", true, false,
      [](const std::string& v, DesktopOptions& o, std::string& e) {

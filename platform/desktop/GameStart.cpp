@@ -5,8 +5,9 @@
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Flies/CHeroMain.h"
-#include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/MenusInstall.h"
+#include "Classes/Network/CLoadingScene.h"
+#include "Classes/Network/NetConnect.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
@@ -88,16 +89,12 @@ bool startsAtHub(const engine::DesktopOptions& options)
     return options.level < 0 && options.challenge < 0 && options.map.empty() && !options.autopilot;
 }
 
-void applyFirstLaunchSettings()
+const char* const kDefaultServer = "http://127.0.0.1:8080/gameserver/userc/";
+
+void configureServer(const engine::DesktopOptions& options)
 {
-    // What the loading scene writes on a first launch: music and effects on, level 1 of 9.
-    engine::SettingsStore& store = engine::SettingsStore::getInstance();
-    if (store.getIntegerForKey(SettingsKeys::kFirstLaunchDone) != 0) return;
-    store.setIntegerForKey(SettingsKeys::kFirstLaunchDone, 1);
-    UtilTools::setIntegerForKey(SettingsKeys::kMusicOn, 1);
-    UtilTools::setIntegerForKey(SettingsKeys::kEffectsOn, 1);
-    UtilTools::setIntegerForKey(SettingsKeys::kLevel, 1);
-    UtilTools::setIntegerForKey(SettingsKeys::kLastLevel, 9);
+    const std::string url = !options.server.empty() ? options.server : options.headless ? "" : kDefaultServer;
+    if (!NetConnect::setBaseUrl(url)) engine::log("desktop: %s is no http:// or https:// URL; playing offline", url.c_str());
 }
 
 std::string resolveMapFile(const std::string& map)
@@ -167,8 +164,8 @@ engine::Scene* desktopFirstScene(const engine::DesktopOptions& options)
 {
     installMenus();
     if (startsAtHub(options)) {
-        applyFirstLaunchSettings();
-        return CMainMenuScene::scene();
+        configureServer(options);
+        return CLoadingScene::scene();
     }
     std::string error;
     // A start checked beforehand has prepared the game already; preparing again would build a second fly.

@@ -36,8 +36,11 @@ bool prepareGame(const engine::DesktopOptions& options, std::string& error);
 /// Whether these options start at the hub: no level, challenge or map named (and no autopilot, which
 /// flies levels).
 bool startsAtHub(const engine::DesktopOptions& options);
-/// The settings a first launch writes (music and effects on, level 1 of 9), once per data folder.
-void applyFirstLaunchSettings();
+/// The game server a window start talks to when --server names none: tools/play.sh's local server.
+extern const char* const kDefaultServer;
+/// Points the game's network client at the options' server: --server, else kDefaultServer for a
+/// window and no server for a headless run (which then replays the same way on every machine).
+void configureServer(const engine::DesktopOptions& options);
 /// Lets go of the fly prepareGame stored (the manager's fly then is null).
 void releaseGameFly();
 /// A --map argument as the game opens it: a file under the current folder by its absolute path,
@@ -50,8 +53,8 @@ void shutDownGame();
 bool playerFlyOnScreen(engine::Vec2& out);
 /// The level loading scene for the prepared game, autoreleased.
 engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options);
-/// The first scene for these options: the hub, or the game prepared and its level loading scene;
-/// null on failure.
+/// The first scene for these options: the loading scene (which goes on to the hub), or the game
+/// prepared and its level loading scene; null on failure.
 engine::Scene* desktopFirstScene(const engine::DesktopOptions& options);
 
 } // namespace flyfeast

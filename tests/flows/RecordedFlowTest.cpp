@@ -77,7 +77,7 @@ TEST_F(RecordedFlowTest, PauseThenHomeLeadsToTheHub)
 // A new player at the hub: the preparation panel, begin, easy, chapter one: the tutorial level 0.
 TEST_F(RecordedFlowTest, ANewPlayerGoesFromTheHubIntoTheTutorial)
 {
-    Json::Value flow = play("--input " FLOWS "hub-new-player-tutorial.txt --frames 200", "new.json");
+    Json::Value flow = play("--input " FLOWS "hub-new-player-tutorial.txt --frames 760", "new.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainGameScene");
     EXPECT_EQ(flow["level"].asInt(), 0);
     EXPECT_EQ(flow["difficulty"].asString(), "easy");
@@ -89,7 +89,7 @@ TEST_F(RecordedFlowTest, ANewPlayerGoesFromTheHubIntoTheTutorial)
 TEST_F(RecordedFlowTest, APlayerLosesLevelOneAndIsBackAtTheHubPaid)
 {
     preparePlayer("lose.json", true, 0);
-    Json::Value flow = play("--input " FLOWS "hub-level1-lose-back.txt --frames 1200", "lose.json");
+    Json::Value flow = play("--input " FLOWS "hub-level1-lose-back.txt --frames 1760", "lose.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
     EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 4);
     EXPECT_GT(flow["profile"][0]["coinmoney"].asInt(), 10000) << "the results paid coins";
@@ -101,11 +101,33 @@ TEST_F(RecordedFlowTest, APlayerLosesLevelOneAndIsBackAtTheHubPaid)
 TEST_F(RecordedFlowTest, AChallengeIsPaidInGemsAndLeadsBackToTheHub)
 {
     preparePlayer("challenge.json", true, 12);
-    Json::Value flow = play("--input " FLOWS "hub-challenge-lose-back.txt --frames 1800", "challenge.json");
+    Json::Value flow = play("--input " FLOWS "hub-challenge-lose-back.txt --frames 2360", "challenge.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
     EXPECT_EQ(flow["profile"][0]["jewel"].asInt(), 7);
     EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 5);
     EXPECT_GT(flow["profile"][0]["coinmoney"].asInt(), 10000);
+}
+
+// A new player through level 0, flown by the autopilot, which reads each page for a second and taps it on:
+// every page the level's barriers call for is seen, and finishing the level passes the tutorial.
+TEST_F(RecordedFlowTest, ANewPlayerReadsEveryPageAndFinishesTheTutorialLevel)
+{
+    Json::Value flow = play("--level 0 --difficulty easy --autopilot", "tutorial.json");
+    EXPECT_EQ(flow["endReason"].asString(), "level completed") << err;
+    EXPECT_EQ(flow["nextLevel"].asInt(), 1);
+    const Json::Value& settings = flow["settings"];
+    for (const char* key : {"blood", "jindu", "foodsay", "food", "sweetsay", "sweet", "net", "xunluo", "forg", "stream",
+                            "sawangsay", "sawang", "shapesay", "shape", "Stealth", "test"})
+        EXPECT_EQ(settings[key].asInt(), 1) << key;
+}
+
+// A challenge keeps level number 0 and may be easy, but it is no tutorial: no page, and the world moves on.
+TEST_F(RecordedFlowTest, ChallengeOneOnEasyOpensNoTutorialPage)
+{
+    Json::Value flow = play("--challenge 1 --difficulty easy --autopilot --frames 2400", "challenge-easy.json");
+    const Json::Value& settings = flow["settings"];
+    for (const char* key : {"blood", "jindu", "foodsay", "food"}) EXPECT_EQ(settings[key].asInt(), 0) << key;
+    EXPECT_GT(flow["runPercent"].asDouble(), 5.0) << "the world stood still";
 }
 
 } // namespace

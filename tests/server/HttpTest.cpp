@@ -7,6 +7,8 @@
 #include "server/GameServer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <httplib.h>
 
 #include <mutex>
@@ -234,11 +236,15 @@ TEST_P(HttpTest, OneLinePerRequestWithoutBodiesOrCodes)
     server_.reset();
     std::lock_guard<std::mutex> lock(logMutex_);
     ASSERT_EQ(log_.size(), 3u);
-    EXPECT_TRUE(std::regex_match(log_[0], std::regex(R"(POST /gameserver/userc/userOperate 200 [0-9.]+ms)")))
-        << log_[0];
-    EXPECT_TRUE(std::regex_match(log_[1], std::regex(R"(POST /gameserver/userc/userUPScore 200 [0-9.]+ms)")))
-        << log_[1];
-    EXPECT_TRUE(std::regex_match(log_[2], std::regex(R"(POST \(other path, 40 bytes\) 404 [0-9.]+ms)"))) << log_[2];
+    // Each worker writes its line after its answer has gone, so the lines may come in any order.
+    for (const char* expected : {R"(POST /gameserver/userc/userOperate 200 [0-9.]+ms)",
+                                 R"(POST /gameserver/userc/userUPScore 200 [0-9.]+ms)",
+                                 R"(POST \(other path, 40 bytes\) 404 [0-9.]+ms)"}) {
+        const std::regex line(expected);
+        EXPECT_EQ(std::count_if(log_.begin(), log_.end(), [&](const std::string& l) { return std::regex_match(l, line); }),
+                  1)
+            << expected;
+    }
     for (const auto& line : log_) {
         EXPECT_EQ(line.find(code), std::string::npos) << line;
         EXPECT_EQ(line.find("日志"), std::string::npos) << line;

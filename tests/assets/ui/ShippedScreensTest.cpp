@@ -62,6 +62,7 @@ const char* const kPaiHangRow = "scence/mainscene/paihangbang.json";
 const char* const kShop = "scence/mainscene/shangchengscene.json";
 const char* const kShopBuy = "scence/mainscene/jiesuansUI.json";
 const char* const kExchange = "scence/mainscene/exchange.json";
+const char* const kLoading = "scence/mainscene/loadingscene.json";
 
 // Every widget the game's code finds by name in these files, with the type it casts to.
 const NamedWidget kNamedWidgets[] = {
@@ -131,6 +132,10 @@ const NamedWidget kNamedWidgets[] = {
     {kTiaoZhan, "Button_exit", "button"}, {kTiaoZhan, "ScrollView_tiaozhan", "scrollview"},
     {kTiaoZhanRow, "Panel_tiaozhan_item", "panel"}, {kTiaoZhanRow, "Button_tiaozhan", "button"},
     {kTiaoZhanRow, "Button_tiaozhan_0", "button"}, {kTiaoZhanRow, "Button_tiaozhan_1", "button"},
+    {kLoading, "Label_exp", "label"}, {kLoading, "LoadingBar_jindutiao", "progressbar"},
+    {kLoading, "ImageView_di", "image"}, {kLoading, "ImageView_shang", "image"}, {kLoading, "ImageView_qingwa", "image"},
+    {kLoading, "ImageView_loginscene", "image"}, {kLoading, "ImageView_zhanghao", "image"},
+    {kLoading, "Button_name_shaizi", "button"}, {kLoading, "Button_name_ok", "button"},
 };
 
 // The lists the game fills at run time from another file: the row file goes into the named scroll view.
@@ -186,6 +191,8 @@ const Screen kScreens[] = {
     {kShop, Placement::Dialog, 0, 1, 0, "shop"},
     {kShopBuy, Placement::Dialog, 0, 1, 0, "shop_buy"},
     {kExchange, Placement::Dialog, 0, 1, 0, "exchange"},
+    {kLoading, Placement::RightAnchored, 0, 1, 0, "loading"},
+    {kLoading, Placement::RightAnchored, 0, 1, 0, "login", "Label_exp", "ImageView_loginscene"},
 };
 
 // The longest texts the game writes into these widgets, so the fit check and the pictures show the worst case.
@@ -202,7 +209,7 @@ const LongestText kLongestTexts[] = {
     {"Label_top_level", "lv.60"}, {"LabelAtlas_top_fenshu", "9999999"}, {"LabelAtlas_top_paiming", "999"},
     {"Label_explain", "吃饭都不疯狂,还能干点啥!干点啥!!!"}, {"Label_shuliang", "×99"}, {"LabelAtlas_num", "999"},
     {"LabelAtlas_jiage", "9999"}, {"Label_name", "六个字的名字"}, {"Label_level", "lv.60"}, {"LabelAtlas_gold", "9999999"},
-    {"LabelAtlas_xuhao", "999"},
+    {"LabelAtlas_xuhao", "999"}, {"Label_exp", "每十分钟增加一点行动力， 你也可以使用美味奶酪砖来增加它。 "},
 };
 
 // Puts the row file into its list the way the game's list wrapper does: laid out in the list's

@@ -169,21 +169,19 @@ TEST(DesktopBinaryTest, ScreenshotRendersWithNoDisplay)
 }
 
 // With no level named the game starts at the hub: a bright screen, the orange start button at the bottom right.
-TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheHub)
+TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheLoadingScreen)
 {
     Harness h;
     const std::string dir = h.writableDir();
     std::string err;
-    const std::string path = dir + "hub.png";
+    const std::string path = dir + "loading.png";
     ASSERT_EQ(runFlyfeast("--screenshot " + path + " --size 800x480 --data-dir " + dir + "data", dir + "err.txt", err),
               0)
         << err;
     Picture shot = readPicture(path);
     ASSERT_FALSE(shot.rgb.empty());
-    std::array<int, 3> button = shot.at(560, 445);
-    EXPECT_GT(button[0], 200) << "the start button is orange";
-    EXPECT_LT(button[2], 120);
-    EXPECT_GT(shot.sum(400, 240), 300) << "no loading panels over the hub";
+    EXPECT_LT(shot.sum(600, 390), 250) << "the progress bar's empty track";
+    EXPECT_GT(shot.sum(400, 240), 300) << "the hub's backdrop behind it";
 }
 
 TEST(DesktopBinaryTest, BadCommandLinesExitTwoWithUsage)
@@ -194,6 +192,8 @@ TEST(DesktopBinaryTest, BadCommandLinesExitTwoWithUsage)
     EXPECT_NE(err.find("unknown option"), std::string::npos) << err;
     EXPECT_NE(err.find("usage:"), std::string::npos) << err;
     EXPECT_EQ(runFlyfeast("--size huge", h.writableDir() + "err.txt", err), 2);
+    EXPECT_EQ(runFlyfeast("--server 127.0.0.1:8080/gameserver/userc/", h.writableDir() + "err.txt", err), 2);
+    EXPECT_NE(err.find("--server wants"), std::string::npos) << err;
     EXPECT_EQ(runFlyfeast("--screenshot /nonexistent-folder/x.png", h.writableDir() + "err.txt", err), 1);
     EXPECT_NE(err.find("/nonexistent-folder/x.png"), std::string::npos) << err;
 }

@@ -136,17 +136,22 @@ TEST_F(HeadlessRunTest, TheLoadingSceneSetsTheRunMode)
     }
 }
 
-TEST_F(HeadlessRunTest, WithNoLevelNamedTheRunStartsAtTheHub)
+TEST_F(HeadlessRunTest, WithNoLevelNamedTheRunStartsAtTheLoadingSceneAndGoesOnToTheHub)
 {
-    ASSERT_EQ(run("--frames 30 --summary " + path("hub.json")), 0) << err;
+    ASSERT_EQ(run("--frames 30 --summary " + path("loading.json")), 0) << err;
+    EXPECT_EQ(summary("loading.json")["scene"].asString(), "CLoadingScene");
+    // 110 ticks of the loading timer, one every fifth frame, then the hub.
+    ASSERT_EQ(run("--frames 600 --summary " + path("hub.json")), 0) << err;
     Json::Value s = summary("hub.json");
     EXPECT_EQ(s["scene"].asString(), "CMainMenuScene");
     EXPECT_EQ(s["endReason"].asString(), "frames");
-    // A first launch's settings: music and effects on, the hub's level 0.
+    // A first launch's settings: music and effects on, the hub's level 0, and no server (a headless
+    // run names none): the anonymous player.
     EXPECT_EQ(s["settings"]["es"].asInt(), 1);
     EXPECT_EQ(s["settings"]["ms"].asInt(), 1);
     EXPECT_EQ(s["settings"]["nl"].asInt(), 0);
     EXPECT_EQ(s["settings"]["ln"].asInt(), 9);
+    EXPECT_EQ(s["settings"]["nm"].asString(), "佚名");
 }
 
 const std::string kEmptyMap = std::string(TEST_MAPS) + "empty.tmx";
