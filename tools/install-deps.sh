@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libjsoncpp-dev libtinyxml2-dev zlib1g-dev libpng-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fontconfig libfontconfig-dev fonts-wqy-microhei
   openjdk-17-jdk-headless
 )
@@ -18,6 +19,7 @@ test_packages=(
   librsvg2-bin sox libsox-fmt-mp3 python3 python3-pil fonts-dejavu-core
   clang libclang-rt-14-dev strace
   postgresql openssl
+  xvfb xauth imagemagick
 )
 
 if [ "${1:-}" = "--test" ]; then

@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Director.h"
@@ -71,6 +72,9 @@ DesktopHost::~DesktopHost()
     if (m_window) TextInput::getInstance().setHostHook(nullptr);
     Director::getInstance()->reset();
     m_renderer.reset();  // its textures go before the window
+    m_gl.reset();
+    if (m_controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(m_controller));
+    if (m_window) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (m_window) SDL_DestroyWindow(m_window);
     if (m_window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -134,9 +138,20 @@ Vec2 DesktopHost::windowToPixels(float x, float y) const
 {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(m_window, &ww, &wh);
-    if (ww <= 0 || wh <= 0 || !m_renderer) return Vec2(x, y);
-    return Vec2(x * static_cast<float>(m_renderer->getPixelWidth()) / static_cast<float>(ww),
-                y * static_cast<float>(m_renderer->getPixelHeight()) / static_cast<float>(wh));
+    if (ww <= 0 || wh <= 0 || (!m_renderer && !m_gl)) return Vec2(x, y);
+    return Vec2(x * static_cast<float>(outputWidth()) / static_cast<float>(ww),
+                y * static_cast<float>(outputHeight()) / static_cast<float>(wh));
+}
+
+int DesktopHost::outputWidth() const { return m_gl ? m_gl->getPixelWidth() : m_renderer->getPixelWidth(); }
+
+int DesktopHost::outputHeight() const { return m_gl ? m_gl->getPixelHeight() : m_renderer->getPixelHeight(); }
+
+void DesktopHost::followResize()
+{
+    if (m_gl) m_gl->updateOutputSize();
+    else m_renderer->updateOutputSize();
+    Director::getInstance()->setFrameSize(static_cast<float>(outputWidth()), static_cast<float>(outputHeight()));
 }
 
 Vec2 DesktopHost::mouseToPoints(int x, int y) const
@@ -144,9 +159,53 @@ Vec2 DesktopHost::mouseToPoints(int x, int y) const
     return Director::getInstance()->convertToGL(windowToPixels(static_cast<float>(x), static_cast<float>(y)));
 }
 
+void DesktopHost::loadWindowState()
+{
+    const std::string path = FileUtils::getInstance().getWritablePath() + kWindowStateFile;
+    FileRead read = FileUtils::getInstance().readSaveFile(path, 4096);
+    if (read.status == FileRead::Status::Ok && !parseWindowState(read.data, m_windowState)) {
+        log("desktop: %s cannot be read as a window state; the window opens at its default size", path.c_str());
+    }
+    // A size asked for (on the command line or by whoever built the options) wins over the remembered one.
+    const DesktopOptions defaults;
+    if (m_options.sizeGiven || m_options.width != defaults.width || m_options.height != defaults.height) {
+        m_windowState.width = m_options.width;
+        m_windowState.height = m_options.height;
+    } else {
+        m_options.width = m_windowState.width;
+        m_options.height = m_windowState.height;
+    }
+}
+
+void DesktopHost::saveWindowState()
+{
+    if (!m_window) return;
+    FileUtils::getInstance().writeFileAtomic(FileUtils::getInstance().getWritablePath() + kWindowStateFile,
+                                             formatWindowState(m_windowState));
+}
+
+void DesktopHost::toggleFullscreen()
+{
+    m_windowState.fullscreen = !m_windowState.fullscreen;
+    if (SDL_SetWindowFullscreen(m_window, m_windowState.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("desktop: cannot change to %s: %s", m_windowState.fullscreen ? "fullscreen" : "a window", SDL_GetError());
+        m_windowState.fullscreen = !m_windowState.fullscreen;
+        return;
+    }
+    saveWindowState();
+}
+
+void DesktopHost::openController(int deviceIndex)
+{
+    if (m_controller || !SDL_IsGameController(deviceIndex)) return;
+    m_controller = SDL_GameControllerOpen(deviceIndex);
+    if (m_controller) log("desktop: game pad \"%s\"", SDL_GameControllerName(static_cast<SDL_GameController*>(m_controller)));
+}
+
 int DesktopHost::run()
 {
     prepareDirector();
+    loadWindowState();
     // Touch screens: take real finger events, not SDL's mouse imitation of them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -160,15 +219,38 @@ int DesktopHost::run()
         return 1;
     }
     m_window = SDL_CreateWindow("Fly Feast", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.width,
-                                m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                m_options.height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                    (m_options.glRenderer ? SDL_WINDOW_OPENGL : 0));
+    if (!m_window && m_options.glRenderer) {
+        // No GL for this display: SDL's renderer can still draw the window.
+        log("desktop: no GL window (%s); drawing through SDL's renderer instead", SDL_GetError());
+        m_options.glRenderer = false;
+        m_window = SDL_CreateWindow("Fly Feast", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.width,
+                                    m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
     if (!m_window) {
         log("desktop: cannot open a window: %s", SDL_GetError());
         return 1;
     }
-    m_renderer = SdlRenderer::createForWindow(m_window);
-    if (!m_renderer) return 1;
+    if (m_windowState.fullscreen && SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        m_windowState.fullscreen = false;
+    }
+    // A pad is a comfort: without the subsystem the keyboard and mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) openController(i);
+    }
+    if (m_options.glRenderer) {
+        m_gl = GlRenderer::createForWindow(m_window);
+        if (m_gl) log("desktop: drawing through %s", m_gl->describe().c_str());
+        else log("desktop: no GL context for the window; drawing through SDL's renderer instead");
+    }
+    if (!m_gl) {
+        m_renderer = SdlRenderer::createForWindow(m_window);
+        if (!m_renderer) return 1;
+    }
     Director* d = Director::getInstance();
-    d->setFrameSize(static_cast<float>(m_renderer->getPixelWidth()), static_cast<float>(m_renderer->getPixelHeight()));
+    d->setFrameSize(static_cast<float>(outputWidth()), static_cast<float>(outputHeight()));
     TextInput::getInstance().setHostHook([](bool on) {
         if (on) SDL_StartTextInput();
         else SDL_StopTextInput();
@@ -192,15 +274,24 @@ int DesktopHost::run()
         // A long stall (a debugger, a dragged window) must not make the world jump.
         dt = std::min(dt, 0.25);
         if (d->isAnimating()) {
-            m_renderer->beginFrame(Color4B(0, 0, 0, 255));
-            d->mainLoop(static_cast<float>(dt), m_renderer.get());
-            m_renderer->present();
+            m_steering.step(static_cast<float>(dt));
+            if (m_gl) {
+                m_gl->beginFrame(Color4B(0, 0, 0, 255));
+                d->mainLoop(static_cast<float>(dt), m_gl.get());
+                m_gl->present();
+            } else {
+                m_renderer->beginFrame(Color4B(0, 0, 0, 255));
+                d->mainLoop(static_cast<float>(dt), m_renderer.get());
+                m_renderer->present();
+            }
         }
         double interval = d->getAnimationInterval();
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
         if (!d->isAnimating()) spent = 0;  // idle in the background: wake only for events
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
+    m_steering.release();
+    saveWindowState();
     return 0;
 }
 
@@ -217,6 +308,11 @@ void DesktopHost::handleKey(const SDL_Event& e)
         return;
     }
     if (e.key.repeat) return;
+    if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+        toggleFullscreen();
+        return;
+    }
+    if (m_steering.key(key, true)) return;
     if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) d->dispatchKey(KeypadKey::Back);
     else if (key == SDLK_F1 || key == SDLK_MENU) d->dispatchKey(KeypadKey::Menu);
 }
@@ -230,11 +326,15 @@ void DesktopHost::handleEvent(const SDL_Event& e)
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            m_renderer->updateOutputSize();
-            d->setFrameSize(static_cast<float>(m_renderer->getPixelWidth()),
-                            static_cast<float>(m_renderer->getPixelHeight()));
+            followResize();
+            // The size to come back to is the window's, not the screen's.
+            if (!(SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) && e.window.data1 > 0 && e.window.data2 > 0) {
+                m_windowState.width = e.window.data1;
+                m_windowState.height = e.window.data2;
+            }
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_focused) {
             m_focused = false;
+            m_steering.reset();
             if (onEnterBackground) onEnterBackground();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !m_focused) {
             m_focused = true;
@@ -272,6 +372,34 @@ void DesktopHost::handleEvent(const SDL_Event& e)
     }
     case SDL_KEYDOWN:
         handleKey(e);
+        break;
+    case SDL_KEYUP:
+        m_steering.key(e.key.keysym.sym, false);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        openController(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (m_controller && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                static_cast<SDL_GameController*>(m_controller))) == e.cdevice.which) {
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(m_controller));
+            m_controller = nullptr;
+            m_steering.reset();
+        }
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+            // Each event carries one axis: keep both.
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) m_padStick.x = e.caxis.value / 32767.0f;
+            else m_padStick.y = e.caxis.value / 32767.0f;
+            m_steering.stick(m_padStick.x, m_padStick.y);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        // B is the back key, Start the pause the back key opens in play.
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+            d->dispatchKey(KeypadKey::Back);
+        }
         break;
     case SDL_TEXTINPUT:
         if (textFieldAttached()) forwardText(e.text.text);

@@ -3,6 +3,8 @@
 
 #include "engine/base/Geometry.h"
 #include "platform/desktop/DesktopOptions.h"
+#include "platform/desktop/KeySteering.h"
+#include "platform/desktop/WindowState.h"
 
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@ struct SDL_Window;
 namespace engine {
 
 class Scene;
+class GlRenderer;
 class SdlRenderer;
 
 /// Whether a window may be opened through SDL's video driver `driver`: not through the drivers
@@ -38,6 +41,9 @@ public:
     /// The window regained focus.
     std::function<void()> onEnterForeground;
 
+    /// The keyboard's and game pad's finger; the game tells it where the fly is (`locateFly`).
+    KeySteering& steering() { return m_steering; }
+
     /// A windowed run until the window closes or the director ends; the process exit code.
     int run();
     /// Renders the first few frames offscreen and saves the last; 0 on success.
@@ -55,13 +61,26 @@ private:
     Vec2 windowToPixels(float x, float y) const;
     /// A mouse position in the window to design points.
     Vec2 mouseToPoints(int x, int y) const;
+    int outputWidth() const;
+    int outputHeight() const;
+    void followResize();
+    void toggleFullscreen();
+    void loadWindowState();
+    void saveWindowState();
+    void openController(int deviceIndex);
 
     DesktopOptions m_options;
     SDL_Window* m_window = nullptr;
+    // One of the two draws the window.
     std::unique_ptr<SdlRenderer> m_renderer;
+    std::unique_ptr<GlRenderer> m_gl;
     bool m_quit = false;
     bool m_focused = true;
     bool m_mouseDown = false;
+    KeySteering m_steering;
+    WindowState m_windowState;
+    void* m_controller = nullptr;  // SDL_GameController
+    Vec2 m_padStick;               // the left stick as its events told it
 };
 
 } // namespace engine

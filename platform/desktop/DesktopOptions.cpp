@@ -94,12 +94,20 @@ const OptionSpec kOptions[] = {
      }},
     {"--size", true, false,
      [](const std::string& v, DesktopOptions& o, std::string& e) {
+         o.sizeGiven = true;
          return parseSize(v, o.width, o.height) ||
                 refuse(e, "--size wants WIDTHxHEIGHT in pixels, 16 to 16384 each, not \"" + v + "\"");
      }},
     {"--screenshot", true, false,
      [](const std::string& v, DesktopOptions& o, std::string& e) {
          return setFile("--screenshot", v, o.screenshot, e);
+     }},
+    {"--renderer", true, false,
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         if (v != "gl" && v != "sdl") return refuse(e, "--renderer wants gl or sdl, not \"" + v + "\"");
+         o.glRenderer = v == "gl";
+         o.rendererGiven = true;
+         return true;
      }},
     {"--server", true, false,
      [](const std::string& v, DesktopOptions& o, std::string& e) {
@@ -150,6 +158,9 @@ bool checkCombinations(DesktopOptions& out, const std::string& firstHeadlessOnly
     if (out.level >= 0 && out.challenge >= 0) return refuse(error, "--level and --challenge cannot be combined");
     if (!out.headless && !firstHeadlessOnly.empty())
         return refuse(error, firstHeadlessOnly + " belongs to a --headless run");
+    // Offscreen pictures stay on the software renderer, the one the tests check them against.
+    if (out.rendererGiven && out.glRenderer && (out.headless || !out.screenshot.empty()))
+        return refuse(error, "--renderer gl is for the window; --headless and --screenshot draw in software");
     if (out.revive && !out.autopilot) return refuse(error, "--revive is for the --autopilot");
     if (!out.shots.empty() && out.shotEvery == 0) out.shotEvery = 60;
     if (out.shotEvery > 0 && out.shots.empty()) return refuse(error, "--shot-every needs --shots DIR");
@@ -187,7 +198,7 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out,
 void printDesktopUsage(std::ostream& out, const char* program)
 {
     out << "usage: " << program
-        << " [--data-dir D] [--size WxH] [--screenshot FILE] [--server URL]\n"
+        << " [--data-dir D] [--size WxH] [--renderer gl|sdl] [--screenshot FILE] [--server URL]\n"
            "       [--level N --difficulty easy|normal|hard | --challenge N]\n"
            "       "
         << program
@@ -197,6 +208,7 @@ void printDesktopUsage(std::ostream& out, const char* program)
            "With no --level or --challenge the game starts easy level 1.\n"
            "  --data-dir D       writable folder (default $XDG_DATA_HOME/flyfeast)\n"
            "  --size WxH         window size in pixels (default 1280x768)\n"
+           "  --renderer gl|sdl  draw the window through GL ES 2 or SDL's renderer (default gl)\n"
            "  --screenshot FILE  render the first frames offscreen, save FILE (.png or .jpg), exit\n"
            "  --server URL       game server base URL\n"
            "  --level N          start at level N (0 to 9) with --difficulty (default easy)\n"

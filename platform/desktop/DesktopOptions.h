@@ -13,6 +13,8 @@ struct DesktopOptions {
     /// Window size in pixels.
     int width = 1280;
     int height = 768;
+    /// --size was given (else a window takes the size it had when the game last closed).
+    bool sizeGiven = false;
     /// Render a few frames offscreen, save them here and exit; empty for a normal run.
     std::string screenshot;
     /// The game server's base URL; empty for the built-in default.
@@ -42,6 +44,11 @@ struct DesktopOptions {
     int shotEvery = 0;
     /// Where the headless run's JSON summary goes; empty for standard output.
     std::string summary;
+    /// The window's renderer: true for GL ES 2 (or GL 2.1; SDL's renderer when neither can be had),
+    /// false for SDL's own renderer. Screenshots and headless runs always draw in software.
+    bool glRenderer = true;
+    /// --renderer was given.
+    bool rendererGiven = false;
     /// --help was given.
     bool help = false;
 };

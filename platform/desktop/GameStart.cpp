@@ -177,4 +177,16 @@ engine::Scene* desktopFirstScene(const engine::DesktopOptions& options)
     return levelLoadingSceneFor(options);
 }
 
+bool playerFlyOnScreen(engine::Vec2& out)
+{
+    CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+    CHeroMain* hero = layer ? layer->getHeroMain() : nullptr;
+    if (!hero || !hero->getParent() || !layer->getIsGameStart() || engine::Director::getInstance()->isPaused() ||
+        !hero->getIsOperate()) {
+        return false;
+    }
+    out = hero->getParent()->convertToWorldSpace(hero->getPosition());
+    return true;
+}
+
 } // namespace flyfeast

@@ -3,6 +3,8 @@
 
 #include "platform/desktop/DesktopOptions.h"
 
+#include "engine/base/Geometry.h"
+
 #include <string>
 
 namespace engine {
@@ -46,6 +48,9 @@ void releaseGameFly();
 std::string resolveMapFile(const std::string& map);
 /// At exit: lets go of the fly, tears the scenes down and empties the caches, so nothing is left held.
 void shutDownGame();
+/// Where the player's fly is on screen (design points) while the player may steer it: a run has
+/// started, the director is not paused and the fly takes the finger. False otherwise.
+bool playerFlyOnScreen(engine::Vec2& out);
 /// The level loading scene for the prepared game, autoreleased.
 engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options);
 /// The first scene for these options: the loading scene (which goes on to the hub), or the game

@@ -34,6 +34,7 @@ int main(int argc, char** argv)
     int code = 0;
     {
         engine::DesktopHost host(options);
+        host.steering().locateFly = flyfeast::playerFlyOnScreen;
         // The host calls the application at launch and when the window loses or regains focus.
         AppDelegate app;
         AppDelegate::setFirstSceneFactory([&options] { return flyfeast::desktopFirstScene(options); });

@@ -11,6 +11,22 @@ jint onLibraryLoad(JavaVM* vm);
 /// application; a later one (the GL context was re-created) restores drawing state and tells the
 /// game it is in the foreground again.
 void onRendererInit(int widthPx, int heightPx);
+/// The GL view's surface changed size (pixels).
+void onSurfaceChanged(int widthPx, int heightPx);
+/// One frame on the renderer's thread: steps the game by the time since the last frame and draws
+/// it into the current GL context. False when nothing could be drawn (no context, no application).
+bool onDrawFrame();
+/// Fingers in surface pixels (origin top-left): phase 0 down, 1 moved, 2 up, 3 cancelled; each
+/// finger keeps its id from down to up. Out-of-range phases are ignored.
+void onTouches(int phase, const int* ids, const float* xs, const float* ys, int count);
+/// A key went down: the phone's back (4) and menu (82) keys; true when it was one of them.
+bool onKeyDown(int keyCode);
+/// The app went to the background (pause) or came back (resume).
+void onPause();
+void onResume();
+/// Frames drawn through the entry point (for tests).
+int framesDrawn();
+
 /// How many application objects the entry points have created (one at most).
 int applicationsCreated();
 

@@ -52,6 +52,21 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
     EXPECT_EQ(d.height, 768);
     EXPECT_EQ(d.level, -1);
     EXPECT_EQ(d.difficulty, 0) << "easy unless told";
+    EXPECT_TRUE(d.glRenderer) << "the window draws through GL unless told";
+
+    const struct {
+        std::vector<const char*> args;
+        bool gl;
+    } renderers[] = {
+        {{"--renderer", "sdl"}, false},
+        {{"--renderer=gl"}, true},
+        {{"--renderer", "sdl", "--headless"}, false},  // what headless runs draw with anyway
+    };
+    for (const auto& r : renderers) {
+        DesktopOptions x;
+        ASSERT_TRUE(parse(r.args, x, error)) << error;
+        EXPECT_EQ(x.glRenderer, r.gl) << r.args[0] << " " << (r.args.size() > 1 ? r.args[1] : "");
+    }
 
     DesktopOptions hl;
     ASSERT_TRUE(parse({"--headless", "--map", "a.tmx", "--input=in.txt", "--frames", "600", "--seed", "-42",
@@ -75,6 +90,8 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
         {"--level", "1", "--challenge", "2"},
         {"--map", "a.tmx"},    {"--frames=10"},     {"--headless", "--frames", "0"},
         {"--headless", "--seed", "x"}, {"--headless", "--shot-every", "5"}, {"--headless", "--map", ""},
+        {"--renderer"},        {"--renderer", "vulkan"}, {"--renderer", "gl", "--headless"},
+        {"--screenshot", "x.png", "--renderer", "gl"},
     };
     for (const auto& args : bad) {
         DesktopOptions x;

@@ -20,6 +20,9 @@
 #include "platform/desktop/Autopilot.h"
 #include "platform/desktop/GameStart.h"
 #include "platform/desktop/HeadlessRun.h"
+#include "platform/desktop/KeySteering.h"
+
+#include <SDL2/SDL_keycode.h>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,51 @@ TEST_F(WholeRunTest, EasyLevelOneIsEatenThroughToItsEndAndTheGameGoesOnIntoLevel
     EXPECT_FALSE(second.died);
     EXPECT_GT(gm->getGameLayer()->getRunPercent(), 0.05f) << "level 2 scrolls under the fly";
     EXPECT_GT(gm->getHeroMain()->getFlyDistance(), 0);
+}
+
+// Played with the keyboard alone: the held key's finger drags the fly on screen the way it points,
+// in a level that scrolls sideways and in a turned one.
+TEST_F(WholeRunTest, HeldKeysDragTheFlyWhereTheyPointInPlainAndTurnedLevels)
+{
+    const struct {
+        int level;
+        int key;
+        engine::Vec2 way;
+    } cases[] = {
+        {1, SDLK_UP, engine::Vec2(0, 1)},
+        {1, SDLK_s, engine::Vec2(0, -1)},
+        {6, SDLK_LEFT, engine::Vec2(-1, 0)},
+        {6, SDLK_d, engine::Vec2(1, 0)},
+    };
+    for (const auto& c : cases) {
+        startGame(c.level, 0);
+        waitForLevel(1);
+        engine::KeySteering steer;
+        steer.locateFly = flyfeast::playerFlyOnScreen;
+        engine::Vec2 before;
+        int frames = 0;
+        for (; frames < 600 && !flyfeast::playerFlyOnScreen(before); ++frames) harness.step(1);
+        ASSERT_LT(frames, 600) << "level " << c.level << ": the fly never became steerable";
+        ASSERT_TRUE(steer.key(c.key, true));
+        for (int i = 0; i < 20; ++i) {
+            steer.step(1.0f / 60);
+            harness.step(1);
+        }
+        EXPECT_TRUE(steer.fingerDown());
+        steer.key(c.key, false);
+        steer.step(1.0f / 60);
+        EXPECT_FALSE(steer.fingerDown());
+        for (int i = 0; i < 10; ++i) harness.step(1);
+        engine::Vec2 after;
+        ASSERT_TRUE(flyfeast::playerFlyOnScreen(after)) << "level " << c.level;
+        const engine::Vec2 moved = after - before;
+        // 20 frames at 10 points a frame: the fly follows most of the way, and not sideways.
+        const float along = moved.x * c.way.x + moved.y * c.way.y;
+        const float across = std::fabs(moved.x * c.way.y - moved.y * c.way.x);
+        EXPECT_GT(along, 100) << "level " << c.level << " key " << c.key << " moved " << moved.x << "," << moved.y;
+        EXPECT_LT(across, 30) << "level " << c.level << " key " << c.key << " moved " << moved.x << "," << moved.y;
+        flyfeast::shutDownGame();
+    }
 }
 
 TEST_F(WholeRunTest, TheRunSeedDecidesWhatTheBubblesHold)

@@ -18,6 +18,10 @@ public final class JniEntryProbe {
     /** Shares the picture at `path` with a text, the way any other screen would. */
     private static native boolean sharePicture(String path);
     private static native String writablePath();
+    private static native boolean makeGlCurrent();
+    private static native String heard();
+    private static native int framesDrawn();
+    private static native long sceneFrames();
 
     public static void main(String[] args) {
         System.load(args[0]);
@@ -30,6 +34,7 @@ public final class JniEntryProbe {
         check(applicationsCreated() == 1, "a second init creates no second application");
         check(foregroundNotices() == 1, "a second init posts event_come_to_foreground");
         checkSharing();
+        checkFramesTouchesAndKeys();
         System.out.println("JNI entry points: ok");
     }
 
@@ -62,6 +67,38 @@ public final class JniEntryProbe {
         Flitterbug.instance = null;
         check(!shareFromResults(), "with the activity gone the share fails");
         check(Flitterbug.dialogCalls == 1, "no activity, no call");
+    }
+
+    private static void checkFramesTouchesAndKeys() {
+        // With no GL context the game still steps, unseen.
+        long before = sceneFrames();
+        check(!FlyFeastNative.nativeRender(), "no GL context: nothing drawn");
+        check(sceneFrames() == before + 1, "no GL context: the game still steps");
+        check(makeGlCurrent(), "a GL context for the frames");
+        FlyFeastNative.nativeInit(1280, 720);  // the context was re-created: drawing is tried again
+        heard();
+        check(FlyFeastNative.nativeRender() && FlyFeastNative.nativeRender(), "frames are drawn");
+        check(framesDrawn() == 2, "two frames drawn, got " + framesDrawn());
+        // 1280 x 720 pixels show 853 x 480 points: 1.5 pixels a point, y up.
+        FlyFeastNative.nativeTouches(FlyFeastNative.TOUCH_DOWN, new int[] {0}, new float[] {150}, new float[] {720});
+        FlyFeastNative.nativeTouches(FlyFeastNative.TOUCH_DOWN, new int[] {3}, new float[] {300}, new float[] {0});
+        FlyFeastNative.nativeTouches(FlyFeastNative.TOUCH_MOVE, new int[] {0, 3}, new float[] {180, 330},
+                new float[] {690, 30});
+        FlyFeastNative.nativeTouches(FlyFeastNative.TOUCH_UP, new int[] {0}, new float[] {180}, new float[] {690});
+        FlyFeastNative.nativeTouches(FlyFeastNative.TOUCH_CANCEL, new int[] {3}, new float[] {330}, new float[] {30});
+        FlyFeastNative.nativeTouches(7, new int[] {1}, new float[] {1}, new float[] {1});  // no such phase
+        FlyFeastNative.nativeTouches(FlyFeastNative.TOUCH_DOWN, new int[] {1, 2}, new float[] {1}, new float[] {1});
+        String touches = heard();
+        check(touches.equals("down 1 100,0;down 4 200,480;move 1 120,20;move 4 220,460;up 1 120,20;cancel 4 220,460;"),
+                "fingers reach the scene apart, got " + touches);
+        check(FlyFeastNative.nativeKeyDown(4) && FlyFeastNative.nativeKeyDown(82), "back and menu are taken");
+        check(!FlyFeastNative.nativeKeyDown(24), "other keys are left to the phone");
+        String keys = heard();
+        check(keys.equals("back;menu;"), "back and menu reach the scene, got " + keys);
+        FlyFeastNative.nativeOnPause();
+        FlyFeastNative.nativeOnResume();
+        FlyFeastNative.nativeResize(640, 360);
+        check(FlyFeastNative.nativeRender(), "a frame after resuming at a new size");
     }
 
     private static void check(boolean ok, String what) {

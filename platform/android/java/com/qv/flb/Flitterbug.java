@@ -4,13 +4,13 @@ package com.qv.flb;
 import android.app.Activity;
 import android.content.Intent;
 import android.net.Uri;
-import android.opengl.GLSurfaceView;
 import android.os.Bundle;
 
 import java.io.File;
 
 public final class Flitterbug extends Activity {
     private static Flitterbug instance;
+    private FlyFeastView view;
 
     static {
         System.loadLibrary("flyfeast");
@@ -25,11 +25,21 @@ public final class Flitterbug extends Activity {
     protected void onCreate(Bundle state) {
         super.onCreate(state);
         instance = this;
-        GLSurfaceView view = new GLSurfaceView(this);
-        view.setEGLContextClientVersion(2);
-        view.setRenderer(new FlyFeastRenderer(getResources().getDisplayMetrics().widthPixels,
+        view = new FlyFeastView(this, new FlyFeastRenderer(getResources().getDisplayMetrics().widthPixels,
                 getResources().getDisplayMetrics().heightPixels));
         setContentView(view);
+    }
+
+    @Override
+    protected void onPause() {
+        view.onPause();
+        super.onPause();
+    }
+
+    @Override
+    protected void onResume() {
+        super.onResume();
+        view.onResume();
     }
 
     @Override

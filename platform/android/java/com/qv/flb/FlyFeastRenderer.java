@@ -25,8 +25,11 @@ public final class FlyFeastRenderer implements GLSurfaceView.Renderer {
     public void onSurfaceChanged(GL10 gl, int w, int h) {
         width = w;
         height = h;
+        FlyFeastNative.nativeResize(w, h);
     }
 
     @Override
-    public void onDrawFrame(GL10 gl) {}
+    public void onDrawFrame(GL10 gl) {
+        FlyFeastNative.nativeRender();
+    }
 }

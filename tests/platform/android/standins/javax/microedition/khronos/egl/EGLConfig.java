@@ -1,0 +1,4 @@
+// Compile-only stand-in for the phone's interface of the same name.
+package javax.microedition.khronos.egl;
+
+public interface EGLConfig {}
