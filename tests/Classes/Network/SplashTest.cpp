@@ -22,18 +22,19 @@ template <typename T> T* layerOf(engine::Scene* scene)
 
 TEST(Splash, LogoFadesInAtOneSecondAndLoadingFollowsAtTwo)
 {
-    engine::testing::Harness harness;
+    engine::Harness harness;
     harness.runScene(CLog::scene());
     engine::Director* director = engine::Director::getInstance();
     engine::RefPtr<CLog> splash(layerOf<CLog>(director->getRunningScene()));
     ASSERT_TRUE(splash);
 
+    ASSERT_TRUE(splash->getLogo()) << "ui/logo.png";
     harness.stepSeconds(0.9f);
-    if (splash->getLogo()) EXPECT_FALSE(splash->getLogo()->isVisible());
+    EXPECT_FALSE(splash->getLogo()->isVisible());
     EXPECT_FALSE(splash->hasLeft());
 
     harness.stepSeconds(0.2f);
-    if (splash->getLogo()) EXPECT_TRUE(splash->getLogo()->isVisible());
+    EXPECT_TRUE(splash->getLogo()->isVisible());
     EXPECT_FALSE(splash->hasLeft());
     EXPECT_TRUE(layerOf<CLog>(director->getRunningScene()));
 
