@@ -2,6 +2,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/testing/Harness.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +55,27 @@ void BM_ScheduleAndUnschedule(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScheduleAndUnschedule)->Unit(benchmark::kMicrosecond);
+
+struct Bare : Ref {
+    void tick(float) {}
+};
+
+// A level being built and torn down: N targets each get a timer, then leave one at a time.
+void BM_ScheduleAndTearDownTargets(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Bare*> targets;
+    for (int i = 0; i < n; ++i) targets.push_back(new Bare());
+    for (auto _ : state) {
+        Scheduler* s = new Scheduler();
+        for (Bare* t : targets) s->schedule(t, schedule_selector(Bare::tick), 0.5f, kRepeatForever, 0, false);
+        for (Bare* t : targets) s->unscheduleAllForTarget(t);
+        s->release();
+    }
+    for (Bare* t : targets) t->release();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ScheduleAndTearDownTargets)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

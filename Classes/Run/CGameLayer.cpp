@@ -364,20 +364,22 @@ void CGameLayer::__spawnPass()
     float mapX = m_pTmxMap->getPositionX();
     float mapWidth = m_pTmxMap->getContentSize().width;
     bool turned = levelDirection() == -1;
-    BarrierList waiting;
-    waiting.reserve(m_allBarriers.size());
-    for (auto& barrier : m_allBarriers) {
+    // Compact in place, keeping the waiting ones in order: no copy of the whole list each frame.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_allBarriers.size(); ++i) {
+        auto& barrier = m_allBarriers[i];
         float x = barrier->getPositionX();
         bool inRange = turned ? mapWidth - x < mapX + viewWidth() : x < 2 * viewWidth() - mapX;
         if (!inRange || barrier->getParent()) {
-            waiting.push_back(barrier);
+            if (kept != i) m_allBarriers[kept] = std::move(barrier);
+            ++kept;
             continue;
         }
         int order = barrier->getDownOrder() != 0 ? barrier->getDownOrder() : barrier->getUpOrder();
         m_pTmxMap->addChild(barrier.get(), order);
         m_barriersInScreen.push_back(barrier);
     }
-    m_allBarriers.swap(waiting);
+    m_allBarriers.resize(kept);
 }
 
 void CGameLayer::__addTimedBarrier(CBarrier* barrier)

@@ -18,8 +18,8 @@ void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused, std::func
         if (e->target == target && !e->removed) e->removed = true;
     }
     m_updates.push_back(std::make_unique<UpdateEntry>(UpdateEntry{target, priority, paused, false, std::move(fn)}));
-    m_dirty = true;
-    if (!m_updating) purge();
+    m_updatesDirty = true;
+    if (!m_updating) purgeUpdates();
 }
 
 void Scheduler::unscheduleUpdate(Ref* target)
@@ -27,18 +27,35 @@ void Scheduler::unscheduleUpdate(Ref* target)
     for (auto& e : m_updates) {
         if (e->target == target && !e->removed) {
             e->removed = true;
-            m_dirty = true;
+            m_updatesDirty = true;
         }
     }
-    if (!m_updating) purge();
+    if (!m_updating) purgeUpdates();
 }
 
 Scheduler::Timer* Scheduler::findTimer(Ref* target, SEL_SCHEDULE selector, const std::string& key) const
 {
-    for (const auto& t : m_timers) {
-        if (!t->removed && t->target == target && t->selector == selector && t->key == key) return t.get();
+    auto it = m_timersByTarget.find(target);
+    if (it == m_timersByTarget.end()) return nullptr;
+    for (Timer* t : it->second) {
+        if (t->selector == selector && t->key == key) return t;
     }
     return nullptr;
+}
+
+void Scheduler::removeTimer(Timer& t)
+{
+    if (t.removed) return;
+    t.removed = true;
+    ++m_removedTimers;
+    auto it = m_timersByTarget.find(t.target);
+    if (it != m_timersByTarget.end()) {
+        auto& list = it->second;
+        list.erase(std::remove(list.begin(), list.end(), &t), list.end());
+        if (list.empty()) m_timersByTarget.erase(it);
+    }
+    // Outside a frame no call-back is running, so what it holds can go now, as if swept.
+    if (!m_updating) t.fn = nullptr;
 }
 
 void Scheduler::schedule(Ref* target, SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay,
@@ -50,6 +67,7 @@ void Scheduler::schedule(Ref* target, SEL_SCHEDULE selector, float interval, uns
     }
     m_timers.push_back(std::make_unique<Timer>(
         Timer{target, selector, {}, nullptr, interval, delay, repeat, 0, 0, paused, false, delay <= 0}));
+    m_timersByTarget[target].push_back(m_timers.back().get());
 }
 
 void Scheduler::schedule(Ref* target, const std::string& key, std::function<void(float)> fn, float interval,
@@ -57,51 +75,57 @@ void Scheduler::schedule(Ref* target, const std::string& key, std::function<void
 {
     if (Timer* t = findTimer(target, nullptr, key)) {
         // Never replace a call-back in place: it may be the one running now.
-        t->removed = true;
-        m_dirty = true;
+        const bool updating = m_updating;
+        m_updating = true; // keep its call-back until the sweep, as before
+        removeTimer(*t);
+        m_updating = updating;
     }
     m_timers.push_back(std::make_unique<Timer>(
         Timer{target, nullptr, key, std::move(fn), interval, delay, repeat, 0, 0, paused, false, delay <= 0}));
+    m_timersByTarget[target].push_back(m_timers.back().get());
 }
 
 void Scheduler::unschedule(Ref* target, SEL_SCHEDULE selector)
 {
-    if (Timer* t = findTimer(target, selector, {})) {
-        t->removed = true;
-        m_dirty = true;
-    }
-    if (!m_updating) purge();
+    if (Timer* t = findTimer(target, selector, {})) removeTimer(*t);
+    if (!m_updating) sweepTimers(false);
 }
 
 void Scheduler::unschedule(Ref* target, const std::string& key)
 {
-    if (Timer* t = findTimer(target, nullptr, key)) {
-        t->removed = true;
-        m_dirty = true;
-    }
-    if (!m_updating) purge();
+    if (Timer* t = findTimer(target, nullptr, key)) removeTimer(*t);
+    if (!m_updating) sweepTimers(false);
 }
 
 void Scheduler::unscheduleAllForTarget(Ref* target)
 {
-    for (auto& t : m_timers) {
-        if (t->target == target && !t->removed) {
-            t->removed = true;
-            m_dirty = true;
-        }
+    auto it = m_timersByTarget.find(target);
+    if (it != m_timersByTarget.end()) {
+        // removeTimer edits the list; work from a copy of this target's few timers.
+        std::vector<Timer*> timers = it->second;
+        for (Timer* t : timers) removeTimer(*t);
     }
-    m_pausedTargets.erase(std::remove(m_pausedTargets.begin(), m_pausedTargets.end(), target),
-                          m_pausedTargets.end());
+    m_pausedTargets.erase(target);
     unscheduleUpdate(target);
+    if (!m_updating) sweepTimers(false);
 }
 
 void Scheduler::unscheduleAll()
 {
-    for (auto& t : m_timers) t->removed = true;
+    for (auto& t : m_timers) {
+        if (!t->removed) {
+            t->removed = true;
+            ++m_removedTimers;
+        }
+    }
+    m_timersByTarget.clear();
     for (auto& e : m_updates) e->removed = true;
     m_pausedTargets.clear();
-    m_dirty = true;
-    if (!m_updating) purge();
+    m_updatesDirty = true;
+    if (!m_updating) {
+        purgeUpdates();
+        sweepTimers(true);
+    }
 }
 
 bool Scheduler::isScheduled(Ref* target, SEL_SCHEDULE selector) const
@@ -125,10 +149,11 @@ void Scheduler::pauseTarget(Ref* target)
     for (auto& e : m_updates) {
         if (e->target == target) e->paused = true;
     }
-    for (auto& t : m_timers) {
-        if (t->target == target) t->paused = true;
+    auto it = m_timersByTarget.find(target);
+    if (it != m_timersByTarget.end()) {
+        for (Timer* t : it->second) t->paused = true;
     }
-    if (!isTargetPaused(target)) m_pausedTargets.push_back(target);
+    m_pausedTargets.insert(target);
 }
 
 void Scheduler::resumeTarget(Ref* target)
@@ -136,17 +161,14 @@ void Scheduler::resumeTarget(Ref* target)
     for (auto& e : m_updates) {
         if (e->target == target) e->paused = false;
     }
-    for (auto& t : m_timers) {
-        if (t->target == target) t->paused = false;
+    auto it = m_timersByTarget.find(target);
+    if (it != m_timersByTarget.end()) {
+        for (Timer* t : it->second) t->paused = false;
     }
-    m_pausedTargets.erase(std::remove(m_pausedTargets.begin(), m_pausedTargets.end(), target),
-                          m_pausedTargets.end());
+    m_pausedTargets.erase(target);
 }
 
-bool Scheduler::isTargetPaused(Ref* target) const
-{
-    return std::find(m_pausedTargets.begin(), m_pausedTargets.end(), target) != m_pausedTargets.end();
-}
+bool Scheduler::isTargetPaused(Ref* target) const { return m_pausedTargets.count(target) != 0; }
 
 void Scheduler::fire(Timer& t, float dt)
 {
@@ -184,27 +206,33 @@ void Scheduler::update(float rawDt)
         float elapsed = t.elapsed;
         t.elapsed = 0;
         ++t.timesFired;
-        if (t.repeat != kRepeatForever && t.timesFired > t.repeat) {
-            t.removed = true;
-            m_dirty = true;
-        }
+        if (t.repeat != kRepeatForever && t.timesFired > t.repeat) removeTimer(t);
         fire(t, elapsed);
     }
 
     m_updating = false;
-    purge();
+    purgeUpdates();
+    sweepTimers(true);
 }
 
-void Scheduler::purge()
+void Scheduler::purgeUpdates()
 {
-    if (!m_dirty) return;
-    m_dirty = false;
-    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [](const auto& t) { return t->removed; }),
-                   m_timers.end());
+    if (!m_updatesDirty) return;
+    m_updatesDirty = false;
     m_updates.erase(std::remove_if(m_updates.begin(), m_updates.end(), [](const auto& e) { return e->removed; }),
                     m_updates.end());
     std::stable_sort(m_updates.begin(), m_updates.end(),
                      [](const auto& a, const auto& b) { return a->priority < b->priority; });
+}
+
+void Scheduler::sweepTimers(bool always)
+{
+    if (m_removedTimers == 0) return;
+    // Tearing down one target at a time must not rescan every timer each time.
+    if (!always && m_removedTimers * 2 < m_timers.size()) return;
+    m_removedTimers = 0;
+    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [](const auto& t) { return t->removed; }),
+                   m_timers.end());
 }
 
 } // namespace engine

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -93,16 +95,22 @@ private:
         bool delayDone;
     };
     void fire(Timer& t, float dt);
-    void purge();
+    void purgeUpdates();
+    void sweepTimers(bool always);
+    void removeTimer(Timer& t);
     Timer* findTimer(Ref* target, SEL_SCHEDULE selector, const std::string& key) const;
 
     // Entries live behind pointers so a call-back that schedules more never moves the one running.
     std::vector<std::unique_ptr<UpdateEntry>> m_updates;
     std::vector<std::unique_ptr<Timer>> m_timers;
-    std::vector<Ref*> m_pausedTargets;
+    // Live timers by target, so finding or dropping one target's timers never walks them all.
+    std::unordered_map<Ref*, std::vector<Timer*>> m_timersByTarget;
+    std::unordered_set<Ref*> m_pausedTargets;
+    // Removed timers still in m_timers; outside a frame they are swept only once they are half of it.
+    std::size_t m_removedTimers = 0;
     float m_timeScale = 1.0f;
     bool m_updating = false;
-    bool m_dirty = false;
+    bool m_updatesDirty = false;
 };
 
 } // namespace engine

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -188,6 +189,87 @@ TEST_F(SchedulerTest, NodeDestroyedInsideItsOwnTimerIsSafe)
     harness.step(3);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+/// Takes over the creator's reference.
+template <class T>
+engine::RefPtr<T> adopt(T* object)
+{
+    engine::RefPtr<T> owned(object);
+    object->release();
+    return owned;
+}
+
+/// A bare scheduler target, no node or director involved.
+struct Target : engine::Ref {
+    std::vector<float> fired;
+    void tick(float dt) { fired.push_back(dt); }
+};
+
+TEST(SchedulerAlone, TearingDownTargetsOneByOneLeavesTheOthersFiringInOrder)
+{
+    engine::RefPtr<engine::Scheduler> s(adopt(new engine::Scheduler()));
+    std::vector<engine::RefPtr<Target>> targets;
+    std::vector<int> order;
+    for (int i = 0; i < 40; ++i) {
+        targets.push_back(adopt(new Target()));
+        s->schedule(targets.back().get(), "k", [&order, i](float) { order.push_back(i); }, 0, engine::kRepeatForever,
+                    0, false);
+    }
+    // Remove the even ones outside a frame, one at a time, as a level teardown does.
+    for (int i = 0; i < 40; i += 2) s->unscheduleAllForTarget(targets[i].get());
+    s->update(kFrame);
+    std::vector<int> odd;
+    for (int i = 1; i < 40; i += 2) odd.push_back(i);
+    EXPECT_EQ(order, odd);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(s->isScheduled(targets[i].get(), "k"), i % 2 == 1) << i;
+    }
+    // A removed target can be scheduled again, and runs after the survivors.
+    s->schedule(targets[0].get(), "k", [&order](float) { order.push_back(100); }, 0, engine::kRepeatForever, 0,
+                false);
+    order.clear();
+    s->update(kFrame);
+    odd.push_back(100);
+    EXPECT_EQ(order, odd);
+}
+
+TEST(SchedulerAlone, UnscheduledCallBackLetsGoOfWhatItHoldsAtOnce)
+{
+    engine::RefPtr<engine::Scheduler> s(adopt(new engine::Scheduler()));
+    engine::RefPtr<Target> owner(adopt(new Target()));
+    std::vector<engine::RefPtr<Target>> others;
+    for (int i = 0; i < 10; ++i) {
+        others.push_back(adopt(new Target()));
+        s->schedule(others.back().get(), schedule_selector(Target::tick), 0, engine::kRepeatForever, 0, false);
+    }
+    engine::RefPtr<Target> held(adopt(new Target()));
+    const std::int64_t before = engine::Ref::liveCount();
+    s->schedule(owner.get(), "hold", [h = held](float) { (void)h; }, 0, engine::kRepeatForever, 0, false);
+    held = nullptr;
+    EXPECT_EQ(engine::Ref::liveCount(), before);
+    s->unschedule(owner.get(), "hold");
+    EXPECT_EQ(engine::Ref::liveCount(), before - 1);
+}
+
+TEST(SchedulerAlone, PausedTargetResumesWithOnlyTheTimeItRan)
+{
+    engine::RefPtr<engine::Scheduler> s(adopt(new engine::Scheduler()));
+    engine::RefPtr<Target> a(adopt(new Target())), b(adopt(new Target()));
+    s->schedule(a.get(), schedule_selector(Target::tick), 0.1f, engine::kRepeatForever, 0, false);
+    s->schedule(b.get(), schedule_selector(Target::tick), 0.1f, engine::kRepeatForever, 0, false);
+    for (int i = 0; i < 3; ++i) s->update(kFrame);
+    s->pauseTarget(a.get());
+    EXPECT_TRUE(s->isTargetPaused(a.get()));
+    EXPECT_FALSE(s->isTargetPaused(b.get()));
+    for (int i = 0; i < 30; ++i) s->update(kFrame);
+    EXPECT_TRUE(a->fired.empty());
+    s->resumeTarget(a.get());
+    EXPECT_FALSE(s->isTargetPaused(a.get()));
+    for (int i = 0; i < 3; ++i) s->update(kFrame);
+    ASSERT_EQ(a->fired.size(), 1u);
+    EXPECT_NEAR(a->fired[0], 6 * kFrame, 1e-5f);  // three frames before the pause, three after
+    EXPECT_EQ(b->fired.size(), 6u);
 }
 
 } // namespace
