@@ -7,6 +7,7 @@
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/MenusInstall.h"
 #include "Classes/Network/CLoadingScene.h"
+#include "Classes/Network/CLog.h"
 #include "Classes/Network/NetConnect.h"
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
@@ -165,7 +166,7 @@ engine::Scene* desktopFirstScene(const engine::DesktopOptions& options)
     installMenus();
     if (startsAtHub(options)) {
         configureServer(options);
-        return CLoadingScene::scene();
+        return CLog::scene();
     }
     std::string error;
     // A start checked beforehand has prepared the game already; preparing again would build a second fly.

@@ -105,7 +105,7 @@ TEST_F(RecordedFlowTest, AttributesAndTasksFromTheHub)
     // Today's tasks (headless runs see 2026-01-01): the second, 1500 m, is flown.
     prepare("hub.json", "task.json", R"([{"firstFlag":8,"firstJewel":3,"twoFlag":1,"twoJewel":1720,)"
                                      R"("threeFlag":9,"threeJewel":0,"year":2026,"month":1,"day":1}])");
-    Json::Value flow = play("--input " FLOWS "attributes-and-tasks.txt --frames 760", "hub.json");
+    Json::Value flow = play("--input " FLOWS "attributes-and-tasks.txt --frames 880", "hub.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
     ASSERT_TRUE(flow["profile"].isArray());
     const Json::Value& hero = flow["profile"][0];
@@ -125,7 +125,7 @@ TEST_F(RecordedFlowTest, AttributesAndTasksFromTheHub)
 // A new player at the hub: the preparation panel, begin, easy, chapter one: the tutorial level 0.
 TEST_F(RecordedFlowTest, ANewPlayerGoesFromTheHubIntoTheTutorial)
 {
-    Json::Value flow = play("--input " FLOWS "hub-new-player-tutorial.txt --frames 760", "new.json");
+    Json::Value flow = play("--input " FLOWS "hub-new-player-tutorial.txt --frames 880", "new.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainGameScene");
     EXPECT_EQ(flow["level"].asInt(), 0);
     EXPECT_EQ(flow["difficulty"].asString(), "easy");
@@ -137,7 +137,7 @@ TEST_F(RecordedFlowTest, ANewPlayerGoesFromTheHubIntoTheTutorial)
 TEST_F(RecordedFlowTest, APlayerLosesLevelOneAndIsBackAtTheHubPaid)
 {
     preparePlayer("lose.json", true, 0);
-    Json::Value flow = play("--input " FLOWS "hub-level1-lose-back.txt --frames 1760", "lose.json");
+    Json::Value flow = play("--input " FLOWS "hub-level1-lose-back.txt --frames 1880", "lose.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
     EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 4);
     EXPECT_GT(flow["profile"][0]["coinmoney"].asInt(), 10000) << "the results paid coins";
@@ -149,7 +149,7 @@ TEST_F(RecordedFlowTest, APlayerLosesLevelOneAndIsBackAtTheHubPaid)
 TEST_F(RecordedFlowTest, AChallengeIsPaidInGemsAndLeadsBackToTheHub)
 {
     preparePlayer("challenge.json", true, 12);
-    Json::Value flow = play("--input " FLOWS "hub-challenge-lose-back.txt --frames 2360", "challenge.json");
+    Json::Value flow = play("--input " FLOWS "hub-challenge-lose-back.txt --frames 2480", "challenge.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
     EXPECT_EQ(flow["profile"][0]["jewel"].asInt(), 7);
     EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 5);
@@ -183,7 +183,7 @@ TEST_F(RecordedFlowTest, ChallengeOneOnEasyOpensNoTutorialPage)
 TEST_F(RecordedFlowTest, PropsAndASpinBoughtAtTheHubAreUsedInTheNextRun)
 {
     std::filesystem::copy(FLOWS "shop-data", path("shop.json.data"), std::filesystem::copy_options::recursive);
-    Json::Value flow = play("--input " FLOWS "shop-spin-run.txt --frames 1710", "shop.json");
+    Json::Value flow = play("--input " FLOWS "shop-spin-run.txt --frames 1830", "shop.json");
     EXPECT_EQ(flow["scene"].asString(), "CMainGameScene");
     EXPECT_EQ(flow["level"].asInt(), 1);
     const Json::Value& hero = flow["profile"][0];

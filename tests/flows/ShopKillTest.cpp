@@ -116,14 +116,14 @@ TEST_F(ShopKillTest, AKillAtAnyMomentLeavesAProfileTheWholeRunPassesThrough)
     std::set<int> eventFrames;
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) eventFrames.insert(std::stoi(line));
-    eventFrames.insert(3560);
+    eventFrames.insert(3680);
     std::chrono::steady_clock::duration whole{};
     for (int frame : eventFrames) {
         fs::path dir = freshData("upto");
         auto begun = std::chrono::steady_clock::now();
         int status = finish(start(dir, frame + 1));
         // The whole run's time: the kills are spread over it.
-        if (frame == 3560) whole = std::chrono::steady_clock::now() - begun;
+        if (frame == 3680) whole = std::chrono::steady_clock::now() - begun;
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "frame " << frame;
         states.insert(figures(dir));
     }
@@ -136,7 +136,7 @@ TEST_F(ShopKillTest, AKillAtAnyMomentLeavesAProfileTheWholeRunPassesThrough)
     std::set<std::string> left;
     for (int i = 0; i < 300; ++i) {
         fs::path dir = freshData("killed");
-        pid_t pid = start(dir, 3560);
+        pid_t pid = start(dir, 3680);
         std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
         kill(pid, SIGKILL);
         if (WIFSIGNALED(finish(pid))) ++killed;
@@ -150,7 +150,7 @@ TEST_F(ShopKillTest, AKillAtAnyMomentLeavesAProfileTheWholeRunPassesThrough)
     EXPECT_GE(left.size(), 5u);
     // And a killed write's leftovers never stop the next start.
     fs::path dir = freshData("killed");
-    pid_t pid = start(dir, 3560);
+    pid_t pid = start(dir, 3680);
     std::this_thread::sleep_for(whole / 2);
     kill(pid, SIGKILL);
     finish(pid);

@@ -169,7 +169,7 @@ TEST(DesktopBinaryTest, ScreenshotRendersWithNoDisplay)
 }
 
 // With no level named the game starts at the hub: a bright screen, the orange start button at the bottom right.
-TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheLoadingScreen)
+TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheSplash)
 {
     Harness h;
     const std::string dir = h.writableDir();
@@ -180,8 +180,11 @@ TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheLoadingScreen)
         << err;
     Picture shot = readPicture(path);
     ASSERT_FALSE(shot.rgb.empty());
-    EXPECT_LT(shot.sum(600, 390), 250) << "the progress bar's empty track";
-    EXPECT_GT(shot.sum(400, 240), 300) << "the hub's backdrop behind it";
+    // The first frames are the splash's evening glow over the lawn; the logo comes at 1 s.
+    EXPECT_GT(shot.sum(400, 220), 600) << "the glow in the middle";
+    std::array<int, 3> lawn = shot.at(400, 460);
+    EXPECT_GT(lawn[1], lawn[0]) << "the lawn along the bottom";
+    EXPECT_GT(lawn[1], lawn[2]) << "the lawn along the bottom";
 }
 
 TEST(DesktopBinaryTest, BadCommandLinesExitTwoWithUsage)

@@ -136,12 +136,18 @@ TEST_F(HeadlessRunTest, TheLoadingSceneSetsTheRunMode)
     }
 }
 
-TEST_F(HeadlessRunTest, WithNoLevelNamedTheRunStartsAtTheLoadingSceneAndGoesOnToTheHub)
+TEST_F(HeadlessRunTest, WithNoLevelNamedTheRunStartsAtTheSplashThenLoadingAndGoesOnToTheHub)
 {
-    ASSERT_EQ(run("--frames 30 --summary " + path("loading.json")), 0) << err;
-    EXPECT_EQ(summary("loading.json")["scene"].asString(), "CLoadingScene");
-    // 110 ticks of the loading timer, one every fifth frame, then the hub.
-    ASSERT_EQ(run("--frames 600 --summary " + path("hub.json")), 0) << err;
+    // The splash's 2 s, then 110 ticks of the loading timer, one every fifth frame, then the hub.
+    const struct {
+        int frames;
+        const char* scene;
+    } stages[] = {{30, "CLog"}, {119, "CLog"}, {150, "CLoadingScene"}, {640, "CLoadingScene"}};
+    for (const auto& stage : stages) {
+        ASSERT_EQ(run("--frames " + std::to_string(stage.frames) + " --summary " + path("stage.json")), 0) << err;
+        EXPECT_EQ(summary("stage.json")["scene"].asString(), stage.scene) << stage.frames;
+    }
+    ASSERT_EQ(run("--frames 720 --summary " + path("hub.json")), 0) << err;
     Json::Value s = summary("hub.json");
     EXPECT_EQ(s["scene"].asString(), "CMainMenuScene");
     EXPECT_EQ(s["endReason"].asString(), "frames");
