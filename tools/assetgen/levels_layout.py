@@ -363,7 +363,8 @@ def layout(desc, rules, pieces, difficulty, direction, speed, seed):
                 X += 60
 
     for bubble in ("ys", "bs"):
-        n = int(diff[bubble])
+        # A level may carry more bubbles than its difficulty's share (the drip storm's shields).
+        n = int(desc.get("bubbles", {}).get(bubble, diff[bubble]))
         for i in range(n):
             X = X_start + (i + rng.uniform(0.25, 0.75)) * (X_end - X_start) / n
             y = _free_y(level, rng, X, BUBBLE_Y, bubble)

@@ -303,6 +303,34 @@ TEST_F(WholeRunTest, AWholeEasyGameRunsFromLevelOneToTheResultsAfterLevelNine)
     EXPECT_LE(pilot.revivesTaken(), 3);
 }
 
+// Every easy level, flown on a few seeds by a new player's fly: each is finished with no more than the
+// free revives on every seed, and on at least one seed with none, so no easy level is a wall.
+TEST_F(WholeRunTest, EveryEasyLevelIsFinishedByANewPlayersFly)
+{
+    const long seeds[] = {1, 2, 3};
+    for (int level = 0; level <= 8; ++level) {
+        int clean = 0;
+        for (long seed : seeds) {
+            SCOPED_TRACE("easy level " + std::to_string(level) + " seed " + std::to_string(seed));
+            startGame(level, 0);
+            pilot.setRevives(true);
+            const int revivesBefore = pilot.revivesTaken();
+            waitForLevel(seed);
+            CMainGameScene* scene = game();
+            for (int frames = 0; frames < 200 * 60 && scene->getOverSuccessCount() == 0 && !scene->getAccountsPanel();
+                 ++frames) {
+                pilot.step();
+                harness.step(1);
+            }
+            const int revives = pilot.revivesTaken() - revivesBefore;
+            EXPECT_EQ(scene->getOverSuccessCount(), 1) << "not finished, " << revives << " revives";
+            if (scene->getOverSuccessCount() == 1 && revives == 0) ++clean;
+            flyfeast::shutDownGame();
+        }
+        EXPECT_GE(clean, 1) << "easy level " << level << " is never finished without a revive";
+    }
+}
+
 int nodesUnder(const engine::Node* node)
 {
     int n = 1;
