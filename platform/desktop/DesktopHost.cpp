@@ -313,7 +313,11 @@ void DesktopHost::handleKey(const SDL_Event& e)
         return;
     }
     if (m_steering.key(key, true)) return;
-    if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) d->dispatchKey(KeypadKey::Back);
+    if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
+        // The fly's finger lifts before the pause it opens, as a player's would.
+        m_steering.release();
+        d->dispatchKey(KeypadKey::Back);
+    }
     else if (key == SDLK_F1 || key == SDLK_MENU) d->dispatchKey(KeypadKey::Menu);
 }
 
@@ -398,6 +402,7 @@ void DesktopHost::handleEvent(const SDL_Event& e)
     case SDL_CONTROLLERBUTTONDOWN:
         // B is the back key, Start the pause the back key opens in play.
         if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+            m_steering.release();
             d->dispatchKey(KeypadKey::Back);
         }
         break;

@@ -186,7 +186,8 @@ std::string readAll(const std::string& path)
 }
 
 // Keys and a recorded pad through the window's event loop: the fly is dragged, B and Start are
-// the back key, F11 goes fullscreen and the next start remembers it with the window's size.
+// the back key (the fly let go first, Esc too), F11 goes fullscreen and the next start remembers it
+// with the window's size.
 TEST(KeySteeringTest, TheWindowSteersWithKeysAndAPadAndRemembersFullscreen)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -208,6 +209,12 @@ TEST(KeySteeringTest, TheWindowSteersWithKeysAndAPadAndRemembersFullscreen)
             push(button(SDL_CONTROLLER_BUTTON_A));  // nothing yet
             push(keyEvent(SDL_KEYDOWN, SDLK_F11));
         }, 0.6f);
+        scene->scheduleOnce("keyAgain", [](float) { push(keyEvent(SDL_KEYDOWN, SDLK_LEFT)); }, 0.65f);
+        scene->scheduleOnce("escape", [](float) {
+            // Esc while the fly is still held, the key let go in the same frame.
+            push(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+            push(keyEvent(SDL_KEYUP, SDLK_LEFT));
+        }, 0.72f);
         scene->scheduleOnce("quit", [](float) { Director::getInstance()->end(); }, 0.8f);
         return scene;
     });
@@ -227,8 +234,9 @@ TEST(KeySteeringTest, TheWindowSteersWithKeysAndAPadAndRemembersFullscreen)
     std::vector<std::string> order;
     for (const auto& e : heard)
         if (order.empty() || order.back() != e.what) order.push_back(e.what);
-    // The pad's buttons come in the frame the stick is let go; the finger lifts at that frame's step.
-    const std::vector<std::string> want = {"began", "moved", "ended", "began", "moved", "back", "ended"};
+    // The back key never reaches the game while the fly is still held: the finger lifts first.
+    const std::vector<std::string> want = {"began", "moved", "ended", "began", "moved", "ended", "back",
+                                           "began", "moved", "ended", "back"};
     EXPECT_EQ(order, want);
     ASSERT_GE(heard.size(), 8u);
     EXPECT_NEAR(heard[0].at.x, 200, 0.01f);
@@ -236,10 +244,12 @@ TEST(KeySteeringTest, TheWindowSteersWithKeysAndAPadAndRemembersFullscreen)
     auto firstEnd = std::find_if(heard.begin(), heard.end(), [](const auto& e) { return e.what == "ended"; });
     EXPECT_GT(firstEnd->at.x, 260);
     EXPECT_NEAR(firstEnd->at.y, 240, 0.01f);
-    auto lastMove = std::find_if(heard.rbegin(), heard.rend(), [](const auto& e) { return e.what == "moved"; });
+    auto firstBack = std::find_if(heard.begin(), heard.end(), [](const auto& e) { return e.what == "back"; });
+    auto lastMove = std::find_if(std::make_reverse_iterator(firstBack), heard.rend(),
+                                 [](const auto& e) { return e.what == "moved"; });
     EXPECT_NEAR(lastMove->at.x, 200, 0.01f) << "the second drag starts where the fly is";
     EXPECT_GT(lastMove->at.y, 300);
-    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](const auto& e) { return e.what == "back"; }), 2);
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](const auto& e) { return e.what == "back"; }), 3);
 
     WindowState kept;
     ASSERT_TRUE(parseWindowState(readAll(h.writableDir() + kWindowStateFile), kept));
