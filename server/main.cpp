@@ -1,6 +1,7 @@
 // flyfeast-server: the game server, on an SQLite file or a shared PostgreSQL database.
 
 #include "server/GameServer.h"
+#include "server/Import.h"
 #include "server/Store.h"
 
 #include <pthread.h>
@@ -25,13 +26,16 @@ void usage(FILE* out)
         out, "usage: flyfeast-server [--port N] [--bind ADDRESS] [--db FILE|postgresql://...] [--top N]\n"
              "                       [--rate PER_SECOND] [--burst N] [--threads N] [--tls-cert FILE --tls-key FILE]\n"
              "                       [--quiet]\n"
+             "       flyfeast-server --import-from FILE --db postgresql://... [--replace]\n"
              "  --port     TCP port (default 8080; 0 takes a free one and prints it)\n"
              "  --bind     address to listen on (default 127.0.0.1)\n"
              "  --db       SQLite file, created on first start (default scores.sqlite), or a PostgreSQL URI\n"
              "  --top      leaderboard length (default 50)\n"
              "  --rate     requests a second per address, 0 for no limit (default 50); --burst (default 200)\n"
              "  --threads  worker threads (default: one per core, at least 8)\n"
-             "  --quiet    no line per request\n");
+             "  --quiet    no line per request\n"
+             "  --import-from  copy every player of this SQLite file into the --db PostgreSQL database and exit;\n"
+             "                 a target that already holds players is refused unless --replace is given\n");
 }
 
 bool parseNumber(const char* text, double min, double max, double& out)
@@ -51,6 +55,8 @@ int main(int argc, char** argv)
     std::string bindAddress = "127.0.0.1";
     double port = 8080;
     bool quiet = false;
+    std::string importFrom;
+    bool replace = false;
     ServerOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -60,6 +66,10 @@ int main(int argc, char** argv)
         }
         if (arg == "--quiet") {
             quiet = true;
+            continue;
+        }
+        if (arg == "--replace") {
+            replace = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -76,6 +86,8 @@ int main(int argc, char** argv)
             bindAddress = value;
         } else if (arg == "--db") {
             db = value;
+        } else if (arg == "--import-from") {
+            importFrom = value;
         } else if (arg == "--top") {
             ok = parseNumber(value, 1, 1000, number);
             options.topN = static_cast<size_t>(number);
@@ -113,6 +125,19 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+
+    if (!importFrom.empty()) {
+        std::string why;
+        ImportSummary summary;
+        if (!importSqliteToPostgres(importFrom, db, replace, summary, why)) {
+            std::fprintf(stderr, "flyfeast-server: import failed: %s\n", why.c_str());
+            return 1;
+        }
+        std::printf("imported %lld players and %lld anonymous sign-ins from %s (schema version %d)\n",
+                    static_cast<long long>(summary.players), static_cast<long long>(summary.anonymousSignIns),
+                    importFrom.c_str(), summary.sourceVersion);
+        return 0;
+    }
 
     std::string error;
     auto store = openStore(db, error);
