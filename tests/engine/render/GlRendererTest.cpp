@@ -360,7 +360,9 @@ TEST_F(GlRendererTest, AScrollingLevelShowsNoSeamInTheSky)
         Picture p = drawGl();
         // The sky: the top quarter of the screen.
         EXPECT_EQ(findSeam(p, 2, 190), "") << "scrolled to " << x;
-        if (x == -37.3f) EXPECT_TRUE(gl->saveImage(FLYFEAST_TEST_OUTPUT_DIR "/gl-level.png"));
+        if (x == -37.3f) {
+            EXPECT_TRUE(gl->saveImage(FLYFEAST_TEST_OUTPUT_DIR "/gl-level.png"));
+        }
     }
 }
 

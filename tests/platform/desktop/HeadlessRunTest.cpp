@@ -306,7 +306,9 @@ TEST_F(HeadlessRunTest, RecordedTapsPressTheReviveOffersButtons)
         EXPECT_EQ(s["endReason"].asString(), f.endReason) << f.script << s;
         EXPECT_EQ(s["paused"].asBool(), f.paused) << f.script;
         EXPECT_EQ(s["settings"]["cvzxv"].asInt(), f.revives) << f.script;
-        if (!f.frames) EXPECT_GT(s["frames"].asInt(), 1500) << f.script;
+        if (!f.frames) {
+            EXPECT_GT(s["frames"].asInt(), 1500) << f.script;
+        }
         if (!f.results) {
             EXPECT_TRUE(s["results"].isNull()) << f.script;
             EXPECT_TRUE(s["overReason"].isNull()) << f.script;
