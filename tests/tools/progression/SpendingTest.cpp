@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using progression::spend;
@@ -62,6 +64,44 @@ TEST(Spending, PointsGoToTheLowestAttributeWithStaminaFirst)
     EXPECT_EQ(spend(full).points, 1);
     EXPECT_EQ(AttributeSteps::step(full, EATTR_QUALITY), AttributeSteps::kMaxStep);
     EXPECT_EQ(full.leavesPoint, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Spending, PropsAreBoughtOnceEachWhileThePursePays)
+{
+    using progression::PropOffer;
+    const std::vector<PropOffer> offers = {{PROP_SHOUHU, 5, true},
+                                           {PROP_CHIHUOZHENGSHU, 400, false},
+                                           {PROP_KUAIDAOWANLI, 250, false}};
+    struct Case {
+        const char* what;
+        int coins, gems, guardiansHeld;
+        int wantCoins, wantGems, wantBought;
+        int wantGuardians;
+        bool wantFoodie, wantMagnet;
+    } cases[] = {
+        {"both purses full", 1000, 9, 0, 350, 4, 3, 1, true, true},
+        // The foodie certificate is too dear, the magnet after it still fits.
+        {"coins for the cheaper prop only", 300, 0, 0, 50, 0, 1, 0, false, true},
+        {"a guardian already held is not bought again", 0, 9, 1, 0, 9, 0, 1, false, false},
+        {"exactly the price", 400, 5, 0, 0, 0, 2, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        StructDef::SHERO h = heroWith(1, c.coins, c.gems);
+        h.shouhu = c.guardiansHeld;
+        progression::Spent s = progression::buyProps(h, offers);
+        EXPECT_EQ(h.coinmoney.getValue(), c.wantCoins) << c.what;
+        EXPECT_EQ(h.jewel.getValue(), c.wantGems) << c.what;
+        EXPECT_EQ(s.props, c.wantBought) << c.what;
+        EXPECT_EQ(s.coins, c.coins - c.wantCoins) << c.what;
+        EXPECT_EQ(s.gems, c.gems - c.wantGems) << c.what;
+        EXPECT_EQ(progression::held(h, PROP_SHOUHU), c.wantGuardians) << c.what;
+        EXPECT_EQ(h.chihuozhengshu, c.wantFoodie ? 1 : 0) << c.what;
+        EXPECT_EQ(h.kuaidaowanli, c.wantMagnet ? 1 : 0) << c.what;
+    }
 }
 
 } // namespace
