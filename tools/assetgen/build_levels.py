@@ -161,9 +161,12 @@ def resource_lists(groups, desc, direction, special, resources, rules, tileset):
 
 def build_map(out_dir, stem_map, stem_anim, stem_img, number, desc, difficulty, direction, special,
               rules, pieces, tilesets, resources):
+    # A difficulty may tune its own copy of the level (hazards, food, bubbles, length).
+    d = dict(desc, number=number)
+    d.update(desc.get("by_difficulty", {}).get(difficulty, {}))
+    desc = d
     speed = rules["fly_speed"] * float(desc.get("speed_factor", 1.0))
     seed = int(desc["seed"]) * 10 + DIFFICULTY_INDEX[difficulty]
-    d = dict(desc, number=number)
     level = levels_layout.layout(d, rules, pieces, difficulty, direction, speed, seed)
     tile = rules["tile"]
     width_tiles = level.width // tile
