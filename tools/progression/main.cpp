@@ -15,6 +15,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SettingsStore.h"
+#include "tools/progression/Path.h"
 #include "tools/progression/Spending.h"
 
 #include <json/json.h>
@@ -43,10 +44,7 @@ constexpr int kPathSeedBase = 1000;
 // Noon of the first day, so that whole days later never cross a date twice.
 constexpr std::time_t kFirstDay = 1767268800; // 2026-01-01 12:00 UTC
 
-struct Stop {
-    std::string difficulty;
-    int level;
-};
+using progression::Stop;
 
 struct Run {
     int seed = 0;
@@ -226,7 +224,6 @@ private:
     bool shop(bool retry, Row& row);
     bool measure(std::size_t at, Row& row);
     bool flyOnce(std::size_t at, Row& row, bool& finished);
-    std::size_t chapterStart(std::size_t at) const;
 
     Options m_o;
     std::vector<Stop> m_stops;
@@ -320,16 +317,6 @@ bool Player::flyOnce(std::size_t at, Row& row, bool& finished)
     return true;
 }
 
-// Where the next game starts after one that ended at `at`: the level dialog offers only the
-// chapters' first levels.
-std::size_t Player::chapterStart(std::size_t at) const
-{
-    const Stop& stop = m_stops[at];
-    int first = stop.level >= 5 ? 5 : (stop.level == 0 ? 0 : 1);
-    while (at > 0 && m_stops[at - 1].difficulty == stop.difficulty && m_stops[at - 1].level >= first) --at;
-    return at;
-}
-
 bool Player::walk()
 {
     std::vector<int> tries(m_stops.size());
@@ -365,7 +352,7 @@ bool Player::walk()
         if (wasPassed) row.runs -= 1; // runs needed counts only up to the first finish
         if (stop.difficulty == "easy" && stop.level == 9 && finished) m_gamesTo["easy"] = m_games;
         std::size_t next = at + 1;
-        if (!finished && tries[at] < m_o.tries) next = chapterStart(at);
+        if (!finished && tries[at] < m_o.tries) next = progression::chapterStart(m_stops, at);
         // A game goes on from level to level until it is lost or the last level's results end it.
         inGame = finished && stop.level != 9;
         if (next < m_stops.size() && m_stops[next].difficulty != stop.difficulty) {
@@ -473,14 +460,10 @@ int main(int argc, char** argv)
     o.work = fs::absolute(o.work);
     fs::create_directories(o.work);
 
-    std::vector<Stop> stops;
-    for (int l = 0; l <= 9; ++l) stops.push_back({"easy", l});
-    if (!o.easyOnly)
-        for (const char* d : {"normal", "hard"})
-            for (int l = 1; l <= 9; ++l) stops.push_back({d, l});
+    std::vector<Stop> stops = progression::levelOrder(o.easyOnly);
 
     std::printf("Fly steps: quality/max stamina/recovery/keep/control/eating speed. Rates over %d seeds.\n\n", o.seeds);
-    Player player(o, stops);
+    Player player(o, std::move(stops));
     bool ok = player.start() && player.walk();
     player.print();
     if (ownWork) fs::remove_all(o.work);
