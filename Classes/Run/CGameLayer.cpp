@@ -25,9 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 
-int CGameLayer::sm_iDripA = 80;
-int CGameLayer::sm_iDripB = 110;
-
 namespace {
 
 int levelDirection() { return CGameManager::getInstance()->getDiection(); }
@@ -336,23 +333,23 @@ void CGameLayer::__DynamicLoad(float)
     ++m_iFrameCounter;
     if (m_iLevel == 6 && m_iFrameCounter % 80 == 0) __initBarrierHP();
     if (m_iLevel == 7) {
-        sm_iDripA = 80;
-        sm_iDripB = 80;
+        m_iDripA = 80;
+        m_iDripB = 80;
         __initBarrierDrip();
     } else if (m_iLevel == 8) {
-        sm_iDripA = 50;
-        sm_iDripB = 80;
+        m_iDripA = 50;
+        m_iDripB = 80;
         __initBarrierDrip();
     } else if (m_iLevel == 9) {
-        if (m_iFrameCounter / sm_iDripA < 6) return;
-        sm_iDripA = 11;
-        sm_iDripB = 16;
+        if (m_iFrameCounter / m_iDripA < 6) return;
+        m_iDripA = 11;
+        m_iDripB = 16;
         __initBarrierDrip();
         __initBarrierDrip();
     } else if (CGameManager::getInstance()->getIsChanllengeLevel() &&
                CGameManager::getInstance()->getNowChanllengeLevel() == 2) {
-        sm_iDripA = 50;
-        sm_iDripB = 80;
+        m_iDripA = 50;
+        m_iDripB = 80;
         __initBarrierDrip();
     }
     __spawnPass();
@@ -403,7 +400,7 @@ void CGameLayer::__initBarrierDrip()
 {
     if (!m_pTmxMap) return;
     float left = m_pTmxMap->getContentSize().width - m_pTmxMap->getPositionX();
-    if (m_iFrameCounter % sm_iDripA == 0) {
+    if (m_iFrameCounter % m_iDripA == 0) {
         if (CBarrierDrip* drip = CBarrierDrip::create("yudi")) {
             engine::Rect r = drip->getAtlasRect();
             drip->setPosition(static_cast<float>(engine::Random::lrand48() % 1000) - r.getMidX() + (left - 300),
@@ -411,7 +408,7 @@ void CGameLayer::__initBarrierDrip()
             __addTimedBarrier(drip);
         }
     }
-    if (m_iFrameCounter % sm_iDripB == 0 && m_pHeroMain) {
+    if (m_iFrameCounter % m_iDripB == 0 && m_pHeroMain) {
         if (CBarrierDrip* drip = CBarrierDrip::create("yudi")) {
             engine::Vec2 p = m_pHeroMain->getPosition();
             if (m_iLevel == 9) p.x -= 100;

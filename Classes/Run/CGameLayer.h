@@ -42,9 +42,9 @@ public:
     /// companions (10001), level with the player's fly, which joins the map later and so is drawn
     /// over it.
     static constexpr int kGuanZiLayerOrder = 10002;
-    /// Drip periods in frames; they carry over between runs.
-    static int sm_iDripA;
-    static int sm_iDripB;
+    /// Drip periods in frames before any level rule changes them.
+    static constexpr int kDripStartA = 80;
+    static constexpr int kDripStartB = 110;
 
     /// A tutorial page is open; the map stands still meanwhile.
     virtual bool getIsNewPlayer();
@@ -113,6 +113,9 @@ public:
     void endRun(int reason) override;
     /// Frames seen by the spawn step.
     int getFrameCounter() const { return m_iFrameCounter; }
+    /// Frames between the random drips and between the drips aimed at the fly.
+    int getDripPeriodA() const { return m_iDripA; }
+    int getDripPeriodB() const { return m_iDripB; }
     /// Tutorial fly position recorded in level 0.
     engine::Vec2 getNewPlayerHeroPosition() const { return m_newPlayerHeroPosition; }
 
@@ -169,4 +172,8 @@ private:
     int m_iLevel = 0;
     int m_iLastLevel = 0;
     int m_iFrameCounter = 0;
+    // Each layer starts from the first periods: level 9's storm shortens them, and a game played
+    // after it in the same process would otherwise skip level 9's calm lead-in.
+    int m_iDripA = kDripStartA;
+    int m_iDripB = kDripStartB;
 };

@@ -159,12 +159,27 @@ def resource_lists(groups, desc, direction, special, resources, rules, tileset):
     return anim_list, image_list
 
 
+def description_for(desc, number, difficulty):
+    """The level's description on one difficulty: its `by_difficulty` entry for that difficulty
+    (hazards, food, bubbles, set pieces, length) replaces the shared keys it names."""
+    d = {k: v for k, v in desc.items() if k != "by_difficulty"}
+    d["number"] = number
+    tuned = desc.get("by_difficulty", {})
+    if not isinstance(tuned, dict) or not all(isinstance(v, dict) for v in tuned.values()):
+        raise ValueError("level %d: by_difficulty must map difficulties to objects" % number)
+    unknown = set(tuned) - set(DIFFICULTY_INDEX)
+    if unknown:
+        raise ValueError("level %d: by_difficulty names no difficulty %s" % (number, ", ".join(sorted(unknown))))
+    d.update(tuned.get(difficulty, {}))
+    return d
+
+
 def build_map(out_dir, stem_map, stem_anim, stem_img, number, desc, difficulty, direction, special,
               rules, pieces, tilesets, resources):
+    desc = description_for(desc, number, difficulty)
     speed = rules["fly_speed"] * float(desc.get("speed_factor", 1.0))
     seed = int(desc["seed"]) * 10 + DIFFICULTY_INDEX[difficulty]
-    d = dict(desc, number=number)
-    level = levels_layout.layout(d, rules, pieces, difficulty, direction, speed, seed)
+    level = levels_layout.layout(desc, rules, pieces, difficulty, direction, speed, seed)
     tile = rules["tile"]
     width_tiles = level.width // tile
     height_tiles = rules["map_height"] // tile

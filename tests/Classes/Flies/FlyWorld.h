@@ -69,8 +69,6 @@ struct FlyWorld : ::testing::Test {
         gm->setNowChanllengeLevel(0);
         gm->setDifficulty(EDIFFICULTY_EASY);
         gm->setSpecialLevelSpeed(1.0f);
-        CGameLayer::sm_iDripA = 80;
-        CGameLayer::sm_iDripB = 110;
         hero.reset(CHeroMain::create("cy1cmstandby"));
         ASSERT_TRUE(hero);
         gm->setHeroMain(hero.get());

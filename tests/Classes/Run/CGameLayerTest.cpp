@@ -255,20 +255,32 @@ TEST_F(CGameLayerTest, FloatingScoresRiseFadeAndGo)
     EXPECT_EQ(map()->getChildrenCount(), before);
 }
 
-TEST_F(CGameLayerTest, LevelNineHoldsTheMapsBarriersBack)
+// Level 9 holds the map's barriers and its drip storm back for six periods of 80 frames, in every
+// game: a storm that shortened the periods must not cut the next game's calm start short.
+TEST_F(CGameLayerTest, LevelNineHoldsTheMapsBarriersBackInEveryGame)
 {
     UtilTools::setIntegerForKey("nl", 9);
-    startLevel(kData + "pair.tmx");
-    // The pair is out of range; bring the world near so only the hold keeps it out.
-    map()->setPositionX(-200);
-    harness.step(6 * 80 - 10);
-    int fromMap = 0;
-    for (const auto& b : layer()->getBarriersInScreen()) fromMap += b->getZOrder() == 10000;
-    EXPECT_EQ(fromMap, 0);
-    EXPECT_EQ(layer()->getAllBarriers().size(), 2u);
-    harness.step(20);
-    EXPECT_TRUE(layer()->getAllBarriers().empty());
-    EXPECT_EQ(CGameLayer::sm_iDripA, 11) << "the periods carry over to the next run";
+    for (int game = 1; game <= 2; ++game) {
+        SCOPED_TRACE("game " + std::to_string(game));
+        startLevel(kData + "pair.tmx");
+        EXPECT_EQ(layer()->getDripPeriodA(), CGameLayer::kDripStartA);
+        EXPECT_EQ(layer()->getDripPeriodB(), CGameLayer::kDripStartB);
+        // The pair is out of range; bring the world near so only the hold keeps it out.
+        map()->setPositionX(-200);
+        harness.step(6 * 80 - 10);
+        int fromMap = 0, drips = 0;
+        for (const auto& b : layer()->getBarriersInScreen()) {
+            fromMap += b->getZOrder() == 10000;
+            drips += b->getZOrder() == 888888;
+        }
+        EXPECT_EQ(fromMap, 0);
+        EXPECT_EQ(drips, 0) << "no drip before the storm";
+        EXPECT_EQ(layer()->getAllBarriers().size(), 2u);
+        harness.step(20);
+        EXPECT_TRUE(layer()->getAllBarriers().empty());
+        EXPECT_EQ(layer()->getDripPeriodA(), 11) << "the storm has begun";
+        EXPECT_EQ(layer()->getDripPeriodB(), 16);
+    }
 }
 
 TEST_F(CGameLayerTest, ASpecialSpeedLevelHasNoCompanions)

@@ -3,6 +3,7 @@
 #include "Classes/Barriers/CBarrierStealth.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameLayer.h"
@@ -21,6 +22,7 @@
 #include "platform/desktop/GameStart.h"
 #include "platform/desktop/HeadlessRun.h"
 #include "platform/desktop/KeySteering.h"
+#include "tools/progression/Spending.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -303,32 +305,56 @@ TEST_F(WholeRunTest, AWholeEasyGameRunsFromLevelOneToTheResultsAfterLevelNine)
     EXPECT_LE(pilot.revivesTaken(), 3);
 }
 
-// Every easy level, flown on a few seeds by a new player's fly: each is finished with no more than the
-// free revives on every seed, and on at least one seed with none, so no easy level is a wall.
-TEST_F(WholeRunTest, EveryEasyLevelIsFinishedByANewPlayersFly)
+// Flies every easy level on seeds 1 to 3 with the fly the profile holds: each must be finished on
+// every seed with no more than the free revives (a player with them still to take), and on at least
+// `cleanSeeds` of the three with none, so no easy level is a wall. Level 9 is flown three times in one
+// process, as a player who plays it again would.
+void flyEveryEasyLevel(WholeRunTest& t, int cleanSeeds)
 {
     const long seeds[] = {1, 2, 3};
-    for (int level = 0; level <= 8; ++level) {
+    for (int level = 0; level <= 9; ++level) {
         int clean = 0;
         for (long seed : seeds) {
             SCOPED_TRACE("easy level " + std::to_string(level) + " seed " + std::to_string(seed));
-            startGame(level, 0);
-            pilot.setRevives(true);
-            const int revivesBefore = pilot.revivesTaken();
-            waitForLevel(seed);
-            CMainGameScene* scene = game();
+            UtilTools::setIntegerForKey(SettingsKeys::kRevivesTaken, 0);
+            t.startGame(level, 0);
+            t.pilot.setRevives(true);
+            const int revivesBefore = t.pilot.revivesTaken();
+            t.waitForLevel(seed);
+            CMainGameScene* scene = t.game();
             for (int frames = 0; frames < 200 * 60 && scene->getOverSuccessCount() == 0 && !scene->getAccountsPanel();
                  ++frames) {
-                pilot.step();
-                harness.step(1);
+                t.pilot.step();
+                t.harness.step(1);
             }
-            const int revives = pilot.revivesTaken() - revivesBefore;
+            const int revives = t.pilot.revivesTaken() - revivesBefore;
             EXPECT_EQ(scene->getOverSuccessCount(), 1) << "not finished, " << revives << " revives";
             if (scene->getOverSuccessCount() == 1 && revives == 0) ++clean;
             flyfeast::shutDownGame();
         }
-        EXPECT_GE(clean, 1) << "easy level " << level << " is never finished without a revive";
+        EXPECT_GE(clean, cleanSeeds) << "easy level " << level << " is finished without a revive on " << clean
+                                     << " of 3 seeds";
     }
+}
+
+TEST_F(WholeRunTest, EveryEasyLevelIsFinishedByANewPlayersFly)
+{
+    flyEveryEasyLevel(*this, 1);
+}
+
+// The fly a player brings to easy: the new player's coins spent on level-ups and every point on the
+// lowest attribute, as the progression tool's player spends them. Easy is meant to be won by it.
+TEST_F(WholeRunTest, EveryEasyLevelIsFinishedCleanlyByTheFlyAPlayerBrings)
+{
+    CPropertyItem profile;
+    CDataTools::getRoleData(&profile);
+    ASSERT_NE(profile.m_uProperty.pHero, nullptr);
+    StructDef::SHERO hero = *profile.m_uProperty.pHero;
+    ASSERT_GT(progression::spend(hero).levels, 10) << "the new player's coins buy level-ups";
+    CPropertyItem levelled;
+    levelled.lendHero(&hero);
+    ASSERT_TRUE(CDataTools::saveRoleDatas(&levelled));
+    flyEveryEasyLevel(*this, 2);
 }
 
 int nodesUnder(const engine::Node* node)
