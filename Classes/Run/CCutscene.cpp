@@ -13,9 +13,9 @@
 #include "engine/ui/UILayer.h"
 
 namespace {
-const char* const kDescription = "scence/xcmanhua/xcmanhua.ExportJson";
-const char* const kImage = "scence/xcmanhua/xcmanhua0.png";
-const char* const kPlist = "scence/xcmanhua/xcmanhua0.plist";
+const char* const kDescription = "scence/xcmanhua.ExportJson";
+const char* const kImage = "scence/xcmanhua0.png";
+const char* const kPlist = "scence/xcmanhua0.plist";
 const char* const kSkipPicture = "skip_button.png";
 const char* const kMusic = "music/juqing.mp3";
 } // namespace
