@@ -99,8 +99,11 @@ void CLoginScene::onEnter()
         engine::ui::Widget* piece = findIn(m_pUI, name);
         if (!piece) continue;
         piece->setVisible(true);
-        const engine::Vec2 target = piece->getPosition();
+        engine::Vec2 target = piece->getPosition();
         const bool strip = std::string(name) != "ImageView_qingwa";
+        // The strips span the screen, so they sit on its middle whatever its width.
+        if (strip && piece->getParent())
+            target.x = piece->getParent()->convertToNodeSpace(engine::Vec2(view.width / 2, 0)).x;
         if (strip && piece->getContentSize().width > 0)
             piece->setScaleX((view.width + 4) / piece->getContentSize().width);
         // The top strip drops from above the screen; the bottom strip and the frog rise from below it.
@@ -138,6 +141,7 @@ void CLoginScene::callbackND()
     m_pNameField->setColor(engine::Color3B{60, 40, 20});
     if (box) {
         m_pNameField->setSize(box->getContentSize());
+        m_pNameField->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         m_pNameField->setPosition(engine::Vec2(box->getContentSize().width / 2, box->getContentSize().height / 2));
         box->addChild(m_pNameField, 1);
     } else if (card) {
@@ -159,7 +163,7 @@ void CLoginScene::callbackND()
         if (type == engine::ui::TouchEventType::Ended) continueAnonymous();
     });
     if (card) {
-        m_pWarning->setPosition(engine::Vec2(card->getContentSize().width / 2, 92));
+        m_pWarning->setPosition(engine::Vec2(card->getContentSize().width / 2, 100));
         m_pOffline->setPosition(engine::Vec2(card->getContentSize().width - 80, 52));
         card->addChild(m_pWarning, 2);
         card->addChild(m_pOffline, 2);
