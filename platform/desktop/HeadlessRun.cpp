@@ -45,6 +45,8 @@ namespace {
 
 // Three minutes of play and a margin for the panels, the loads and the fly's entrance.
 const int kDefaultFrames = (180 + 20) * 60;
+// The longest a "wait" line holds the input for its widget: a minute of play.
+const int kLongestWait = 60 * 60;
 // The date every headless run sees, so timed rewards and stamina come out the same.
 const std::time_t kRunDate = 1767225600;
 
@@ -90,6 +92,8 @@ bool deliver(const engine::InputEvent& e)
         break;
     case engine::InputEvent::Kind::Tap:
         return tapWidget(e.widget);
+    case engine::InputEvent::Kind::Wait:
+        break;
     }
     return true;
 }
@@ -208,15 +212,19 @@ private:
         return m_renderer ? true : fail("no offscreen renderer for screenshots");
     }
 
+    // The input's clock stands still while a wait holds it, and so does the frame limit: a flow
+    // keeps its timing however long the screens before it take.
     void play()
     {
         const int limit = m_options.frames > 0 ? m_options.frames : kDefaultFrames;
         m_record.endReason = m_options.frames > 0 ? "frames" : "time limit";
-        for (int frame = 0; frame < limit; ++frame) {
-            if (!deliverInput(frame)) return;
+        int counted = 0;
+        for (int frame = 0; counted < limit; ++frame) {
+            if (!deliverInput(counted)) return;
             if (m_pilot) m_pilot->step();
             engine::Director::getInstance()->mainLoop(engine::Harness::kFrame, nullptr);
             ++m_record.frames;
+            if (!m_holding) ++counted;
             if (!followLoading() || !saveShot(frame)) return;
             m_record.watchFrame(m_map);
             if (runEnded()) return;
@@ -225,8 +233,19 @@ private:
 
     bool deliverInput(int frame)
     {
+        m_holding = false;
         while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
-            const engine::InputEvent& e = m_events[m_next++];
+            const engine::InputEvent& e = m_events[m_next];
+            if (e.kind == engine::InputEvent::Kind::Wait && !findTappableWidget(e.widget)) {
+                if (++m_held > kLongestWait)
+                    return fail(m_options.input + ": line " + std::to_string(e.line) + ": waited " +
+                                std::to_string(kLongestWait) + " frames for a visible, enabled widget \"" + e.widget +
+                                "\" that never came");
+                m_holding = true;
+                return true;
+            }
+            m_held = 0;
+            ++m_next;
             if (!deliver(e)) {
                 return fail(m_options.input + ": line " + std::to_string(e.line) + ": frame " + std::to_string(frame) +
                             ": no visible, enabled widget \"" + e.widget + "\" to tap on screen");
@@ -340,6 +359,9 @@ private:
     int m_code = 0;
     std::vector<engine::InputEvent> m_events;
     std::size_t m_next = 0;
+    // A wait line holds this frame, and has held the input that many frames in a row.
+    bool m_holding = false;
+    int m_held = 0;
     int m_overAtLastInput = 0;
     std::string m_dir;
     bool m_ownDir = true;

@@ -143,6 +143,8 @@ Json::Value decodedSettings(const std::string& path)
     Json::Value out(Json::objectValue);
     for (const std::string& key : stored.getMemberNames()) {
         std::string value = UtilTools::getStringForKey(key);
+        // A few keys ("ifp", "isnc") are kept plain, not encoded: those read as they are stored.
+        if (value.empty()) value = engine::SettingsStore::getInstance().getStringForKey(key);
         char* end = nullptr;
         long n = std::strtol(value.c_str(), &end, 10);
         if (!value.empty() && *end == 0)

@@ -47,7 +47,7 @@ struct RecordedFlowTest : ::testing::Test {
     }
 
     // A returning player's data folder for run `name`, written by the game's own save code: settings
-    // as a first launch leaves them, the tutorial passed or not, and the gems given.
+    // as a first launch leaves them with the comic seen, the tutorial passed or not, and the gems given.
     void preparePlayer(const std::string& name, bool tutorialDone, int gems)
     {
         engine::FileUtils& files = engine::FileUtils::getInstance();
@@ -55,6 +55,7 @@ struct RecordedFlowTest : ::testing::Test {
         files.setWritablePath(path(name + ".data"));
         engine::SettingsStore::getInstance().reload();
         engine::SettingsStore::getInstance().setIntegerForKey("ifp", 1);
+        engine::SettingsStore::getInstance().setIntegerForKey("isnc", 1);
         for (const char* key : {"ms", "es", "nl"}) UtilTools::setIntegerForKey(key, 1);
         UtilTools::setIntegerForKey("ln", 9);
         UtilTools::setIntegerForKey("test", tutorialDone ? 1 : 0);
