@@ -192,7 +192,27 @@ private:
         if (m_options.autopilot) {
             m_pilot = std::make_unique<Autopilot>();
             m_pilot->setRevives(m_options.revive);
+            if (!m_options.record.empty() && !startRecording()) return false;
         }
+        return true;
+    }
+
+    // The pilot's touches as input lines on the input's clock, exact to the last bit of a float, so
+    // the same command with --input plays the same run.
+    bool startRecording()
+    {
+        m_recording.open(m_options.record);
+        if (!m_recording) return fail("cannot write the recording \"" + m_options.record + "\"");
+        m_recording << "# The autopilot's touches, recorded by flyfeast --headless --record\n";
+        m_pilot->setTouchObserver([this](engine::TouchPhase phase, engine::Vec2 at) {
+            const char* kind = phase == engine::TouchPhase::Began   ? "down"
+                               : phase == engine::TouchPhase::Moved ? "move"
+                                                                    : "up";
+            char line[96];
+            std::snprintf(line, sizeof line, "%d %s %.9g %.9g\n", m_counted, kind, static_cast<double>(at.x),
+                          static_cast<double>(at.y));
+            m_recording << line;
+        });
         return true;
     }
 
@@ -218,13 +238,12 @@ private:
     {
         const int limit = m_options.frames > 0 ? m_options.frames : kDefaultFrames;
         m_record.endReason = m_options.frames > 0 ? "frames" : "time limit";
-        int counted = 0;
-        for (int frame = 0; counted < limit; ++frame) {
-            if (!deliverInput(counted)) return;
+        for (int frame = 0; m_counted < limit; ++frame) {
+            if (!deliverInput(m_counted)) return;
             if (m_pilot) m_pilot->step();
             engine::Director::getInstance()->mainLoop(engine::Harness::kFrame, nullptr);
             ++m_record.frames;
-            if (!m_holding) ++counted;
+            if (!m_holding) ++m_counted;
             if (!followLoading() || !saveShot(frame)) return;
             m_record.watchFrame(m_map);
             if (runEnded()) return;
@@ -336,6 +355,13 @@ private:
 
     int finish()
     {
+        if (m_recording.is_open()) {
+            m_recording.close();
+            if (!m_recording && m_code == 0) {
+                m_err << "headless: cannot write the recording \"" << m_options.record << "\"\n";
+                m_code = 1;
+            }
+        }
         m_renderer.reset();
         shutDownGame();
         // A save that failed means the data folder could not be used after all.
@@ -362,6 +388,9 @@ private:
     // A wait line holds this frame, and has held the input that many frames in a row.
     bool m_holding = false;
     int m_held = 0;
+    // Frames on the input's clock so far.
+    int m_counted = 0;
+    std::ofstream m_recording;
     int m_overAtLastInput = 0;
     std::string m_dir;
     bool m_ownDir = true;

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +169,25 @@ TEST_F(RecordedFlowTest, ANewPlayerReadsEveryPageAndFinishesTheTutorialLevel)
     for (const char* key : {"blood", "jindu", "foodsay", "food", "sweetsay", "sweet", "net", "xunluo", "forg", "stream",
                             "sawangsay", "sawang", "shapesay", "shape", "Stealth", "test"})
         EXPECT_EQ(settings[key].asInt(), 1) << key;
+}
+
+// A recorded new player through level 0: each page opens once, in the order the level brings
+// its kinds, and finishing the level passes the tutorial.
+TEST_F(RecordedFlowTest, ARecordedNewPlayerSeesEveryPageOnceInOrderAndFinishesTheTutorial)
+{
+    Json::Value flow =
+        play("--level 0 --difficulty easy --input " FLOWS "new-player-tutorial.txt", "recorded-tutorial.json");
+    EXPECT_EQ(flow["endReason"].asString(), "level completed") << err;
+    EXPECT_EQ(flow["level"].asInt(), 0);
+    EXPECT_EQ(flow["nextLevel"].asInt(), 1);
+    const std::vector<std::string> order = {"blood",   "jindu",    "foodsay",  "food",  "sweetsay",  "sweet",
+                                            "net",     "xunluo",   "Stealth",  "forg",  "shapesay",  "shape",
+                                            "sawangsay", "sawang", "stream",   "guankousay", "water"};
+    std::vector<std::string> opened;
+    for (const Json::Value& page : flow["tutorialPages"]) opened.push_back(page.asString());
+    EXPECT_EQ(opened, order);
+    for (const std::string& key : order) EXPECT_EQ(flow["settings"][key].asInt(), 1) << key;
+    EXPECT_EQ(flow["settings"]["test"].asInt(), 1);
 }
 
 // A challenge keeps level number 0 and may be easy, but it is no tutorial: no page, and the world moves on.

@@ -194,6 +194,24 @@ TEST_F(HeadlessRunTest, TheAutopilotFliesALevelToItsEndAndTheSummarySaysHow)
     EXPECT_EQ(s["settings"]["nl"].asInt(), 2);
 }
 
+// What the autopilot did, recorded, is input that plays the same run again without it.
+TEST_F(HeadlessRunTest, TheAutopilotsRecordedTouchesPlayTheSameRunAgain)
+{
+    ASSERT_EQ(run("--level 1 --difficulty easy --autopilot --seed 3 --frames 1500 --record " + path("rec.txt") +
+                  " --summary " + path("flown.json")),
+              0)
+        << err;
+    ASSERT_EQ(run("--level 1 --difficulty easy --seed 3 --frames 1500 --input " + path("rec.txt") + " --summary " +
+                  path("replayed.json")),
+              0)
+        << err;
+    Json::Value flown = summary("flown.json");
+    Json::Value replayed = summary("replayed.json");
+    EXPECT_GT(flown["autopilot"]["foodsFinished"].asInt(), 0) << "the pilot did fly";
+    flown.removeMember("autopilot");
+    EXPECT_EQ(flown, replayed);
+}
+
 TEST_F(HeadlessRunTest, AGivenMapIsPlayedAndBadInputIsRefusedClearly)
 {
     ASSERT_EQ(run("--map " + kEmptyMap + " --frames 80 --summary " + path("m.json")), 0) << err;
@@ -223,6 +241,8 @@ TEST_F(HeadlessRunTest, AGivenMapIsPlayedAndBadInputIsRefusedClearly)
         {"--shot-every 5", 2, "--shots"},
         {"--seed 1.5", 2, "--seed"},
         {"--revive", 2, "--autopilot"},
+        {"--record " + path("rec.txt"), 2, "--autopilot"},
+        {"--autopilot --record " + path("no-such-folder/rec.txt"), 1, "no-such-folder/rec.txt"},
     };
     for (const auto& c : bad) {
         EXPECT_EQ(run(c.args + " --frames 200"), c.code) << c.args;
