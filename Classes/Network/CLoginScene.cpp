@@ -106,6 +106,11 @@ void CLoginScene::onEnter()
             target.x = piece->getParent()->convertToNodeSpace(engine::Vec2(view.width / 2, 0)).x;
         if (strip && piece->getContentSize().width > 0)
             piece->setScaleX((view.width + 4) / piece->getContentSize().width);
+        // The frog sits in the screen's bottom-left corner, clear of the name card, whatever the width.
+        if (!strip && piece->getParent()) {
+            const engine::Size size = piece->getContentSize();
+            target = piece->getParent()->convertToNodeSpace(engine::Vec2(size.width / 2 + 8, size.height / 2));
+        }
         // The top strip drops from above the screen; the bottom strip and the frog rise from below it.
         const bool top = std::string(name) == "ImageView_shang";
         piece->setPosition(engine::Vec2(target.x, top ? target.y + view.height : target.y - view.height));
