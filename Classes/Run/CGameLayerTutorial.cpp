@@ -193,8 +193,15 @@ void CGameLayer::__showPage()
         engine::Rect h = hand->boundingBox();
         engine::Size f = frame->getContentSize();
         float beside = h.size.height / 2 + f.height / 2;
-        if (hudPage)
-            frame->setPosition(hand->getPositionX(), hand->getPositionY() + (m_bHandBelow ? -beside : beside));
+        if (hudPage && m_bHandBelow)
+            frame->setPosition(hand->getPositionX(), hand->getPositionY() - beside);
+        else if (hudPage)
+            // A bar at the bottom: the page stands beside the hand, so it does not hide the fly
+            // flying in at the left above it.
+            frame->setPosition(std::max(hand->getPositionX() + h.size.width / 2, __flyOnScreen().x + 40) + f.width / 2,
+                               hand->getPositionY() - h.size.height / 2 + f.height / 2);
+        else if (key == "food")
+            __placeFoodFrame(frame);
         else
             frame->setPosition(hand->getPositionX() - h.size.width / 2 - f.width / 2, hand->getPositionY());
         if (key == "water") frame->setPositionY(frame->getPositionY() - f.height / 2 - 20);
@@ -233,6 +240,24 @@ void CGameLayer::__showPage()
     setSwallowsTouches(true);
     setTouchEnabled(true);
     if (m_pHeroMain) m_pHeroMain->setIsOperate(false);
+}
+
+engine::Vec2 CGameLayer::__flyOnScreen()
+{
+    if (!m_pHeroMain || !m_pTmxMap) return engine::Vec2(0, 0);
+    return m_pTmxMap->convertToWorldSpace(m_pHeroMain->getPosition());
+}
+
+void CGameLayer::__placeFoodFrame(engine::Node* frame)
+{
+    // The drag hint arcs upwards from the fly to the food: the page goes below that path, between
+    // the two, so the hint never runs over its words.
+    engine::Size f = frame->getContentSize();
+    engine::Vec2 fly = m_pTmxMap->convertToWorldSpace(m_newPlayerHeroPosition);
+    engine::Vec2 food = m_pTmxMap->convertToWorldSpace(m_pNewNPC->getPosition());
+    float top = std::min(fly.y, food.y) - 70;
+    // Clear of the HUD's bars along the bottom edge.
+    frame->setPosition((fly.x + food.x) / 2, std::max(top - f.height / 2, f.height / 2 + 48));
 }
 
 void CGameLayer::__placePicture(const std::string& name)
