@@ -7,6 +7,8 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
@@ -36,6 +38,15 @@ CCutscene* CCutscene::create()
     }
     delete layer;
     return nullptr;
+}
+
+CCutscene::~CCutscene()
+{
+    // The comic's sheet is the biggest picture of the game; the panels still on screen keep their
+    // own hold on it until they go with this layer.
+    engine::ArmatureDataManager::getInstance()->removeArmatureFileInfo(kDescription);
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kPlist);
+    engine::TextureCache::getInstance()->removeTextureForKey(kImage);
 }
 
 bool CCutscene::init()

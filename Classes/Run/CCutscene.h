@@ -41,6 +41,9 @@ public:
     /// Whether the comic has handed over to the hub.
     bool hasLeft() const { return m_bLeft; }
 
+    /// Lets go of the comic's pictures, which nothing after the first start shows again.
+    ~CCutscene() override;
+
 private:
     CCutscene() = default;
     void __leave();

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Button.h"
@@ -125,6 +126,26 @@ TEST_F(CutsceneTest, TheSkipButtonLeadsToTheHubAndTheComicIsSilentWithMusicOff)
     harness.tap(button->getPosition());
     harness.step(2);
     EXPECT_EQ(dialogs.hubs, 1);
+}
+
+// The comic's sheet is by far the biggest picture: once the comic has gone it is not kept for a
+// game that never shows it again, and a comic shown later still finds its pictures.
+TEST_F(CutsceneTest, TheComicsPicturesGoWithIt)
+{
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        start();
+        ASSERT_TRUE(comic->getComic());
+        EXPECT_TRUE(engine::TextureCache::getInstance()->textureForKey("scence/xcmanhua0.png"));
+        harness.stepSeconds(0.5f);
+        comic->skip();
+        harness.step(2);
+        ASSERT_EQ(running(), "hub");
+        comic = nullptr;
+        harness.step(2);
+        EXPECT_FALSE(engine::TextureCache::getInstance()->textureForKey("scence/xcmanhua0.png"));
+    }
+    EXPECT_EQ(dialogs.hubs, 2);
 }
 
 TEST_F(CutsceneTest, TheHubComesOnceWhateverEndsTheComic)
