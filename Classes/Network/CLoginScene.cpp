@@ -168,8 +168,9 @@ void CLoginScene::callbackND()
         if (type == engine::ui::TouchEventType::Ended) continueAnonymous();
     });
     if (card) {
-        m_pWarning->setPosition(engine::Vec2(card->getContentSize().width / 2, 100));
-        m_pOffline->setPosition(engine::Vec2(card->getContentSize().width - 80, 52));
+        // Between the name box and OK, clear of the dice; the way on stays inside the card's frame.
+        m_pWarning->setPosition(engine::Vec2(card->getContentSize().width / 2, 98));
+        m_pOffline->setPosition(engine::Vec2(card->getContentSize().width - 100, 46));
         card->addChild(m_pWarning, 2);
         card->addChild(m_pOffline, 2);
     } else {
@@ -204,7 +205,10 @@ bool CLoginScene::onOk()
     if (m_bLeft || !m_bCardShown || m_bRegistering || !m_pNameField) return false;
     MusicManager::playEffect(kClick);
     const std::string name = m_pNameField->getStringValue();
-    if (!isRegistrableName(name)) return false;
+    if (!isRegistrableName(name)) {
+        __warn(kNameUnusable, false);
+        return false;
+    }
     m_sentName = name;
     m_bRegistering = true;
     if (m_pOk) m_pOk->setEnabled(false);

@@ -26,6 +26,8 @@ public:
     static constexpr int kMaxNameLength = 6;
     static constexpr const char* kNetworkFailed = "联网失败";
     static constexpr const char* kNameTaken = "重名， 请重新输入！ ";
+    /// Shown when OK is pressed on a name that cannot be registered, so the press is not lost on the player.
+    static constexpr const char* kNameUnusable = "请换一个名字";
     /// The button that goes on without registering, shown after a failure.
     static constexpr const char* kOfflineButton = "Button_offline";
     static constexpr const char* kNameField = "TextField_name";

@@ -377,6 +377,34 @@ TEST_F(FirstMinutesTest, NamesThePlayerMayRegister)
     for (const Case& c : cases) EXPECT_EQ(CLoginScene::isRegistrableName(c.name), c.ok) << '"' << c.name << '"';
 }
 
+// OK on a name that cannot be registered sends nothing, but says why, so the press is not lost on
+// the player; the box keeps the name to be mended.
+TEST_F(FirstMinutesTest, OkOnAnUnusableNameSendsNothingAndSaysSo)
+{
+    // Anything sent would be answered with a registration and the scene would leave.
+    ScriptedServer scripted(R"({"1":"1","3":"{\"userName\":\"x\",\"userCode\":\"abc123\"}"})");
+    NetConnect::setBaseUrl(scripted.url());
+    UtilTools::setStringForKey(SettingsKeys::kCode, "");
+    engine::SettingsStore::getInstance().setIntegerForKey(SettingsKeys::kCutsceneShown, 1);
+    harness.runScene(CLoginScene::scene());
+    CLoginScene* l = cardShown();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->getWarning(), "");
+    for (const char* typed : {"佚名", "a,b", "", " 小飞"}) {
+        SCOPED_TRACE(typed);
+        if (std::string(typed) != "佚名") typeName(l, typed);
+        tapWidget(l, "Button_name_ok");
+        EXPECT_FALSE(l->isRegistering());
+        waitForAnswers();
+        harness.step(2);
+        EXPECT_EQ(screen(), "login");
+        EXPECT_EQ(l->getWarning(), CLoginScene::kNameUnusable);
+        EXPECT_EQ(l->getNameField()->getStringValue(), typed);
+        EXPECT_TRUE(widgetUsable(l, "Button_name_ok"));
+        EXPECT_EQ(code(), "");
+    }
+}
+
 TEST_F(FirstMinutesTest, WhatTheServerSuppliesMustPassTheFilterToo)
 {
     struct Case {
