@@ -167,7 +167,7 @@ TEST_F(RecordedFlowTest, ANewPlayerReadsEveryPageAndFinishesTheTutorialLevel)
     EXPECT_EQ(flow["nextLevel"].asInt(), 1);
     const Json::Value& settings = flow["settings"];
     for (const char* key : {"blood", "jindu", "foodsay", "food", "sweetsay", "sweet", "net", "xunluo", "forg", "stream",
-                            "sawangsay", "sawang", "shapesay", "shape", "Stealth", "test"})
+                            "sawangsay", "sawang", "shapesay", "shape", "Stealth", "guankousay", "water", "test"})
         EXPECT_EQ(settings[key].asInt(), 1) << key;
 }
 
