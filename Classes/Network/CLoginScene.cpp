@@ -139,7 +139,8 @@ void CLoginScene::callbackND()
             if (type == engine::ui::TouchEventType::Ended) onOk();
         });
     engine::ui::Widget* box = findIn(m_pUI, "ImageView_zhanghao");
-    m_pNameField = engine::ui::TextField::create("", "Arial", 28);
+    // Guides a player who has cleared the box.
+    m_pNameField = engine::ui::TextField::create("最多6个字", "Arial", 28);
     m_pNameField->setName(kNameField);
     m_pNameField->setMaxLength(kMaxNameLength);
     m_pNameField->setText(kAnonymousName);

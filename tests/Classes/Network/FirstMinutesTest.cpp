@@ -400,6 +400,9 @@ TEST_F(FirstMinutesTest, OkOnAnUnusableNameSendsNothingAndSaysSo)
         EXPECT_EQ(screen(), "login");
         EXPECT_EQ(l->getWarning(), CLoginScene::kNameUnusable);
         EXPECT_EQ(l->getNameField()->getStringValue(), typed);
+        if (!*typed) {
+            EXPECT_EQ(l->getNameField()->getDisplayedText(), "最多6个字") << "a cleared box says what it wants";
+        }
         EXPECT_TRUE(widgetUsable(l, "Button_name_ok"));
         EXPECT_EQ(code(), "");
     }
