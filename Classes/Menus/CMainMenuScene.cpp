@@ -159,6 +159,8 @@ void CMainMenuScene::__addTaskBadge(int tag)
 {
     if (taskButton->getChildByTag(tag)) return;
     if (engine::Sprite* badge = engine::Sprite::create("scence/mainscene/new.png")) {
+        // Worn on the button's top-left shoulder, above its word and clear of the leaderboard.
+        badge->setAnchorPoint(engine::Vec2(0.4f, -0.3f));
         badge->setPosition(0, 40);
         taskButton->addChild(badge, 0, tag);
     }

@@ -2,6 +2,9 @@
 
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
+#include "Classes/Network/CLoadingScene.h"
+#include "Classes/Network/CLoginScene.h"
+#include "Classes/Run/CCutscene.h"
 #include "Classes/Run/CLevelLoadingScene.h"
 #include "Classes/Run/RunDialogs.h"
 
@@ -36,4 +39,7 @@ void installMenus()
 {
     static MenuDialogs dialogs;
     RunDialogs::install(&dialogs);
+    // The start-up chain: the loading scene sends new players on to the login and the comic.
+    CLoadingScene::setLoginSceneFactory([] { return CLoginScene::scene(); });
+    CLoadingScene::setCutsceneFactory([] { return CCutscene::scene(); });
 }

@@ -216,30 +216,35 @@ void CLoadingScene::loading(float)
 void CLoadingScene::__leave()
 {
     m_bLeft = true;
-    engine::SettingsStore& store = engine::SettingsStore::getInstance();
     const bool registered = !UtilTools::getStringForKey(SettingsKeys::kCode).empty();
     engine::Scene* next = nullptr;
     if (!offline && !registered && loginFactory()) next = loginFactory()();
     if (!next) {
         // Not on to the login: a player without a code plays as the anonymous player.
         if (!registered) UtilTools::setStringForKey(SettingsKeys::kName, kAnonymousName);
-        if (store.getIntegerForKey(SettingsKeys::kCutsceneShown) == 0 && cutsceneFactory()) {
-            next = cutsceneFactory()();
-            if (next) {
-                store.setIntegerForKey(SettingsKeys::kCutsceneShown, 1);
-                store.flush();
-            }
+        next = createCutsceneOrHub();
+    }
+    if (!next) return;
+    engine::Director::getInstance()->replaceScene(next);
+}
+
+engine::Scene* CLoadingScene::createCutsceneOrHub()
+{
+    engine::SettingsStore& store = engine::SettingsStore::getInstance();
+    engine::Scene* next = nullptr;
+    if (store.getIntegerForKey(SettingsKeys::kCutsceneShown) == 0 && cutsceneFactory()) {
+        next = cutsceneFactory()();
+        if (next) {
+            store.setIntegerForKey(SettingsKeys::kCutsceneShown, 1);
+            store.flush();
         }
     }
     if (!next) {
         RunDialogs* above = RunDialogs::get();
         next = above ? above->createHubScene() : nullptr;
     }
-    if (!next) {
-        engine::log("CLoadingScene: no scene to go on to");
-        return;
-    }
-    engine::Director::getInstance()->replaceScene(next);
+    if (!next) engine::log("CLoadingScene: no scene to go on to");
+    return next;
 }
 
 std::string CLoadingScene::getTipText() const

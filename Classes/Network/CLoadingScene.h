@@ -49,6 +49,9 @@ public:
     static void setLoginSceneFactory(std::function<engine::Scene*()> factory);
     /// The opening cutscene of a first start; until set, the hub (and the cutscene is still to be shown).
     static void setCutsceneFactory(std::function<engine::Scene*()> factory);
+    /// Where a player who has signed in (or gone on without) goes: the cutscene on a first start,
+    /// marking it shown, else the hub. Null, with a log line, when neither can be built.
+    static engine::Scene* createCutsceneOrHub();
 
     int getTickCount() const { return tickCount; }
     /// False only once an answer of the server itself has arrived, and while the last one was not a failure.

@@ -132,6 +132,10 @@ private:
     void __CheckNewLayer(float dt);
     bool __choosePage(CBarrier* barrier);
     void __showPage();
+    /// Where the player's fly is on the screen.
+    engine::Vec2 __flyOnScreen();
+    /// Puts the food page under the drag hint's path, between the fly and the food.
+    void __placeFoodFrame(engine::Node* frame);
     void __placePicture(const std::string& picture);
     void __addPageButton(bool visible);
     void __closePage();

@@ -41,8 +41,6 @@ enum {
 
 const char* const kBoxFrame = "newplay/box.png";
 const char* const kSideFrame = "newplay/dikuang.png";
-const char* const kHelpPage1 = "scence/mainscene/1.png";
-const char* const kHelpPage2 = "scence/mainscene/2.png";
 
 bool seen(const char* key) { return UtilTools::getIntegerForKey(key) != 0; }
 
@@ -110,17 +108,18 @@ bool CGameLayer::__choosePage(CBarrier* barrier)
     m_sNewNPCName = "NULL";
     m_newPlayerPictures.clear();
     m_sFrameImage.clear();
-    // A later page that applies replaces an earlier one; its pictures join the list.
+    // A later page that applies replaces an earlier one; its pictures join the list. Each hazard has
+    // a picture of its own that shows what it does, rather than the general help cards.
     auto page = [this](const char* key, const char* frame, std::initializer_list<const char*> pictures) {
         m_sNewNPCName = key;
         m_sFrameImage = frame;
         m_newPlayerPictures.insert(m_newPlayerPictures.end(), pictures.begin(), pictures.end());
     };
     auto none = [this] { return m_sNewNPCName == "NULL"; };
-    if (dynamic_cast<CBarrierFrog*>(barrier) && !seen("forg")) page("forg", kBoxFrame, {kHelpPage1, kHelpPage2});
-    if (dynamic_cast<CBarrierNetwork*>(barrier) && !seen("net")) page("net", kBoxFrame, {kHelpPage1, kHelpPage2});
+    if (dynamic_cast<CBarrierFrog*>(barrier) && !seen("forg")) page("forg", kBoxFrame, {"newplay/forg.png"});
+    if (dynamic_cast<CBarrierNetwork*>(barrier) && !seen("net")) page("net", kBoxFrame, {"newplay/net.png"});
     if (dynamic_cast<CBarrierXunLuoSpider*>(barrier) && !seen("xunluo"))
-        page("xunluo", kBoxFrame, {kHelpPage1, kHelpPage2});
+        page("xunluo", kBoxFrame, {"newplay/xunluo.png"});
     if (dynamic_cast<CBarrierShapeshift*>(barrier)) {
         if (!seen("shapesay")) page("shapesay", kBoxFrame, {"newplay/4.png"});
         if (none() && !seen("shape")) page("shape", kSideFrame, {"newplay/box7.png"});
@@ -133,12 +132,12 @@ bool CGameLayer::__choosePage(CBarrier* barrier)
         if (!seen("guankousay")) page("guankousay", kBoxFrame, {"newplay/3.png"});
         if (none() && !seen("water")) page("water", kSideFrame, {"newplay/box5.png"});
     }
-    if (dynamic_cast<CBarrierSteam*>(barrier) && !seen("stream")) page("stream", kBoxFrame, {kHelpPage1, kHelpPage2});
+    if (dynamic_cast<CBarrierSteam*>(barrier) && !seen("stream")) page("stream", kBoxFrame, {"newplay/stream.png"});
     if (dynamic_cast<CBarrierSaWangSpider*>(barrier)) {
         if (!seen("sawangsay")) page("sawangsay", kBoxFrame, {"newplay/2.png"});
         if (none() && !seen("sawang")) page("sawang", kSideFrame, {"newplay/box4.png"});
     }
-    if (dynamic_cast<CBarrierStealth*>(barrier) && !seen("Stealth")) page("Stealth", kBoxFrame, {kHelpPage1, kHelpPage2});
+    if (dynamic_cast<CBarrierStealth*>(barrier) && !seen("Stealth")) page("Stealth", kBoxFrame, {"newplay/stealth.png"});
     if (dynamic_cast<CBarrierFood*>(barrier)) {
         if (seen("blood") && !seen("foodsay")) page("foodsay", kBoxFrame, {"newplay/1.png"});
         if (none() && seen("blood") && seen("jindu") && !seen("food")) page("food", kSideFrame, {"newplay/box3.png"});
@@ -194,8 +193,15 @@ void CGameLayer::__showPage()
         engine::Rect h = hand->boundingBox();
         engine::Size f = frame->getContentSize();
         float beside = h.size.height / 2 + f.height / 2;
-        if (hudPage)
-            frame->setPosition(hand->getPositionX(), hand->getPositionY() + (m_bHandBelow ? -beside : beside));
+        if (hudPage && m_bHandBelow)
+            frame->setPosition(hand->getPositionX(), hand->getPositionY() - beside);
+        else if (hudPage)
+            // A bar at the bottom: the page stands beside the hand, so it does not hide the fly
+            // flying in at the left above it.
+            frame->setPosition(std::max(hand->getPositionX() + h.size.width / 2, __flyOnScreen().x + 40) + f.width / 2,
+                               hand->getPositionY() - h.size.height / 2 + f.height / 2);
+        else if (key == "food")
+            __placeFoodFrame(frame);
         else
             frame->setPosition(hand->getPositionX() - h.size.width / 2 - f.width / 2, hand->getPositionY());
         if (key == "water") frame->setPositionY(frame->getPositionY() - f.height / 2 - 20);
@@ -234,6 +240,24 @@ void CGameLayer::__showPage()
     setSwallowsTouches(true);
     setTouchEnabled(true);
     if (m_pHeroMain) m_pHeroMain->setIsOperate(false);
+}
+
+engine::Vec2 CGameLayer::__flyOnScreen()
+{
+    if (!m_pHeroMain || !m_pTmxMap) return engine::Vec2(0, 0);
+    return m_pTmxMap->convertToWorldSpace(m_pHeroMain->getPosition());
+}
+
+void CGameLayer::__placeFoodFrame(engine::Node* frame)
+{
+    // The drag hint arcs upwards from the fly to the food: the page goes below that path, between
+    // the two, so the hint never runs over its words.
+    engine::Size f = frame->getContentSize();
+    engine::Vec2 fly = m_pTmxMap->convertToWorldSpace(m_newPlayerHeroPosition);
+    engine::Vec2 food = m_pTmxMap->convertToWorldSpace(m_pNewNPC->getPosition());
+    float top = std::min(fly.y, food.y) - 70;
+    // Clear of the HUD's bars along the bottom edge.
+    frame->setPosition((fly.x + food.x) / 2, std::max(top - f.height / 2, f.height / 2 + 48));
 }
 
 void CGameLayer::__placePicture(const std::string& name)

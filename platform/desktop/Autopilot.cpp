@@ -523,10 +523,16 @@ Vec2 dragFor(const Sight& at, const Dodge& dodge, Vec2 target, bool holdStill)
 
 } // namespace
 
+void Autopilot::touch(engine::TouchPhase phase, engine::Vec2 at)
+{
+    engine::Director::getInstance()->dispatchTouch(phase, 0, at);
+    if (m_observer) m_observer(phase, at);
+}
+
 void Autopilot::lift()
 {
     if (!m_down) return;
-    engine::Director::getInstance()->dispatchTouch(engine::TouchPhase::Ended, 0, m_finger);
+    touch(engine::TouchPhase::Ended, m_finger);
     m_down = false;
 }
 
@@ -553,9 +559,8 @@ bool Autopilot::answerReviveOffer()
     engine::Size size = ok->getContentSize();
     engine::Vec2 anchor = ok->getAnchorPoint();
     Vec2 centre = ok->convertToWorldSpace(Vec2(size.width * anchor.x, size.height * anchor.y));
-    engine::Director* director = engine::Director::getInstance();
-    director->dispatchTouch(engine::TouchPhase::Began, 0, centre);
-    director->dispatchTouch(engine::TouchPhase::Ended, 0, centre);
+    touch(engine::TouchPhase::Began, centre);
+    touch(engine::TouchPhase::Ended, centre);
     if (free) ++m_revivesTaken;
     m_offerFrames = 0;
     return true;
@@ -572,9 +577,8 @@ bool Autopilot::readTutorialPage()
     // A new player reads the page for a second, then taps anywhere to go on.
     if (++m_pageFrames < 60) return true;
     Vec2 centre = VisibleRect::center();
-    engine::Director* director = engine::Director::getInstance();
-    director->dispatchTouch(engine::TouchPhase::Began, 0, centre);
-    director->dispatchTouch(engine::TouchPhase::Ended, 0, centre);
+    touch(engine::TouchPhase::Began, centre);
+    touch(engine::TouchPhase::Ended, centre);
     ++m_pagesRead;
     m_pageFrames = 0;
     return true;
@@ -656,7 +660,6 @@ bool Autopilot::mayMoveUnderFrogs(bool watching, bool mouthOpen, bool fatalDodge
 
 void Autopilot::sendDrag(Vec2 want, Vec2 fly, const Rect& view, bool notHeld)
 {
-    engine::Director* director = engine::Director::getInstance();
     if (m_regrip > 0) {
         --m_regrip;
         return;
@@ -666,7 +669,7 @@ void Autopilot::sendDrag(Vec2 want, Vec2 fly, const Rect& view, bool notHeld)
         // lower if the touch did not take it.
         m_finger = fly - Vec2(0, 12.0f * static_cast<float>(m_gripTries % 4));
         m_finger = clearOfPauseButton(m_finger, view);
-        director->dispatchTouch(engine::TouchPhase::Began, 0, m_finger);
+        touch(engine::TouchPhase::Began, m_finger);
         m_down = true;
         m_checkGrip = true;
         return;
@@ -689,7 +692,7 @@ void Autopilot::sendDrag(Vec2 want, Vec2 fly, const Rect& view, bool notHeld)
         return;
     }
     m_finger = next;
-    director->dispatchTouch(engine::TouchPhase::Moved, 0, m_finger);
+    touch(engine::TouchPhase::Moved, m_finger);
 }
 
 // A finger put down on the HUD's pause button pauses the game instead of taking the fly, so the

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "engine/base/Geometry.h"
+#include "engine/input/TouchDispatcher.h"
+
+#include <functional>
 
 class CGameLayer;
 class CHeroMain;
@@ -25,6 +28,11 @@ public:
 
     /// Whether it takes the revives the game offers (the free ones; it has no gems to spend).
     void setRevives(bool take) { m_revives = take; }
+    /// Told of every touch the pilot sends, in order, so a run can be recorded and played again.
+    void setTouchObserver(std::function<void(engine::TouchPhase, engine::Vec2)> observer)
+    {
+        m_observer = std::move(observer);
+    }
     /// Sends this frame's touch, if any.
     void step();
     /// Times the fly lost a big bite of stamina at once (a drip's hit).
@@ -37,6 +45,8 @@ public:
     int pagesRead() const { return m_pagesRead; }
 
 private:
+    /// Sends one touch of the pilot's finger.
+    void touch(engine::TouchPhase phase, engine::Vec2 at);
     void lift();
     /// Counts a big drop of stamina since the last frame as a knock.
     void countKnocks(float stamina);
@@ -57,6 +67,7 @@ private:
     /// Where to put a finger down near `finger` so it does not land on the HUD's pause button.
     static engine::Vec2 clearOfPauseButton(engine::Vec2 finger, const engine::Rect& view);
 
+    std::function<void(engine::TouchPhase, engine::Vec2)> m_observer;
     bool m_down = false;
     engine::Vec2 m_finger;
     engine::Vec2 m_lastMap;

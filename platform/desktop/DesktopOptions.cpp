@@ -132,6 +132,8 @@ const OptionSpec kOptions[] = {
      [](const std::string& v, DesktopOptions& o, std::string& e) { return setFile("--map", v, o.map, e); }},
     {"--input", true, true,
      [](const std::string& v, DesktopOptions& o, std::string& e) { return setFile("--input", v, o.input, e); }},
+    {"--record", true, true,
+     [](const std::string& v, DesktopOptions& o, std::string& e) { return setFile("--record", v, o.record, e); }},
     {"--shots", true, true,
      [](const std::string& v, DesktopOptions& o, std::string& e) { return setFile("--shots", v, o.shots, e); }},
     {"--summary", true, true,
@@ -162,6 +164,7 @@ bool checkCombinations(DesktopOptions& out, const std::string& firstHeadlessOnly
     if (out.rendererGiven && out.glRenderer && (out.headless || !out.screenshot.empty()))
         return refuse(error, "--renderer gl is for the window; --headless and --screenshot draw in software");
     if (out.revive && !out.autopilot) return refuse(error, "--revive is for the --autopilot");
+    if (!out.record.empty() && !out.autopilot) return refuse(error, "--record writes the --autopilot's touches");
     if (!out.shots.empty() && out.shotEvery == 0) out.shotEvery = 60;
     if (out.shotEvery > 0 && out.shots.empty()) return refuse(error, "--shot-every needs --shots DIR");
     return true;
@@ -203,7 +206,7 @@ void printDesktopUsage(std::ostream& out, const char* program)
            "       "
         << program
         << " --headless [--level N --difficulty D | --challenge N] [--map FILE]\n"
-           "       [--input FILE | --autopilot [--revive]] [--frames N] [--seed S] [--shots DIR --shot-every K] "
+           "       [--input FILE | --autopilot [--revive] [--record FILE]] [--frames N] [--seed S] [--shots DIR --shot-every K] "
            "[--summary FILE] [--data-dir D]\n"
            "With no --level or --challenge the game starts easy level 1.\n"
            "  --data-dir D       writable folder (default $XDG_DATA_HOME/flyfeast)\n"
@@ -216,9 +219,10 @@ void printDesktopUsage(std::ostream& out, const char* program)
            "  --headless         play with no window or sound at a fixed 1/60 s step, at full speed\n"
            "  --map FILE         play this map file instead of the level's own\n"
            "  --input FILE       recorded input: lines \"FRAME down|move|up X Y\", \"FRAME back|menu\",\n"
-           "                     \"FRAME tap WIDGET\", # comments\n"
+           "                     \"FRAME tap|wait WIDGET\", # comments\n"
            "  --autopilot        let the built-in player fly: it eats, dodges and plays to the end\n"
            "  --revive           the autopilot takes the free revives, then gives up\n"
+           "  --record FILE      write the autopilot's touches to FILE as input for --input\n"
            "  --frames N         stop after N frames (default: the end of the run, at most 200 s of play)\n"
            "  --seed S           seed of the random draws\n"
            "  --shots DIR        save an offscreen PNG every --shot-every K frames (default 60) into DIR\n"

@@ -32,6 +32,8 @@ struct DesktopOptions {
     std::string input;
     /// A headless run flown by the autopilot (the input file may still add keys).
     bool autopilot = false;
+    /// Where the autopilot's touches are written as recorded input, to be played again with --input; empty for none.
+    std::string record;
     /// The autopilot takes the free revives the game offers (and gives up when only paid ones are left).
     bool revive = false;
     /// Frames a headless run plays at most (-1: until the run ends, or 3 minutes and a margin).

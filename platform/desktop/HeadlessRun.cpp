@@ -45,6 +45,8 @@ namespace {
 
 // Three minutes of play and a margin for the panels, the loads and the fly's entrance.
 const int kDefaultFrames = (180 + 20) * 60;
+// The longest a "wait" line holds the input for its widget: a minute of play.
+const int kLongestWait = 60 * 60;
 // The date every headless run sees, so timed rewards and stamina come out the same.
 const std::time_t kRunDate = 1767225600;
 
@@ -90,6 +92,8 @@ bool deliver(const engine::InputEvent& e)
         break;
     case engine::InputEvent::Kind::Tap:
         return tapWidget(e.widget);
+    case engine::InputEvent::Kind::Wait:
+        break;
     }
     return true;
 }
@@ -188,7 +192,27 @@ private:
         if (m_options.autopilot) {
             m_pilot = std::make_unique<Autopilot>();
             m_pilot->setRevives(m_options.revive);
+            if (!m_options.record.empty() && !startRecording()) return false;
         }
+        return true;
+    }
+
+    // The pilot's touches as input lines on the input's clock, exact to the last bit of a float, so
+    // the same command with --input plays the same run.
+    bool startRecording()
+    {
+        m_recording.open(m_options.record);
+        if (!m_recording) return fail("cannot write the recording \"" + m_options.record + "\"");
+        m_recording << "# The autopilot's touches, recorded by flyfeast --headless --record\n";
+        m_pilot->setTouchObserver([this](engine::TouchPhase phase, engine::Vec2 at) {
+            const char* kind = phase == engine::TouchPhase::Began   ? "down"
+                               : phase == engine::TouchPhase::Moved ? "move"
+                                                                    : "up";
+            char line[96];
+            std::snprintf(line, sizeof line, "%d %s %.9g %.9g\n", m_counted, kind, static_cast<double>(at.x),
+                          static_cast<double>(at.y));
+            m_recording << line;
+        });
         return true;
     }
 
@@ -208,15 +232,18 @@ private:
         return m_renderer ? true : fail("no offscreen renderer for screenshots");
     }
 
+    // The input's clock stands still while a wait holds it, and so does the frame limit: a flow
+    // keeps its timing however long the screens before it take.
     void play()
     {
         const int limit = m_options.frames > 0 ? m_options.frames : kDefaultFrames;
         m_record.endReason = m_options.frames > 0 ? "frames" : "time limit";
-        for (int frame = 0; frame < limit; ++frame) {
-            if (!deliverInput(frame)) return;
+        for (int frame = 0; m_counted < limit; ++frame) {
+            if (!deliverInput(m_counted)) return;
             if (m_pilot) m_pilot->step();
             engine::Director::getInstance()->mainLoop(engine::Harness::kFrame, nullptr);
             ++m_record.frames;
+            if (!m_holding) ++m_counted;
             if (!followLoading() || !saveShot(frame)) return;
             m_record.watchFrame(m_map);
             if (runEnded()) return;
@@ -225,8 +252,19 @@ private:
 
     bool deliverInput(int frame)
     {
+        m_holding = false;
         while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
-            const engine::InputEvent& e = m_events[m_next++];
+            const engine::InputEvent& e = m_events[m_next];
+            if (e.kind == engine::InputEvent::Kind::Wait && !findTappableWidget(e.widget)) {
+                if (++m_held > kLongestWait)
+                    return fail(m_options.input + ": line " + std::to_string(e.line) + ": waited " +
+                                std::to_string(kLongestWait) + " frames for a visible, enabled widget \"" + e.widget +
+                                "\" that never came");
+                m_holding = true;
+                return true;
+            }
+            m_held = 0;
+            ++m_next;
             if (!deliver(e)) {
                 return fail(m_options.input + ": line " + std::to_string(e.line) + ": frame " + std::to_string(frame) +
                             ": no visible, enabled widget \"" + e.widget + "\" to tap on screen");
@@ -317,6 +355,13 @@ private:
 
     int finish()
     {
+        if (m_recording.is_open()) {
+            m_recording.close();
+            if (!m_recording && m_code == 0) {
+                m_err << "headless: cannot write the recording \"" << m_options.record << "\"\n";
+                m_code = 1;
+            }
+        }
         m_renderer.reset();
         shutDownGame();
         // A save that failed means the data folder could not be used after all.
@@ -340,6 +385,12 @@ private:
     int m_code = 0;
     std::vector<engine::InputEvent> m_events;
     std::size_t m_next = 0;
+    // A wait line holds this frame, and has held the input that many frames in a row.
+    bool m_holding = false;
+    int m_held = 0;
+    // Frames on the input's clock so far.
+    int m_counted = 0;
+    std::ofstream m_recording;
     int m_overAtLastInput = 0;
     std::string m_dir;
     bool m_ownDir = true;

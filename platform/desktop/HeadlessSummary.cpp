@@ -143,6 +143,8 @@ Json::Value decodedSettings(const std::string& path)
     Json::Value out(Json::objectValue);
     for (const std::string& key : stored.getMemberNames()) {
         std::string value = UtilTools::getStringForKey(key);
+        // A few keys ("ifp", "isnc") are kept plain, not encoded: those read as they are stored.
+        if (value.empty()) value = engine::SettingsStore::getInstance().getStringForKey(key);
         char* end = nullptr;
         long n = std::strtol(value.c_str(), &end, 10);
         if (!value.empty() && *end == 0)
@@ -196,6 +198,11 @@ void RunRecord::watchFrame(const std::string& mapOverride)
     bool eating = hero && hero->getStatus() == STATUS_EAT;
     if (wasEating && !eating) ++foodsEaten;
     wasEating = eating;
+    // A page can close and the next open within one frame: a new key is a new page.
+    CGameLayer* layer = gm->getGameLayer();
+    std::string page = layer && layer->isTutorialPageOpen() ? layer->getNewNPCName() : std::string();
+    if (!page.empty() && page != openPage) tutorialPages.push_back(page);
+    openPage = page;
 }
 
 Json::Value flySummary(const RunRecord& record)
@@ -259,6 +266,8 @@ Json::Value runSummary(const SummarySources& from)
     s["screenshots"] = r.screenshots;
     s["fly"] = flySummary(r);
     s["results"] = resultsSummary();
+    s["tutorialPages"] = Json::Value(Json::arrayValue);
+    for (const std::string& page : r.tutorialPages) s["tutorialPages"].append(page);
     if (from.pilot) {
         s["autopilot"]["foodsFinished"] = from.pilot->foodsFinished();
         s["autopilot"]["revives"] = from.pilot->revivesTaken();

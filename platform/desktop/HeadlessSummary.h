@@ -6,6 +6,7 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Node;
@@ -35,6 +36,9 @@ struct RunRecord {
     /// Meals the player's fly finished (it stopped eating), counted every frame.
     int foodsEaten = 0;
     bool wasEating = false;
+    /// The tutorial pages opened, by key, in the order they opened.
+    std::vector<std::string> tutorialPages;
+    std::string openPage;
 
     /// Notes the frame just stepped: the level once its game scene runs, and finished meals.
     void watchFrame(const std::string& mapOverride);

@@ -65,12 +65,12 @@ bool readInputScript(std::istream& in, std::vector<InputEvent>& out, std::string
         } else if (kind == "back" || kind == "menu") {
             e.kind = kind == "back" ? InputEvent::Kind::Back : InputEvent::Kind::Menu;
             if (w.size() != 2) return fail(kind + " takes nothing after it");
-        } else if (kind == "tap") {
-            e.kind = InputEvent::Kind::Tap;
-            if (w.size() != 3) return fail("tap wants one widget name");
+        } else if (kind == "tap" || kind == "wait") {
+            e.kind = kind == "tap" ? InputEvent::Kind::Tap : InputEvent::Kind::Wait;
+            if (w.size() != 3) return fail(kind + " wants one widget name");
             e.widget = w[2];
         } else {
-            return fail("unknown event \"" + kind + "\" (down, move, up, back, menu or tap)");
+            return fail("unknown event \"" + kind + "\" (down, move, up, back, menu, tap or wait)");
         }
         lastFrame = e.frame;
         out.push_back(e);

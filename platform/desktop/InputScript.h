@@ -10,21 +10,22 @@ namespace engine {
 /// One recorded event.
 struct InputEvent {
     /// What happened: a finger down, moved or up at (x, y) in design points, a phone key, or a
-    /// press (down and up) at the centre of the widget named `widget`.
-    enum class Kind { Down, Move, Up, Back, Menu, Tap };
+    /// press (down and up) at the centre of the widget named `widget`, or a hold until that widget
+    /// can be pressed.
+    enum class Kind { Down, Move, Up, Back, Menu, Tap, Wait };
     /// The frame before whose step the event is delivered (0 is the first frame).
     int frame = 0;
     Kind kind = Kind::Down;
     float x = 0;
     float y = 0;
-    /// The widget a tap presses.
+    /// The widget a tap presses or a wait holds for.
     std::string widget;
     /// The line of the file it came from, for errors found while the run plays.
     int line = 0;
 };
 
-/// Reads "FRAME down|move|up X Y", "FRAME back|menu" and "FRAME tap NAME" lines, with '#' comments
-/// and blank lines.
+/// Reads "FRAME down|move|up X Y", "FRAME back|menu" and "FRAME tap|wait NAME" lines, with '#'
+/// comments and blank lines.
 /// Frames must not go backwards. False with "line N: why" in `error` at the first bad line.
 bool readInputScript(std::istream& in, std::vector<InputEvent>& out, std::string& error);
 /// The same from a file; a file that cannot be opened is an error too.

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,7 +48,7 @@ struct RecordedFlowTest : ::testing::Test {
     }
 
     // A returning player's data folder for run `name`, written by the game's own save code: settings
-    // as a first launch leaves them, the tutorial passed or not, and the gems given.
+    // as a first launch leaves them with the comic seen, the tutorial passed or not, and the gems given.
     void preparePlayer(const std::string& name, bool tutorialDone, int gems)
     {
         engine::FileUtils& files = engine::FileUtils::getInstance();
@@ -55,6 +56,7 @@ struct RecordedFlowTest : ::testing::Test {
         files.setWritablePath(path(name + ".data"));
         engine::SettingsStore::getInstance().reload();
         engine::SettingsStore::getInstance().setIntegerForKey("ifp", 1);
+        engine::SettingsStore::getInstance().setIntegerForKey("isnc", 1);
         for (const char* key : {"ms", "es", "nl"}) UtilTools::setIntegerForKey(key, 1);
         UtilTools::setIntegerForKey("ln", 9);
         UtilTools::setIntegerForKey("test", tutorialDone ? 1 : 0);
@@ -165,8 +167,27 @@ TEST_F(RecordedFlowTest, ANewPlayerReadsEveryPageAndFinishesTheTutorialLevel)
     EXPECT_EQ(flow["nextLevel"].asInt(), 1);
     const Json::Value& settings = flow["settings"];
     for (const char* key : {"blood", "jindu", "foodsay", "food", "sweetsay", "sweet", "net", "xunluo", "forg", "stream",
-                            "sawangsay", "sawang", "shapesay", "shape", "Stealth", "test"})
+                            "sawangsay", "sawang", "shapesay", "shape", "Stealth", "guankousay", "water", "test"})
         EXPECT_EQ(settings[key].asInt(), 1) << key;
+}
+
+// A recorded new player through level 0: each page opens once, in the order the level brings
+// its kinds, and finishing the level passes the tutorial.
+TEST_F(RecordedFlowTest, ARecordedNewPlayerSeesEveryPageOnceInOrderAndFinishesTheTutorial)
+{
+    Json::Value flow =
+        play("--level 0 --difficulty easy --input " FLOWS "new-player-tutorial.txt", "recorded-tutorial.json");
+    EXPECT_EQ(flow["endReason"].asString(), "level completed") << err;
+    EXPECT_EQ(flow["level"].asInt(), 0);
+    EXPECT_EQ(flow["nextLevel"].asInt(), 1);
+    const std::vector<std::string> order = {"blood",   "jindu",    "foodsay",  "food",  "sweetsay",  "sweet",
+                                            "net",     "xunluo",   "Stealth",  "forg",  "shapesay",  "shape",
+                                            "sawangsay", "sawang", "stream",   "guankousay", "water"};
+    std::vector<std::string> opened;
+    for (const Json::Value& page : flow["tutorialPages"]) opened.push_back(page.asString());
+    EXPECT_EQ(opened, order);
+    for (const std::string& key : order) EXPECT_EQ(flow["settings"][key].asInt(), 1) << key;
+    EXPECT_EQ(flow["settings"]["test"].asInt(), 1);
 }
 
 // A challenge keeps level number 0 and may be easy, but it is no tutorial: no page, and the world moves on.

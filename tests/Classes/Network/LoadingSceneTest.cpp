@@ -25,6 +25,8 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UILayer.h"
 
+#include "ServerProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -46,55 +48,10 @@
 extern char** environ;
 
 namespace {
+using testserver::ServerProcess;
+using testserver::refusedUrl;
 
 using Clock = std::chrono::steady_clock;
-
-// flyfeast-server on a free loopback port with its own database file.
-class ServerProcess {
-public:
-    ServerProcess(const std::string& db, const std::vector<std::string>& extra = {})
-    {
-        std::vector<std::string> args{FLYFEAST_SERVER_BIN, "--port", "0", "--db", db, "--quiet"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string line;
-        char c;
-        while (m_pid > 0 && line.find('\n') == std::string::npos) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 5000) <= 0 || read(out[0], &c, 1) != 1) break;
-            line += c;
-        }
-        close(out[0]);
-        std::smatch m;
-        if (std::regex_search(line, m, std::regex(R"(listening on 127\.0\.0\.1:([0-9]+))")))
-            m_port = std::stoi(m[1].str());
-    }
-    ~ServerProcess() { kill(); }
-    void kill()
-    {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-    int port() const { return m_port; }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/gameserver/userc/"; }
-
-private:
-    pid_t m_pid = -1;
-    int m_port = 0;
-};
 
 // A loopback listener that takes connections and never says a word.
 class SilentListener {
@@ -135,20 +92,6 @@ private:
     std::vector<int> m_accepted;
     std::thread m_thread;
 };
-
-// A loopback port nobody listens on: bound, then closed.
-std::string refusedUrl()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), len);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/gameserver/userc/";
-}
 
 struct Marker : engine::Layer {
     static engine::Scene* scene(const char* name)

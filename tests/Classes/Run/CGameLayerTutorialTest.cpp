@@ -72,6 +72,48 @@ TEST_F(CGameLayerTutorialTest, EveryPageOpensOnceInOrderWhileTheWorldStandsStill
     for (const auto& [k, n] : times) EXPECT_EQ(n, 1) << k << " opened " << n << " times";
 }
 
+// Where the first pages stand: inside the screen, the stamina page clear of the fly, and the food
+// page under the drag hint's arc from the fly to the food, so the hint never runs over its words.
+TEST_F(CGameLayerTutorialTest, TheFirstPagesLeaveTheFlyAndTheDragHintInSight)
+{
+    startRun();
+    std::map<std::string, engine::Rect> frames;
+    std::map<std::string, engine::Vec2> flyAt;
+    engine::Vec2 foodAt;
+    for (int frame = 0; frame < 60 * 60 && !frames.count("food"); ++frame) {
+        setLefe(static_cast<float>(hero->getProperty().maxLefe));
+        if (!layer()->isTutorialPageOpen()) {
+            harness.step(1);
+            continue;
+        }
+        const std::string key = layer()->getNewNPCName();
+        engine::Node* page = layer()->getChildByTag(143);
+        ASSERT_TRUE(page) << key;
+        frames[key] = page->boundingBox();
+        flyAt[key] = map()->convertToWorldSpace(hero->getPosition());
+        if (key == "food") foodAt = map()->convertToWorldSpace(layer()->getNewNPC()->getPosition());
+        while (layer()->isTutorialPageOpen() && layer()->getNewNPCName() == key) {
+            harness.touchDown(engine::Vec2(400, 240));
+            harness.touchUp(engine::Vec2(400, 240));
+        }
+    }
+    ASSERT_TRUE(frames.count("blood") && frames.count("food"));
+    const float width = engine::Director::getInstance()->getVisibleSize().width;
+    for (const auto& [key, box] : frames) {
+        EXPECT_GE(box.getMinX(), 0) << key;
+        EXPECT_LE(box.getMaxX(), width) << key;
+        EXPECT_GE(box.getMinY(), 0) << key;
+        EXPECT_LE(box.getMaxY(), 480) << key;
+    }
+    EXPECT_FALSE(frames["blood"].containsPoint(flyAt["blood"]))
+        << "the stamina page hides the fly: " << frames["blood"].origin.x << "," << frames["blood"].origin.y << " "
+        << frames["blood"].size.width << "x" << frames["blood"].size.height << " fly " << flyAt["blood"].x << ","
+        << flyAt["blood"].y << " width " << width;
+    EXPECT_LT(frames["food"].getMaxY(), std::max(std::min(flyAt["food"].y, foodAt.y), frames["food"].size.height + 48) + 1)
+        << "the food page stands in the hint's way";
+    EXPECT_GT(frames["food"].getMinY(), 40) << "the food page sits on the HUD's bottom bars";
+}
+
 TEST_F(CGameLayerTutorialTest, NoPageOpensOutsideTheNewPlayersLevel)
 {
     struct Case {

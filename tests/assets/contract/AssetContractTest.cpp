@@ -128,7 +128,13 @@ const char* const kPictures[] = {
     "diceng.png", "jiantou.png", "kaishichoujiang.png", "kaishichoujianganxia.png", "dizuo.png", "diceng2.png",
     "scence/propsname/1.png", "scence/propsname/2.png", "scence/propsname/3.png", "scence/propsname/4.png",
     "scence/propsname/5.png", "scence/propsname/6.png", "scence/propsname/7.png", "scence/propsname/8.png",
-    "scence/propsname/9.png", "scence/propsname/10.png"};
+    "scence/propsname/9.png", "scence/propsname/10.png",
+    // The first minutes: the splash, the comic's skip button and the tutorial's frames, pictures and pointers.
+    "ui/log.jpg", "ui/logo.png", "skip_button.png", "newplay/box.png", "newplay/dikuang.png", "newplay/1.png",
+    "newplay/2.png", "newplay/3.png", "newplay/4.png", "newplay/5.png", "newplay/forg.png", "newplay/net.png",
+    "newplay/xunluo.png", "newplay/stream.png", "newplay/stealth.png", "newplay/box1.png", "newplay/box2.png",
+    "newplay/box3.png", "newplay/box4.png", "newplay/box5.png", "newplay/box6.png", "newplay/box7.png",
+    "newplay/shou.png", "scence/shouanxia.png", "scence/mainscene/fuhuo_queding.png"};
 
 // Sheets and the frames the run looks up by name.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kSheetFrames = {

@@ -138,16 +138,18 @@ TEST_F(HeadlessRunTest, TheLoadingSceneSetsTheRunMode)
 
 TEST_F(HeadlessRunTest, WithNoLevelNamedTheRunStartsAtTheSplashThenLoadingAndGoesOnToTheHub)
 {
-    // The splash's 2 s, then 110 ticks of the loading timer, one every fifth frame, then the hub.
+    // The splash's 2 s, then 110 ticks of the loading timer, one every fifth frame, then a first
+    // start's comic (eight panels of 3 s) and the hub.
     const struct {
         int frames;
         const char* scene;
-    } stages[] = {{30, "CLog"}, {119, "CLog"}, {150, "CLoadingScene"}, {640, "CLoadingScene"}};
+    } stages[] = {{30, "CLog"}, {119, "CLog"}, {150, "CLoadingScene"}, {640, "CLoadingScene"}, {720, "CCutscene"},
+                  {2050, "CCutscene"}};
     for (const auto& stage : stages) {
         ASSERT_EQ(run("--frames " + std::to_string(stage.frames) + " --summary " + path("stage.json")), 0) << err;
         EXPECT_EQ(summary("stage.json")["scene"].asString(), stage.scene) << stage.frames;
     }
-    ASSERT_EQ(run("--frames 720 --summary " + path("hub.json")), 0) << err;
+    ASSERT_EQ(run("--frames 2200 --summary " + path("hub.json")), 0) << err;
     Json::Value s = summary("hub.json");
     EXPECT_EQ(s["scene"].asString(), "CMainMenuScene");
     EXPECT_EQ(s["endReason"].asString(), "frames");
@@ -158,6 +160,7 @@ TEST_F(HeadlessRunTest, WithNoLevelNamedTheRunStartsAtTheSplashThenLoadingAndGoe
     EXPECT_EQ(s["settings"]["nl"].asInt(), 0);
     EXPECT_EQ(s["settings"]["ln"].asInt(), 9);
     EXPECT_EQ(s["settings"]["nm"].asString(), "佚名");
+    EXPECT_EQ(s["settings"]["isnc"].asInt(), 1) << "the comic is for the first start only";
 }
 
 const std::string kEmptyMap = std::string(TEST_MAPS) + "empty.tmx";
@@ -191,6 +194,24 @@ TEST_F(HeadlessRunTest, TheAutopilotFliesALevelToItsEndAndTheSummarySaysHow)
     EXPECT_EQ(s["settings"]["nl"].asInt(), 2);
 }
 
+// What the autopilot did, recorded, is input that plays the same run again without it.
+TEST_F(HeadlessRunTest, TheAutopilotsRecordedTouchesPlayTheSameRunAgain)
+{
+    ASSERT_EQ(run("--level 1 --difficulty easy --autopilot --seed 3 --frames 1500 --record " + path("rec.txt") +
+                  " --summary " + path("flown.json")),
+              0)
+        << err;
+    ASSERT_EQ(run("--level 1 --difficulty easy --seed 3 --frames 1500 --input " + path("rec.txt") + " --summary " +
+                  path("replayed.json")),
+              0)
+        << err;
+    Json::Value flown = summary("flown.json");
+    Json::Value replayed = summary("replayed.json");
+    EXPECT_GT(flown["autopilot"]["foodsFinished"].asInt(), 0) << "the pilot did fly";
+    flown.removeMember("autopilot");
+    EXPECT_EQ(flown, replayed);
+}
+
 TEST_F(HeadlessRunTest, AGivenMapIsPlayedAndBadInputIsRefusedClearly)
 {
     ASSERT_EQ(run("--map " + kEmptyMap + " --frames 80 --summary " + path("m.json")), 0) << err;
@@ -220,6 +241,8 @@ TEST_F(HeadlessRunTest, AGivenMapIsPlayedAndBadInputIsRefusedClearly)
         {"--shot-every 5", 2, "--shots"},
         {"--seed 1.5", 2, "--seed"},
         {"--revive", 2, "--autopilot"},
+        {"--record " + path("rec.txt"), 2, "--autopilot"},
+        {"--autopilot --record " + path("no-such-folder/rec.txt"), 1, "no-such-folder/rec.txt"},
     };
     for (const auto& c : bad) {
         EXPECT_EQ(run(c.args + " --frames 200"), c.code) << c.args;
@@ -343,6 +366,29 @@ TEST_F(HeadlessRunTest, RecordedTapsPressTheReviveOffersButtons)
         EXPECT_NE(err.find("tap"), std::string::npos) << err;
         EXPECT_FALSE(std::ifstream(path("no.json")).good()) << "a refused run writes no summary";
     }
+}
+
+// A wait holds the input, and the frame limit with it, until its widget can be pressed; one that
+// never comes stops the run with its line.
+TEST_F(HeadlessRunTest, AWaitHoldsTheInputUntilItsWidgetCanBePressed)
+{
+    write("wait.txt", "# the offer opens on frame 1440\n100 wait Button_fuhuo_ok\n110 tap Button_fuhuo_ok\n");
+    ASSERT_EQ(run("--map " + kEmptyMap + " --input " + path("wait.txt") + " --frames 200 --summary " + path("w.json")), 0)
+        << err;
+    Json::Value s = summary("w.json");
+    EXPECT_EQ(s["settings"]["cvzxv"].asInt(), 1) << "the offer was taken";
+    EXPECT_FALSE(s["paused"].asBool());
+    EXPECT_EQ(s["endReason"].asString(), "frames");
+    // 200 counted frames and the held ones: the offer opened on 1440, the tap went in ten later.
+    EXPECT_GE(s["frames"].asInt(), 1440 + 100);
+    EXPECT_LE(s["frames"].asInt(), 1440 + 110);
+
+    write("wait.txt", "0 down 400 240\n5 wait Button_nothing\n");
+    ::remove(path("no.json").c_str());
+    EXPECT_EQ(run("--map " + kEmptyMap + " --input " + path("wait.txt") + " --summary " + path("no.json")), 1);
+    EXPECT_NE(err.find("line 2: waited 3600 frames"), std::string::npos) << err;
+    EXPECT_NE(err.find("Button_nothing"), std::string::npos) << err;
+    EXPECT_FALSE(std::ifstream(path("no.json")).good());
 }
 
 TEST_F(HeadlessRunTest, AMapBringsTheAnimationsItsObjectsNeed)

@@ -19,11 +19,12 @@ TEST(InputScriptTest, ReadsEveryEventAndSkipsCommentsAndBlankLines)
                           "3 up 410.5 -12\r\n"
                           "120 back\n"
                           "120 menu\n"
-                          "121 tap Button_fuhuo_ok  # the revive offer's button\n");
+                          "121 tap Button_fuhuo_ok  # the revive offer's button\n"
+                          "121 wait Button_back\n");
     std::vector<InputEvent> events;
     std::string error;
     ASSERT_TRUE(readInputScript(in, events, error)) << error;
-    ASSERT_EQ(events.size(), 6u);
+    ASSERT_EQ(events.size(), 7u);
     const struct {
         int frame;
         Kind kind;
@@ -35,7 +36,8 @@ TEST(InputScriptTest, ReadsEveryEventAndSkipsCommentsAndBlankLines)
                 {3, Kind::Up, 410.5f, -12, "", 5},
                 {120, Kind::Back, 0, 0, "", 6},
                 {120, Kind::Menu, 0, 0, "", 7},
-                {121, Kind::Tap, 0, 0, "Button_fuhuo_ok", 8}};
+                {121, Kind::Tap, 0, 0, "Button_fuhuo_ok", 8},
+                {121, Kind::Wait, 0, 0, "Button_back", 9}};
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].frame, want[i].frame) << i;
         EXPECT_EQ(events[i].kind, want[i].kind) << i;
@@ -56,6 +58,8 @@ TEST(InputScriptTest, RejectsMalformedLinesNamingTheLine)
         {"-1 back\n", "line 1:"},
         {"# ok\n5 tap 1 2\n", "line 2:"},
         {"5 tap\n", "line 1:"},
+        {"5 wait\n", "line 1:"},
+        {"5 wait Button_a Button_b\n", "line 1:"},
         {"5 wiggle\n", "line 1:"},
         {"5 down 1\n", "line 1:"},
         {"5 down 1 2 3\n", "line 1:"},
