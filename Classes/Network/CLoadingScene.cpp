@@ -96,7 +96,7 @@ void CLoadingScene::__initResources()
 {
     engine::Size view = engine::Director::getInstance()->getVisibleSize();
     // The hub's backdrop, so the start leads into the hub without a change of scenery.
-    if (engine::Sprite* background = engine::Sprite::create("scence/mainscene/beijing.jpg")) {
+    if (engine::Sprite* background = engine::Sprite::create("scence/mainscene/beijing_start.jpg")) {
         background->setPosition(view.width / 2, view.height / 2);
         addChild(background, 0);
     }

@@ -64,7 +64,7 @@ bool CLoginScene::init()
 {
     if (!engine::Layer::init()) return false;
     engine::Size view = engine::Director::getInstance()->getVisibleSize();
-    if (engine::Sprite* background = engine::Sprite::create("scence/mainscene/beijing.jpg")) {
+    if (engine::Sprite* background = engine::Sprite::create("scence/mainscene/beijing_start.jpg")) {
         background->setPosition(view.width / 2, view.height / 2);
         addChild(background, 0);
     }

@@ -118,8 +118,9 @@ const char* const kPictures[] = {
     // The help dialog's pages 1 to 6 come after the one its UI file holds.
     "scence/mainscene/1.png", "scence/mainscene/2.png", "scence/mainscene/3.png", "scence/mainscene/4.png",
     "scence/mainscene/5.png", "scence/mainscene/6.png", "scence/mainscene/7.png",
-    // The hub's backdrop, the player's avatar and the full-points sign.
-    "scence/mainscene/beijing.jpg", "scence/fightUI_1/zhujuetouxiang.png", "scence/shuxing/max.png",
+    // The hub's backdrop (and its copy without the countdown's sign behind the loading and login
+    // screens), the player's avatar and the full-points sign.
+    "scence/mainscene/beijing.jpg", "scence/mainscene/beijing_start.jpg", "scence/fightUI_1/zhujuetouxiang.png", "scence/shuxing/max.png",
     // The props' icons and name pictures the preparation panel and the shop swap into their rows, and the currencies.
     "scence/mainscene/wudi.png", "scence/mainscene/meiweinailaozhuan.png", "scence/mainscene/wudijiasu.png",
     "scence/mainscene/shouhu.png", "scence/mainscene/kuaidao.png", "scence/mainscene/chihuo.png",
