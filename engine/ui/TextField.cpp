@@ -62,11 +62,23 @@ void TextField::refresh()
     }
     m_renderer->setColor(m_text.empty() ? kPlaceholderColor : getColor());
     adoptPictureSize(m_renderer->getContentSize());
+    placeCaret();
 }
 
 void TextField::onSizeChanged()
 {
     if (m_renderer) m_renderer->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    placeCaret();
+}
+
+// After the last character typed; before the placeholder while nothing is typed.
+void TextField::placeCaret()
+{
+    if (!m_caret || !m_renderer) return;
+    float half = m_renderer->getContentSize().width / 2;
+    float x = getContentSize().width / 2 + (m_text.empty() ? -half : half);
+    m_caret->setPosition(x, getContentSize().height / 2);
+    m_caret->setColor(getColor());
 }
 
 void TextField::setColor(const Color3B& c)
@@ -162,6 +174,18 @@ void TextField::didAttach()
     m_attached = true;
     // First in line and never swallowing: it only looks at where touches begin.
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(&m_watcher, INT_MIN, false);
+    if (!m_caret) {
+        m_caret = engine::Label::create("|", m_font, m_fontSize);
+        if (m_caret) {
+            m_caret->setAnchorPoint(Vec2(0.5f, 0.5f));
+            addChild(m_caret, kRendererZ + 1);
+        }
+    }
+    if (m_caret) {
+        m_caret->setVisible(true);
+        placeCaret();
+        schedule("caret", [this](float) { m_caret->setVisible(!m_caret->isVisible()); }, 0.5f);
+    }
     emit(TextFieldEvent::Attach);
 }
 
@@ -169,6 +193,8 @@ void TextField::didDetach()
 {
     m_attached = false;
     Director::getInstance()->getTouchDispatcher()->removeDelegate(&m_watcher);
+    unschedule("caret");
+    if (m_caret) m_caret->setVisible(false);
     emit(TextFieldEvent::Detach);
 }
 

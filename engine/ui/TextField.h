@@ -55,6 +55,8 @@ public:
     void attachWithIME();
     void detachWithIME();
     bool isAttached() const { return m_attached; }
+    /// The blinking mark at the end of the text while attached (null before the first attach).
+    const engine::Label* getCaret() const { return m_caret; }
     /// Called on attach, detach and every change by typing.
     void setTextFieldCallback(TextFieldCallback callback) { m_callback = std::move(callback); }
 
@@ -87,9 +89,12 @@ private:
     };
 
     void refresh();
+    void placeCaret();
     void emit(TextFieldEvent event);
 
     engine::Label* m_renderer = nullptr;
+    // Shown, blinking, while the field takes the keyboard, so a player sees where typing goes.
+    engine::Label* m_caret = nullptr;
     std::string m_text;
     std::string m_placeholder;
     std::string m_displayed;

@@ -121,6 +121,36 @@ TEST_F(TextFieldTest, ATapAttachesAndATouchElsewhereDetaches)
                                                    TextFieldEvent::Detach}));
 }
 
+// The caret shows where typing goes: at the end of the text (before the placeholder while empty),
+// blinking twice a second while attached, gone when the field lets go.
+TEST_F(TextFieldTest, TheCaretBlinksAtTheEndOfTheTextWhileAttached)
+{
+    EXPECT_EQ(field->getCaret(), nullptr);
+    harness.tap(Vec2(400, 240));
+    const engine::Label* caret = field->getCaret();
+    ASSERT_NE(caret, nullptr);
+    EXPECT_TRUE(caret->isVisible());
+    const float middle = field->getContentSize().width / 2;
+    EXPECT_LT(caret->getPositionX(), middle) << "empty: before the placeholder";
+
+    TextInput::getInstance().insertText("李四");
+    EXPECT_GT(caret->getPositionX(), middle) << "after the typed text";
+    const float afterTwo = caret->getPositionX();
+    TextInput::getInstance().insertText("五");
+    EXPECT_GT(caret->getPositionX(), afterTwo) << "it moves on with each character";
+
+    harness.step(30);
+    EXPECT_FALSE(caret->isVisible()) << "half a second on it blinks off";
+    harness.step(30);
+    EXPECT_TRUE(caret->isVisible()) << "and on again";
+
+    harness.tap(Vec2(100, 100));
+    ASSERT_FALSE(field->isAttached());
+    EXPECT_FALSE(caret->isVisible());
+    harness.step(60);
+    EXPECT_FALSE(caret->isVisible()) << "no blinking once detached";
+}
+
 TEST_F(TextFieldTest, ALineBreakEndsTheEntry)
 {
     field->attachWithIME();
