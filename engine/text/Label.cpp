@@ -74,6 +74,13 @@ void Label::setHorizontalAlignment(TextAlignment a)
     rebuild();
 }
 
+bool Label::isClipped() const
+{
+    // Half a point of slack: the box and the text are both rounded to whole texels.
+    return (m_dimensions.width > 0 && m_textSize.width > m_dimensions.width + 0.5f) ||
+           (m_dimensions.height > 0 && m_textSize.height > m_dimensions.height + 0.5f);
+}
+
 void Label::rebuild()
 {
     ++m_renderCount;
@@ -100,6 +107,7 @@ void Label::rebuild()
         SDL_FreeSurface(text);
         text = rgba;
     }
+    m_textSize = text ? Size(static_cast<float>(text->w) / scale, static_cast<float>(text->h) / scale) : Size();
     if (!text) {
         setContentSize(box);
         return;
