@@ -49,6 +49,21 @@ bool Language::choose(const std::string& code)
     return true;
 }
 
+std::string Language::text(const std::string& chinese)
+{
+    return engine::Localization::getInstance().text(chinese);
+}
+
+std::string Language::other(const std::string& code)
+{
+    return code == kEnglish ? kChinese : kEnglish;
+}
+
+const char* Language::nameOf(const std::string& code)
+{
+    return code == kEnglish ? "English" : "中文";
+}
+
 std::string Language::current()
 {
     return engine::Localization::getInstance().language();

@@ -24,6 +24,13 @@ public:
     static std::string start(const std::string& forced, const std::string& localeGuess);
     /// Stores `code` and applies it; false (nothing changed) for an unknown language.
     static bool choose(const std::string& code);
+    /// One of the game's own texts (never a name) in the language in use; the Chinese text
+    /// itself when the table has no entry for it.
+    static std::string text(const std::string& chinese);
+    /// The other of the two languages.
+    static std::string other(const std::string& code);
+    /// A language's own name for itself ("中文", "English"), shown as it is in every language.
+    static const char* nameOf(const std::string& code);
     /// The language in use.
     static std::string current();
     /// The asset name of a language's text table ("lang/en.json").

@@ -111,10 +111,27 @@ CMainMenuScene* CMainMenuScene::create()
 
 CMainMenuScene::~CMainMenuScene()
 {
-    isfirst = true;
     m_clock.save(clockSeconds());
     CGameManager* gm = CGameManager::getInstance();
-    if (gm->getMainMenuScene() == this) gm->setMainMenuScene(nullptr);
+    // A hub replaced by a fresh one (a language switch) leaves the fresh one in charge.
+    if (gm->getMainMenuScene() == this) {
+        gm->setMainMenuScene(nullptr);
+        isfirst = true;
+    }
+}
+
+void CMainMenuScene::rebuildInLanguage()
+{
+    // The fresh hub starts from this one's clock, so a switch neither costs nor gives stamina.
+    m_clock.save(clockSeconds());
+    engine::Scene* fresh = scene();
+    if (!fresh) {
+        engine::log("CMainMenuScene: the hub cannot be rebuilt in the new language");
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(fresh);
+    // The player was in the settings: they stay there, now in the new language.
+    if (CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene()) hub->addModalDialog(EMODAL_SET, engine::Vec2(), "");
 }
 
 bool CMainMenuScene::init()

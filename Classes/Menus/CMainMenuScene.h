@@ -72,6 +72,9 @@ public:
     void dialogClosed(CModalDialog* dialog);
     /// Shows the reward badge on the task button while a finished task waits to be collected, else removes it.
     void updateTask();
+    /// Replaces this hub with a fresh one built in the language now chosen, with the settings
+    /// dialog open again on it; nothing of the player's changes.
+    void rebuildInLanguage();
     /// Touches of the hub's buttons and of the preparation panel's.
     void onClick(engine::ui::Widget* sender, engine::ui::TouchEventType type);
 

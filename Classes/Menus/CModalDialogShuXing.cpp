@@ -1,4 +1,5 @@
 // The attribute dialog: the display fly, scores, level-ups and the six attribute steps with the held plus button.
+#include "Classes/Data/Language.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/AttributeSteps.h"
 #include "Classes/Data/CDataTools.h"
@@ -159,7 +160,7 @@ void CModalDialog::__selectShuXing(int index)
     if (auto* big = dynamic_cast<engine::ui::ImageView*>(shuXingWidgets[kPanelEntry].get()))
         big->loadTexture(kAttributes[index].bigPicture);
     if (m_pTiShi) m_pTiShi->loadTexture(kAttributes[index].namePicture);
-    if (m_pShuoMing) m_pShuoMing->setText(kAttributes[index].description);
+    if (m_pShuoMing) m_pShuoMing->setText(Language::text(kAttributes[index].description));
     if (m_pContent) {
         if (Widget* plus = m_pContent->getWidgetByName("Button_jia")) plus->setTag(index);
     }

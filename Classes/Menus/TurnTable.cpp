@@ -1,4 +1,5 @@
 // The lucky wheel's layer: the disc, the arrow and its ten-second spin, the prize picture and name.
+#include "Classes/Data/Language.h"
 #include "Classes/Menus/TurnTable.h"
 
 #include "Classes/Audio/MusicManager.h"
@@ -177,7 +178,7 @@ void TurnTable::__Over()
     std::snprintf(picture, sizeof picture, "scence/propsname/%d.png", prize);
     GetMyProps(picture);
     engine::Size view = engine::Director::getInstance()->getVisibleSize();
-    if (engine::Label* name = engine::Label::create(Shop::prizeName(prize), "Arial", 15)) {
+    if (engine::Label* name = engine::Label::create(Language::text(Shop::prizeName(prize)), "Arial", 15)) {
         name->setPosition(view.width / 2, view.height / 2 - 40);
         addChild(name, 12);
     }

@@ -1,5 +1,6 @@
 // The loading scene: first-launch settings and music, the server's sign-in and score upload, the
 // leaderboard, and where the player goes next.
+#include "Classes/Data/Language.h"
 #include "Classes/Network/CLoadingScene.h"
 
 #include "Classes/Audio/MusicManager.h"
@@ -205,7 +206,7 @@ void CLoadingScene::loading(float)
 {
     if (m_bLeft) return;
     ++tickCount;
-    if (tickCount % 50 == 0 && tipLabel) tipLabel->setText(kTips[engine::Random::lrand48() % 9]);
+    if (tickCount % 50 == 0 && tipLabel) tipLabel->setText(Language::text(kTips[engine::Random::lrand48() % 9]));
     if (progressBar) progressBar->setPercent(std::min(tickCount, 100));
     if (tickCount >= kTicks) {
         unschedule(schedule_selector(CLoadingScene::loading));

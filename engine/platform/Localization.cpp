@@ -81,8 +81,11 @@ const std::string* Localization::find(const std::string& core) const
 
 std::string Localization::text(const std::string& base) const
 {
-    if (m_table.empty() || base.empty()) return base;
+    // "text|id": a second meaning of the same text; the part before '|' is the text itself.
+    const std::size_t bar = base.find('|');
+    if (m_table.empty() || base.empty()) return bar == std::string::npos ? base : base.substr(0, bar);
     if (const std::string* exact = find(base)) return *exact;
+    if (bar != std::string::npos) return text(base.substr(0, bar));
     std::size_t begin = 0, end = base.size();
     while (begin < end && isSpace(base[begin])) ++begin;
     while (end > begin && isSpace(base[end - 1])) --end;

@@ -25,7 +25,9 @@ public:
     static bool parseTable(const std::string& json, std::map<std::string, std::string>& table, std::string& error);
 
     /// The text in the current language. Spaces around the text keep their place, so a table
-    /// entry without them serves "金币不足 " as well as "金币不足".
+    /// entry without them serves "金币不足 " as well as "金币不足". "text|id" is a second
+    /// meaning of a text with its own entry; without one (and in the base language) it shows
+    /// as the text before '|'.
     std::string text(const std::string& base) const;
     /// Whether the current table has an entry for `base` (spaces around it aside).
     bool hasText(const std::string& base) const;
