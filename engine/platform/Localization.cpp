@@ -103,7 +103,7 @@ bool Localization::hasText(const std::string& base) const
     return find(base) || find(base.substr(begin, end - begin));
 }
 
-std::string Localization::picture(const std::string& name) const
+std::string Localization::asset(const std::string& name) const
 {
     if (m_language == kBaseLanguage || name.empty() || name[0] == '/') return name;
     std::string localized = m_language + "/" + name;

@@ -32,8 +32,8 @@ public:
     /// Whether the current table has an entry for `base` (spaces around it aside).
     bool hasText(const std::string& base) const;
     /// The asset name of `name` in the current language: "<language>/<name>" when that file
-    /// exists, otherwise `name` itself.
-    std::string picture(const std::string& name) const;
+    /// exists (a picture with words, a UI file laid out for longer words), otherwise `name`.
+    std::string asset(const std::string& name) const;
     /// Entries in the current table.
     std::size_t tableSize() const { return m_table.size(); }
     /// Counts language switches, so views built earlier can tell they are stale.
@@ -44,7 +44,7 @@ private:
     const std::string* find(const std::string& core) const;
     std::string m_language = "zh";
     std::map<std::string, std::string> m_table;
-    // Whether each picture asked for has a variant in the language's folder (sprites ask often).
+    // Whether each asset asked for has a variant in the language's folder (sprites ask often).
     mutable std::map<std::string, bool> m_pictures;
     unsigned m_generation = 0;
 };

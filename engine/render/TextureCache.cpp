@@ -127,7 +127,7 @@ TextureCache* TextureCache::getInstance()
 Texture2D* TextureCache::addImage(const std::string& requested)
 {
     // Pictures with words have a variant per language; the cache keeps each under its own name.
-    const std::string path = Localization::getInstance().picture(requested);
+    const std::string path = Localization::getInstance().asset(requested);
     auto& s = state();
     auto it = s.textures.find(path);
     if (it != s.textures.end()) return it->second;
@@ -150,7 +150,7 @@ Texture2D* TextureCache::addImage(const std::string& requested)
 
 void TextureCache::addImageAsync(const std::string& requested, std::function<void(Texture2D*)> done)
 {
-    const std::string path = Localization::getInstance().picture(requested);
+    const std::string path = Localization::getInstance().asset(requested);
     auto& s = state();
     AsyncJob job;
     job.key = path;
@@ -221,7 +221,7 @@ bool TextureCache::waitForAsyncDecodes(long timeoutMs)
 Texture2D* TextureCache::textureForKey(const std::string& requested) const
 {
     auto& s = state();
-    auto it = s.textures.find(Localization::getInstance().picture(requested));
+    auto it = s.textures.find(Localization::getInstance().asset(requested));
     return it == s.textures.end() ? nullptr : it->second;
 }
 
@@ -243,7 +243,7 @@ void TextureCache::removeUnusedTextures()
 void TextureCache::removeTextureForKey(const std::string& requested)
 {
     auto& s = state();
-    auto it = s.textures.find(Localization::getInstance().picture(requested));
+    auto it = s.textures.find(Localization::getInstance().asset(requested));
     if (it == s.textures.end()) return;
     it->second->release();
     s.textures.erase(it);

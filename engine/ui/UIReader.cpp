@@ -483,8 +483,10 @@ const std::string& UIReader::lastError()
     return t_lastError;
 }
 
-Widget* UIReader::widgetFromFile(const std::string& file)
+Widget* UIReader::widgetFromFile(const std::string& requested)
 {
+    // A screen may be laid out again for a language's longer words.
+    const std::string file = Localization::getInstance().asset(requested);
     std::optional<std::string> data = FileUtils::getInstance().getFileData(file);
     if (!data) return reject(file, "", "cannot be read");
     return widgetFromString(*data, file);

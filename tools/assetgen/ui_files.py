@@ -107,6 +107,9 @@ class _Checker:
             if text_width(title.get("text", ""), fs) > size[0] * 0.86:
                 self.fail(where, f"title of '{name}' does not fit its button")
         room = w.get("_room")
+        if t == "label" and "area" in w and w.get("text", "").strip():
+            # The text a file gives a label must fit as well as the texts the game writes into it.
+            room = [w["text"]] + ([room] if isinstance(room, str) else list(room or []))
         if room is not None and t == "atlaslabel":
             # A digit label must keep its longest number on its plate and on the screen.
             longest = max(([room] if isinstance(room, str) else room), key=len)

@@ -81,7 +81,7 @@ TEST_F(LanguageTest, ATableThatCannotBeReadLeavesTheGameInChineseWordsAndPicture
     EXPECT_TRUE(Language::choose("en"));
     EXPECT_EQ(Language::current(), "zh");
     EXPECT_EQ(Language::text("暂停"), "暂停");
-    EXPECT_EQ(engine::Localization::getInstance().picture("kaishichoujiang.png"), "kaishichoujiang.png");
+    EXPECT_EQ(engine::Localization::getInstance().asset("kaishichoujiang.png"), "kaishichoujiang.png");
     // The choice itself is kept: the next start with a good table shows English.
     EXPECT_EQ(Language::stored(), "en");
 }

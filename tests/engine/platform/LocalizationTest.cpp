@@ -85,18 +85,18 @@ TEST_F(LocalizationTest, APictureHasItsLanguagesVariantWhenTheFolderHoldsOne)
 
     l.setLanguage("en", {{"暂停", "Paused"}});
     const unsigned generation = l.generation();
-    EXPECT_EQ(l.picture("ui/title.png"), "en/ui/title.png");
-    EXPECT_EQ(l.picture("ui/plain.png"), "ui/plain.png");
-    EXPECT_EQ(l.picture("ui/missing.png"), "ui/missing.png");
-    EXPECT_EQ(l.picture("/abs/ui/title.png"), "/abs/ui/title.png");
+    EXPECT_EQ(l.asset("ui/title.png"), "en/ui/title.png");
+    EXPECT_EQ(l.asset("ui/plain.png"), "ui/plain.png");
+    EXPECT_EQ(l.asset("ui/missing.png"), "ui/missing.png");
+    EXPECT_EQ(l.asset("/abs/ui/title.png"), "/abs/ui/title.png");
 
     l.setLanguage("zh", {});
     EXPECT_GT(l.generation(), generation);
-    EXPECT_EQ(l.picture("ui/title.png"), "ui/title.png");
+    EXPECT_EQ(l.asset("ui/title.png"), "ui/title.png");
     // A language added later is looked for afresh, not answered from what was found before.
     ::unlink((dir + "/en/ui/title.png").c_str());
     l.setLanguage("en", {});
-    EXPECT_EQ(l.picture("ui/title.png"), "ui/title.png");
+    EXPECT_EQ(l.asset("ui/title.png"), "ui/title.png");
 }
 
 } // namespace
