@@ -187,7 +187,11 @@ def localized(w, shown, language=None):
 
 def has_changes_for(w, language):
     """Whether a widget of the tree carries "_<language>" changes (the language then gets its own file)."""
-    return "_" + language in w or any(has_changes_for(c, language) for c in w.get("children", []))
+    changes = w.get("_" + language)
+    # Hints for the checks alone (such as the texts to make room for) change nothing the game loads.
+    if isinstance(changes, dict) and any(not k.startswith("_") for k in changes):
+        return True
+    return any(has_changes_for(c, language) for c in w.get("children", []))
 
 
 def _layout_only(w, language):

@@ -9,9 +9,12 @@
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
+#include "Classes/Network/CLoadingScene.h"
+#include "Classes/Network/NetConnect.h"
 #include "Classes/Run/AppDelegate.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Localization.h"
+#include "engine/platform/Random.h"
 #include "engine/render/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
@@ -261,6 +264,32 @@ TEST_F(LanguageHubTest, EveryHubDialogInEnglishShowsNoChineseAndCutsNothingOff)
         dialog->close();
         harness.step(1);
     }
+}
+
+TEST_F(LanguageHubTest, TheLoadingScreenShowsEveryTipInEnglishUncut)
+{
+    ASSERT_TRUE(Language::choose(Language::kEnglish));
+    NetConnect::setBaseUrl("");
+    std::set<std::string> shown;
+    for (long tip = 0; tip < 9; ++tip) {
+        // Every draw the screen makes picks this tip.
+        engine::Random::scriptDraws(std::vector<long>(64, tip));
+        engine::Scene* scene = CLoadingScene::scene();
+        ASSERT_NE(scene, nullptr);
+        harness.runScene(scene);
+        auto* loading = dynamic_cast<CLoadingScene*>(scene->getChildren().front());
+        ASSERT_NE(loading, nullptr);
+        RefPtr<CLoadingScene> held(loading);
+        for (int frame = 0; frame < 400 && loading->getTickCount() < 50; ++frame) harness.step();
+        engine::Random::clearScript();
+        shown.insert(loading->getTipText());
+        ScreenFaults f = inspect(loading);
+        EXPECT_TRUE(f.faults.empty()) << "tip " << tip << ":" << f.report();
+        harness.runScene(engine::Scene::create());
+        harness.step(2);
+    }
+    EXPECT_EQ(shown.size(), 9u);
+    for (const std::string& tip : shown) EXPECT_FALSE(hasChinese(tip)) << tip;
 }
 
 struct LanguageRunTest : flytest::FlyWorld {
