@@ -2,6 +2,8 @@
 // text or picture with words (names aside) or cuts a text off.
 #include "tests/Classes/Flies/FlyWorld.h"
 
+#include "Classes/Barriers/CBarrier.h"
+
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Data/Language.h"
@@ -342,6 +344,48 @@ TEST_F(LanguageRunTest, TheHudPauseReviveAndResultsInEnglishShowNoChineseAndCutN
     ASSERT_NE(gameScene()->getAccountsPanel(), nullptr);
     ScreenFaults a = inspect(gameScene()->getAccountsPanel());
     EXPECT_TRUE(a.faults.empty()) << "results:" << a.report();
+}
+
+} // namespace
+
+namespace {
+
+struct LanguageTutorialTest : LanguageRunTest {
+    void SetUp() override
+    {
+        LanguageRunTest::SetUp();
+        UtilTools::setIntegerForKey("nl", 0);
+        UtilTools::setIntegerForKey("test", 0);
+    }
+};
+
+TEST_F(LanguageTutorialTest, EveryTutorialPageInEnglishShowsItsEnglishPictures)
+{
+    startRun();
+    std::set<std::string> pages;
+    for (int frame = 0; frame < 60 * 60 && gameScene()->getOverCount() == 0 && layer()->getRunPercent() < 1.0f; ++frame) {
+        setLefe(static_cast<float>(hero->getProperty().maxLefe));
+        if (layer()->isWaitingForTutorialFood()) {
+            harness.step(5);
+            if (CBarrier* food = layer()->getNewNPC()) hero->setPosition(food->getPosition());
+            continue;
+        }
+        if (layer()->isTutorialPageOpen()) {
+            const std::string key = layer()->getNewNPCName();
+            pages.insert(key);
+            harness.step(2);
+            // Each picture of a page, as the player taps through them.
+            while (layer()->isTutorialPageOpen() && layer()->getNewNPCName() == key) {
+                ScreenFaults f = inspect(layer());
+                EXPECT_TRUE(f.faults.empty()) << key << ":" << f.report();
+                harness.touchDown(engine::Vec2(400, 240));
+                harness.touchUp(engine::Vec2(400, 240));
+            }
+            continue;
+        }
+        harness.step(1);
+    }
+    EXPECT_GE(pages.size(), 6u) << "the pages of food, sweets and the stamina and progress bars at least";
 }
 
 } // namespace
