@@ -81,18 +81,20 @@ const std::string* Localization::find(const std::string& core) const
 
 std::string Localization::text(const std::string& base) const
 {
-    // "text|id": a second meaning of the same text; the part before '|' is the text itself.
-    const std::size_t bar = base.find('|');
-    if (m_table.empty() || base.empty()) return bar == std::string::npos ? base : base.substr(0, bar);
-    if (const std::string* exact = find(base)) return *exact;
-    if (bar != std::string::npos) return text(base.substr(0, bar));
+    if (!m_table.empty())
+        if (const std::string* exact = find(base)) return *exact;
     std::size_t begin = 0, end = base.size();
     while (begin < end && isSpace(base[begin])) ++begin;
     while (end > begin && isSpace(base[end - 1])) --end;
-    if (begin == 0 && end == base.size()) return base;
-    const std::string* inner = find(base.substr(begin, end - begin));
-    if (!inner) return base;
-    return base.substr(0, begin) + *inner + base.substr(end);
+    std::string core = base.substr(begin, end - begin);
+    const std::string* shown = m_table.empty() ? nullptr : find(core);
+    // "text|id": a second meaning of the same text; without its own entry it is the text itself.
+    const std::size_t bar = core.find('|');
+    if (!shown && bar != std::string::npos) {
+        core.resize(bar);
+        if (!m_table.empty()) shown = find(core);
+    }
+    return base.substr(0, begin) + (shown ? *shown : core) + base.substr(end);
 }
 
 bool Localization::hasText(const std::string& base) const

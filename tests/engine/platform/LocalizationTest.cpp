@@ -62,6 +62,8 @@ TEST_F(LocalizationTest, TextsAreLookedUpWithTheirSpacesKeptAndFallBackToTheBase
         {"宝石不足 ", "宝石不足 "},  // no entry: the Chinese text, never a blank
         {"第|level", "Level"},
         {"第|chapter", "No."},      // a second meaning without its entry falls back to the text's own
+        {" 第|level ", " Level "},
+        {" 第|chapter ", " No. "},
         {"", ""},
         {"  ", "  "},
     };
@@ -73,6 +75,7 @@ TEST_F(LocalizationTest, TextsAreLookedUpWithTheirSpacesKeptAndFallBackToTheBase
     l.setLanguage("zh", {});
     EXPECT_EQ(l.text("金币不足 "), "金币不足 ");
     EXPECT_EQ(l.text("第|chapter"), "第");
+    EXPECT_EQ(l.text("第|chapter "), "第 ");
 }
 
 TEST_F(LocalizationTest, APictureHasItsLanguagesVariantWhenTheFolderHoldsOne)
