@@ -350,6 +350,20 @@ TEST_F(LanguageRunTest, TheHudPauseReviveAndResultsInEnglishShowNoChineseAndCutN
 
 namespace {
 
+TEST_F(LanguageRunTest, TheTurnedHudInEnglishShowsNoChineseAndCutsNothingOff)
+{
+    CGameManager::getInstance()->setDiection(-1);
+    startRun(flytest::kEmptyMap);
+    ScreenFaults f = inspect(hud());
+    EXPECT_TRUE(f.faults.empty()) << "the turned HUD:" << f.report();
+    EXPECT_GT(f.texts, 3);
+    RefPtr<CModalDialog> pause(CModalDialog::addModalDialog(EMODAL_PAUSE, gameScene(), 0, ""));
+    harness.step(1);
+    ScreenFaults p = inspect(pause.get());
+    EXPECT_TRUE(p.faults.empty()) << "the turned pause:" << p.report();
+    pause->close();
+}
+
 struct LanguageTutorialTest : LanguageRunTest {
     void SetUp() override
     {
