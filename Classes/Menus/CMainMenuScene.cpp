@@ -130,8 +130,11 @@ void CMainMenuScene::rebuildInLanguage()
         return;
     }
     engine::Director::getInstance()->replaceScene(fresh);
-    // The player was in the settings: they stay there, now in the new language.
-    if (CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene()) hub->addModalDialog(EMODAL_SET, engine::Vec2(), "");
+    // The player was in the settings: they stay there, now in the new language, with the music going on.
+    if (CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene()) {
+        hub->m_bKeepMusic = true;
+        hub->addModalDialog(EMODAL_SET, engine::Vec2(), "");
+    }
 }
 
 bool CMainMenuScene::init()
@@ -188,7 +191,7 @@ void CMainMenuScene::__initResources()
     __mainResoure();
     __ShowCountdown(m_clock.elapsed());
     schedule(schedule_selector(CMainMenuScene::__UpdateBlood), 1.0f);
-    __playMusic();
+    if (!m_bKeepMusic) __playMusic();
 }
 
 void CMainMenuScene::__initPlayerFly()

@@ -155,4 +155,6 @@ private:
     std::vector<engine::RefPtr<engine::ui::Widget>> countLabels;
     bool m_bBeiZhanOpen = false;
     bool m_bBuilt = false;
+    // A hub rebuilt for a language switch lets the music play on.
+    bool m_bKeepMusic = false;
 };

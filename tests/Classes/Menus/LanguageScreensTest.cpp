@@ -189,8 +189,12 @@ TEST_F(LanguageHubTest, TheSettingsButtonSwitchesEverythingAtOnceKeepsTheProfile
     auto* button = dynamic_cast<engine::ui::Button*>(settings->getContent()->getWidgetByName("Button_yuyan"));
     EXPECT_EQ(button->getTitleText(), "English");
 
+    UtilTools::setIntegerForKey(SettingsKeys::kMusicOn, 1);
+    engine::AudioEngine::getInstance()->clearRecorded();
     press(settings, "Button_yuyan");
     harness.step(2);
+    for (const auto& e : engine::AudioEngine::getInstance()->recorded())
+        EXPECT_NE(e.action, "playMusic") << "the music went on playing, it did not start again";
     CMainMenuScene* english = CGameManager::getInstance()->getMainMenuScene();
     ASSERT_NE(english, nullptr);
     EXPECT_NE(english, chinese) << "the hub is built again in English";
