@@ -11,6 +11,7 @@
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/MyScrollView.h"
+#include "Classes/Network/NetConnect.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/AppDelegate.h"
@@ -124,6 +125,8 @@ void CMainMenuScene::rebuildInLanguage()
 {
     // The fresh hub starts from this one's clock, so a switch neither costs nor gives stamina.
     m_clock.save(clockSeconds());
+    // Today's tasks were drawn by this hub: the fresh one still shows they are new.
+    const bool newTasks = taskButton && taskButton->getChildByTag(kTaskBadgeTag);
     engine::Scene* fresh = scene();
     if (!fresh) {
         engine::log("CMainMenuScene: the hub cannot be rebuilt in the new language");
@@ -133,6 +136,7 @@ void CMainMenuScene::rebuildInLanguage()
     // The player was in the settings: they stay there, now in the new language, with the music going on.
     if (CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene()) {
         hub->m_bKeepMusic = true;
+        hub->m_bKeepTaskBadge = newTasks;
         hub->addModalDialog(EMODAL_SET, engine::Vec2(), "");
     }
 }
@@ -156,6 +160,8 @@ void CMainMenuScene::onEnter()
         __initResources();
     }
     __randomTask();
+    if (m_bKeepTaskBadge && taskButton) __addTaskBadge(kTaskBadgeTag);
+    m_bKeepTaskBadge = false;
     updateTask();
 }
 
@@ -210,7 +216,7 @@ void CMainMenuScene::__initPlayerFly()
     // The hub's hero: twice the size it flies at, with its name kept at the size it reads at.
     display->setScale(kDisplayFlyScale);
     addChild(display, 2);
-    engine::Label* name = engine::Label::create(UtilTools::getStringForKey(SettingsKeys::kName), "Arial", 50);
+    engine::Label* name = engine::Label::create(NetConnect::shownOwnName(UtilTools::getStringForKey(SettingsKeys::kName)), "Arial", 50);
     if (name) {
         name->setPosition(20, 100);
         name->setScale(0.5f / kDisplayFlyScale);
@@ -362,7 +368,7 @@ void CMainMenuScene::__fillTopPanel()
     engine::ui::UILayer* ui = m_pMainUI.get();
     engine::RefPtr<CPropertyItem> profile = loadProfile();
     if (engine::ui::Label* name = CWidgetHelper::LoadLabel(ui, "Label_top_name"))
-        name->setText(UtilTools::getStringForKey(SettingsKeys::kName));
+        name->setText(NetConnect::shownOwnName(UtilTools::getStringForKey(SettingsKeys::kName)));
     if (engine::ui::Label* lv = CWidgetHelper::LoadLabel(ui, "Label_top_level")) {
         char text[32];
         std::snprintf(text, sizeof text, "lv.%d", profile->m_uProperty.pHero->level);

@@ -157,4 +157,6 @@ private:
     bool m_bBuilt = false;
     // A hub rebuilt for a language switch lets the music play on.
     bool m_bKeepMusic = false;
+    // ... and keeps the new-tasks badge the hub it replaces was showing.
+    bool m_bKeepTaskBadge = false;
 };

@@ -1,9 +1,9 @@
 // The shop: prices and purchases of the props and the wheel's spins, the rows both lists show,
 // the shop list, the quantity purchase and the gem-to-coin exchange.
-#include "Classes/Data/Language.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Menus/MyScrollView.h"

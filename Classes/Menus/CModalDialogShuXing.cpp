@@ -1,14 +1,15 @@
 // The attribute dialog: the display fly, scores, level-ups and the six attribute steps with the held plus button.
-#include "Classes/Data/Language.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/AttributeSteps.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
+#include "Classes/Network/NetConnect.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "engine/armature/ArmatureAnimation.h"
@@ -89,7 +90,7 @@ void CModalDialog::__initShuXing()
         fly->setScale(kShowFlyScale);
         addChild(fly, 2);
         m_pShowFly = fly;
-        if (engine::Label* name = engine::Label::create(UtilTools::getStringForKey(SettingsKeys::kName), "Arial", 50)) {
+        if (engine::Label* name = engine::Label::create(NetConnect::shownOwnName(UtilTools::getStringForKey(SettingsKeys::kName)), "Arial", 50)) {
             name->setPosition(20, 100);
             name->setScale(0.5f / kShowFlyScale);
             name->setColor(engine::Color3B(92, 52, 24));

@@ -1,6 +1,6 @@
 // The small dialogs: settings, warning, pause, quit and help.
-#include "Classes/Data/Language.h"
 #include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Menus/CMainMenuScene.h"

@@ -1,10 +1,10 @@
 // The daily tasks: counting game events, the task dialog with its collect buttons and the reward animation.
-#include "Classes/Data/Language.h"
 #include "Classes/Menus/CModalDialog.h"
 
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Data/DailyTasks.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/TaskCounter.h"
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Run/CGameManager.h"

@@ -1,8 +1,8 @@
 // The lucky wheel's layer: the disc, the arrow and its ten-second spin, the prize picture and name.
-#include "Classes/Data/Language.h"
 #include "Classes/Menus/TurnTable.h"
 
 #include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Menus/Shop.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"

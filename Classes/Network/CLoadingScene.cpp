@@ -1,11 +1,11 @@
 // The loading scene: first-launch settings and music, the server's sign-in and score upload, the
 // leaderboard, and where the player goes next.
-#include "Classes/Data/Language.h"
 #include "Classes/Network/CLoadingScene.h"
 
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Run/RunDialogs.h"

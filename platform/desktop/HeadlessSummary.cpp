@@ -2,9 +2,9 @@
 #include "platform/desktop/HeadlessSummary.h"
 
 #include "Classes/Barriers/CBarrierSweet.h"
-#include "Classes/Data/Language.h"
 #include "Classes/Data/Base64.h"
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"

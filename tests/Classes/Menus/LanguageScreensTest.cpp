@@ -182,6 +182,18 @@ TEST_F(LanguageHubTest, TheSettingsButtonSwitchesEverythingAtOnceKeepsTheProfile
 
     CMainMenuScene* chinese = openHub();
     ASSERT_NE(chinese, nullptr);
+    // A first hub of the day draws the tasks and badges the task button; the switch keeps that.
+    auto taskBadges = [](CMainMenuScene* hub) {
+        Widget* button = hub->getMainUI() ? hub->getMainUI()->getWidgetByName("Button_renwu") : nullptr;
+        int n = 0;
+        for (engine::Node* child : button ? button->getChildren() : std::vector<engine::Node*>())
+            if (auto* s = dynamic_cast<engine::Sprite*>(child); s && s->getTexture() &&
+                                                                s->getTexture()->getKey() == "scence/mainscene/new.png")
+                ++n;
+        return n;
+    };
+    const int badges = taskBadges(chinese);
+    ASSERT_EQ(badges, 1) << "the day's tasks are new";
     EXPECT_FALSE(inspect(stage()).faults.empty()) << "the Chinese hub must show Chinese";
     CModalDialog* settings = chinese->addModalDialog(EMODAL_SET, engine::Vec2(), "");
     harness.step(1);
@@ -209,6 +221,7 @@ TEST_F(LanguageHubTest, TheSettingsButtonSwitchesEverythingAtOnceKeepsTheProfile
     CDataTools::getRoleData(item.get());
     EXPECT_EQ(item->m_uProperty.pHero->jewel.getValue(), 77);
     EXPECT_FALSE(isfirst) << "a hub is showing";
+    EXPECT_EQ(taskBadges(english), badges);
 
     // And back: the same button, now named in Chinese.
     press(reopened, "Button_yuyan");
