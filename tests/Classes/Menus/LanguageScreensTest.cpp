@@ -233,6 +233,8 @@ TEST_F(LanguageHubTest, TheSettingsButtonSwitchesEverythingAtOnceKeepsTheProfile
 
 TEST_F(LanguageHubTest, EveryHubDialogInEnglishShowsNoChineseAndCutsNothingOff)
 {
+    // The game's own name for a player with none is shown in English; the save keeps it as it is.
+    UtilTools::setStringForKey(SettingsKeys::kName, NetConnect::kAnonymousName);
     ASSERT_TRUE(Language::choose(Language::kEnglish));
     CMainMenuScene* hub = openHub();
     ASSERT_NE(hub, nullptr);
@@ -241,6 +243,9 @@ TEST_F(LanguageHubTest, EveryHubDialogInEnglishShowsNoChineseAndCutsNothingOff)
         EXPECT_TRUE(f.faults.empty()) << "the hub:" << f.report();
         EXPECT_GT(f.pictures, 10);
     }
+    EXPECT_EQ(UtilTools::getStringForKey(SettingsKeys::kName), NetConnect::kAnonymousName);
+    EXPECT_EQ(NetConnect::shownOwnName(NetConnect::kAnonymousName), "Anonymous");
+    EXPECT_EQ(NetConnect::shownOwnName("属性"), "属性") << "a name a player typed is never translated";
     press(hub, "Button_beizhan");
     harness.step(2);
     {
