@@ -14,17 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (!engine::Localization::parseTable(bytes, table, error)) {
-        if (error.empty()) std::abort();  // a refusal always says why
+        if (error.empty()) std::abort(); // a refusal always says why
         return 0;
     }
     engine::Localization& l = engine::Localization::getInstance();
     l.setLanguage("en", table);
     for (const auto& [key, value] : table) {
         if (value.empty()) std::abort();
-        if (key.empty()) continue;  // an empty text stays empty, whatever a table says
+        if (key.empty()) continue; // an empty text stays empty, whatever a table says
         if (l.text(key).empty()) std::abort();
         const std::string spaced = " " + key + " ";
-        if (table.count(spaced)) continue;  // the table's own word on that text
+        if (table.count(spaced)) continue; // the table's own word on that text
         const std::string shown = l.text(spaced);
         if (shown.empty() || shown.front() != ' ' || shown.back() != ' ') std::abort();
     }

@@ -36,7 +36,8 @@ std::string Language::start(const std::string& forced, const std::string& locale
 {
     std::string code = isKnown(forced) ? forced : stored();
     if (code.empty()) code = isKnown(localeGuess) ? localeGuess : kChinese;
-    if (UtilTools::getStringForKey(SettingsKeys::kLanguage) != code) UtilTools::setStringForKey(SettingsKeys::kLanguage, code);
+    if (UtilTools::getStringForKey(SettingsKeys::kLanguage) != code)
+        UtilTools::setStringForKey(SettingsKeys::kLanguage, code);
     apply(code);
     return current();
 }

@@ -216,7 +216,8 @@ void CMainMenuScene::__initPlayerFly()
     // The hub's hero: twice the size it flies at, with its name kept at the size it reads at.
     display->setScale(kDisplayFlyScale);
     addChild(display, 2);
-    engine::Label* name = engine::Label::create(NetConnect::shownOwnName(UtilTools::getStringForKey(SettingsKeys::kName)), "Arial", 50);
+    engine::Label* name =
+        engine::Label::create(NetConnect::shownOwnName(UtilTools::getStringForKey(SettingsKeys::kName)), "Arial", 50);
     if (name) {
         name->setPosition(20, 100);
         name->setScale(0.5f / kDisplayFlyScale);

@@ -90,7 +90,8 @@ void CModalDialog::__initShuXing()
         fly->setScale(kShowFlyScale);
         addChild(fly, 2);
         m_pShowFly = fly;
-        if (engine::Label* name = engine::Label::create(NetConnect::shownOwnName(UtilTools::getStringForKey(SettingsKeys::kName)), "Arial", 50)) {
+        if (engine::Label* name = engine::Label::create(
+                NetConnect::shownOwnName(UtilTools::getStringForKey(SettingsKeys::kName)), "Arial", 50)) {
             name->setPosition(20, 100);
             name->setScale(0.5f / kShowFlyScale);
             name->setColor(engine::Color3B(92, 52, 24));

@@ -103,7 +103,8 @@ void CModalDialog::__initWarnUI()
     // The one-second close is set first so even a warning whose file is missing goes away.
     scheduleOnce(schedule_selector(CModalDialog::__closeWarn), 1.0f);
     if (!__loadContent("scence/mainscene/warn.json")) return;
-    if (engine::ui::Label* label = CWidgetHelper::LoadLabel(m_pContent.get(), "Label_xinxi")) label->setText(Language::text(text));
+    if (engine::ui::Label* label = CWidgetHelper::LoadLabel(m_pContent.get(), "Label_xinxi"))
+        label->setText(Language::text(text));
     addChild(m_pContent.get());
 }
 

@@ -85,9 +85,8 @@ bool hasWordWiderThan(const std::string& text, TTF_Font* font, int pixels)
         std::size_t end = text.find_first_of(" \n", start);
         if (end == std::string::npos) end = text.size();
         std::string word = text.substr(start, end - start);
-        bool latin = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x80;
-        });
+        bool latin = !word.empty() &&
+                     std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         int w = 0, h = 0;
         if (latin && TTF_SizeUTF8(font, word.c_str(), &w, &h) == 0 && w > pixels) return true;
         start = end + 1;
@@ -131,7 +130,8 @@ void Label::rebuild()
         text = rgba;
     }
     m_textSize = text ? Size(static_cast<float>(text->w) / scale, static_cast<float>(text->h) / scale) : Size();
-    m_wordBroken = text && box.width > 0 && hasWordWiderThan(m_text, font, static_cast<int>(std::lround(box.width * scale)));
+    m_wordBroken =
+        text && box.width > 0 && hasWordWiderThan(m_text, font, static_cast<int>(std::lround(box.width * scale)));
     if (!text) {
         setContentSize(box);
         return;

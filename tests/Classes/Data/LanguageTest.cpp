@@ -32,10 +32,10 @@ TEST(LanguageFromLocale, ZhIsChineseAnyOtherLocaleEnglishAndCOrNothingHasNoSay)
         {nullptr, nullptr, "zh_CN.UTF-8", "zh"},
         {nullptr, nullptr, "zh_TW", "zh"},
         {nullptr, nullptr, "en_US.UTF-8", "en"},
-        {nullptr, nullptr, "de_DE.UTF-8", "en"},  // no German: English is read more widely than Chinese
-        {"", "", "fr_FR", "en"},                  // empty variables are skipped
-        {"zh_CN.UTF-8", nullptr, "en_GB", "zh"},  // LC_ALL wins
-        {nullptr, "en_GB.UTF-8", "zh_CN", "en"},  // then LC_MESSAGES
+        {nullptr, nullptr, "de_DE.UTF-8", "en"}, // no German: English is read more widely than Chinese
+        {"", "", "fr_FR", "en"},                 // empty variables are skipped
+        {"zh_CN.UTF-8", nullptr, "en_GB", "zh"}, // LC_ALL wins
+        {nullptr, "en_GB.UTF-8", "zh_CN", "en"}, // then LC_MESSAGES
         {nullptr, nullptr, "C.UTF-8", ""},
         {"POSIX", nullptr, "en_US", ""},
         {nullptr, nullptr, nullptr, ""},
@@ -48,11 +48,11 @@ TEST(LanguageFromLocale, ZhIsChineseAnyOtherLocaleEnglishAndCOrNothingHasNoSay)
 TEST_F(LanguageTest, TheFirstStartTakesTheLocalesGuessAndLaterStartsKeepTheStoredChoice)
 {
     ASSERT_EQ(Language::stored(), "");
-    EXPECT_EQ(Language::start("", ""), "zh");  // nothing says otherwise
+    EXPECT_EQ(Language::start("", ""), "zh"); // nothing says otherwise
     EXPECT_EQ(Language::stored(), "zh");
     EXPECT_EQ(Language::start("", "en"), "zh") << "the locale only counts on a first start";
 
-    UtilTools::setStringForKey(SettingsKeys::kLanguage, "");  // an unknown value counts as no choice
+    UtilTools::setStringForKey(SettingsKeys::kLanguage, ""); // an unknown value counts as no choice
     EXPECT_EQ(Language::start("", "en"), "en");
     EXPECT_EQ(Language::text("暂停"), "Paused");
     EXPECT_EQ(Language::stored(), "en");

@@ -77,8 +77,9 @@ struct ScreenFaults {
         ++texts;
         if (!name && hasChinese(shown)) faults.push_back(where + ": Chinese text \"" + shown + "\"");
         if (visible && drawn && drawn->isClipped())
-            faults.push_back(where + ": \"" + shown + "\" is cut off by its " + std::to_string(drawn->getDimensions().width) +
-                             " x " + std::to_string(drawn->getDimensions().height) + " area");
+            faults.push_back(where + ": \"" + shown + "\" is cut off by its " +
+                             std::to_string(drawn->getDimensions().width) + " x " +
+                             std::to_string(drawn->getDimensions().height) + " area");
     }
 
     void walk(engine::Node* node, const std::string& path, bool visible)
@@ -88,7 +89,7 @@ struct ScreenFaults {
         if (auto* label = dynamic_cast<engine::ui::Label*>(node)) {
             text(label->getStringValue(), label->getTextRenderer(), kNameLabels.count(label->getName()) != 0, visible,
                  where);
-            return;  // its drawn text is checked with it
+            return; // its drawn text is checked with it
         }
         const engine::Label* title = nullptr;
         if (auto* button = dynamic_cast<engine::ui::Button*>(node)) {
@@ -106,7 +107,7 @@ struct ScreenFaults {
         if (auto* pic = dynamic_cast<engine::ui::PictureNode*>(node)) picture(pic->getSource(), where);
         if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) picture(sprite, where);
         for (engine::Node* child : node->getChildren())
-            if (child != title) walk(child, where, visible);  // a title is checked with its button
+            if (child != title) walk(child, where, visible); // a title is checked with its button
     }
 
     std::string report() const
@@ -187,8 +188,8 @@ TEST_F(LanguageHubTest, TheSettingsButtonSwitchesEverythingAtOnceKeepsTheProfile
         Widget* button = hub->getMainUI() ? hub->getMainUI()->getWidgetByName("Button_renwu") : nullptr;
         int n = 0;
         for (engine::Node* child : button ? button->getChildren() : std::vector<engine::Node*>())
-            if (auto* s = dynamic_cast<engine::Sprite*>(child); s && s->getTexture() &&
-                                                                s->getTexture()->getKey() == "scence/mainscene/new.png")
+            if (auto* s = dynamic_cast<engine::Sprite*>(child);
+                s && s->getTexture() && s->getTexture()->getKey() == "scence/mainscene/new.png")
                 ++n;
         return n;
     };
@@ -260,13 +261,20 @@ TEST_F(LanguageHubTest, EveryHubDialogInEnglishShowsNoChineseAndCutsNothingOff)
         const char* text;
         const char* name;
     } dialogs[] = {
-        {EMODAL_SET, "", "settings"},         {EMODAL_QUIT, "", "quit"},
-        {EMODAL_HELP, "", "help"},            {EMODAL_NANDU, "", "difficulty"},
-        {EMODAL_SELECT_GUANQIA, "", "levels"}, {EMODAL_JIESUO, "", "unlock"},
-        {EMODAL_TIAOZHAN, "", "challenges"},  {EMODAL_SHUXING, "", "attributes"},
-        {EMODAL_TASK, "", "tasks"},           {EMODAL_TASK_LINGQU, "", "task reward"},
-        {EMODAL_SHOP, "", "shop"},            {EMODAL_SHOP_BUY, "", "purchase"},
-        {EMODAL_EXCHANGE, "", "exchange"},    {EMODAL_WARN, "属性已达到最大值 ", "warning"},
+        {EMODAL_SET, "", "settings"},
+        {EMODAL_QUIT, "", "quit"},
+        {EMODAL_HELP, "", "help"},
+        {EMODAL_NANDU, "", "difficulty"},
+        {EMODAL_SELECT_GUANQIA, "", "levels"},
+        {EMODAL_JIESUO, "", "unlock"},
+        {EMODAL_TIAOZHAN, "", "challenges"},
+        {EMODAL_SHUXING, "", "attributes"},
+        {EMODAL_TASK, "", "tasks"},
+        {EMODAL_TASK_LINGQU, "", "task reward"},
+        {EMODAL_SHOP, "", "shop"},
+        {EMODAL_SHOP_BUY, "", "purchase"},
+        {EMODAL_EXCHANGE, "", "exchange"},
+        {EMODAL_WARN, "属性已达到最大值 ", "warning"},
         {EMODAL_WARN, "通过困难难度后开启 ", "lock warning"},
     };
     for (const auto& d : dialogs) {
@@ -399,7 +407,8 @@ TEST_F(LanguageTutorialTest, EveryTutorialPageInEnglishShowsItsEnglishPictures)
 {
     startRun();
     std::set<std::string> pages;
-    for (int frame = 0; frame < 60 * 60 && gameScene()->getOverCount() == 0 && layer()->getRunPercent() < 1.0f; ++frame) {
+    for (int frame = 0; frame < 60 * 60 && gameScene()->getOverCount() == 0 && layer()->getRunPercent() < 1.0f;
+         ++frame) {
         setLefe(static_cast<float>(hero->getProperty().maxLefe));
         if (layer()->isWaitingForTutorialFood()) {
             harness.step(5);

@@ -1,6 +1,6 @@
 // The language table: reading it, looking texts up with their spaces and second meanings, and language pictures.
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/Localization.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/testing/Harness.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +34,9 @@ TEST_F(LocalizationTest, ATableIsAnObjectOfTextsAndAnythingElseIsRefusedWithItsR
         const char* json;
         const char* reason;
     } refused[] = {
-        {"[\"暂停\"]", "not an object"},
-        {"{\"暂停\": 3}", "not a string"},
-        {"{\"暂停\": \"\"}", "is empty"},  // it would show a blank
-        {"{\"暂停\": ", "not JSON"},
-        {"", "not JSON"},
+        {"[\"暂停\"]", "not an object"},  {"{\"暂停\": 3}", "not a string"},
+        {"{\"暂停\": \"\"}", "is empty"}, // it would show a blank
+        {"{\"暂停\": ", "not JSON"},      {"", "not JSON"},
     };
     for (const auto& r : refused) {
         std::map<std::string, std::string> kept{{"x", "y"}};
@@ -59,9 +57,9 @@ TEST_F(LocalizationTest, TextsAreLookedUpWithTheirSpacesKeptAndFallBackToTheBase
         {"金币不足", "Not enough coins"},
         {"金币不足 ", "Not enough coins "},
         {" 金币不足  ", " Not enough coins  "},
-        {"宝石不足 ", "宝石不足 "},  // no entry: the Chinese text, never a blank
+        {"宝石不足 ", "宝石不足 "}, // no entry: the Chinese text, never a blank
         {"第|level", "Level"},
-        {"第|chapter", "No."},      // a second meaning without its entry falls back to the text's own
+        {"第|chapter", "No."}, // a second meaning without its entry falls back to the text's own
         {" 第|level ", " Level "},
         {" 第|chapter ", " No. "},
         {"", ""},

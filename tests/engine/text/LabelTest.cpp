@@ -123,11 +123,11 @@ TEST_F(LabelTest, AFixedBoxSaysWhenItCutsTheTextOff)
         bool clipped;
     } cases[] = {
         {"Pause", Size(200, 40), false},
-        {"Pause", Size(0, 0), false},                  // no box: the label takes the text's size
-        {"Paused and waiting", Size(90, 0), false},    // wraps at the spaces, grows as tall as it needs
-        {"Paused and waiting", Size(90, 30), true},    // wraps, but three lines need more than 30 points
-        {"Unbreakableword", Size(60, 0), true},        // one word wider than the box
-        {"一二三四五六", Size(50, 30), true},          // Chinese wraps anywhere, but not into 30 points
+        {"Pause", Size(0, 0), false},               // no box: the label takes the text's size
+        {"Paused and waiting", Size(90, 0), false}, // wraps at the spaces, grows as tall as it needs
+        {"Paused and waiting", Size(90, 30), true}, // wraps, but three lines need more than 30 points
+        {"Unbreakableword", Size(60, 0), true},     // one word wider than the box
+        {"一二三四五六", Size(50, 30), true},       // Chinese wraps anywhere, but not into 30 points
         {"", Size(10, 10), false},
     };
     for (const auto& c : cases) {
