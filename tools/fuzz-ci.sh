@@ -20,6 +20,7 @@ targets=(
   "fuzz_savefile fuzz/seeds/savefile -"
   "fuzz_settings fuzz/seeds/settings -"
   "fuzz_server_answers fuzz/seeds/server -"
+  "fuzz_language fuzz/seeds/language -"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

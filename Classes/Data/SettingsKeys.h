@@ -42,6 +42,8 @@ constexpr const char* kFirstSpinDone = "isFirstTurn";
 constexpr const char* kName = "nm";
 /// The player's code from the game server; empty while not registered.
 constexpr const char* kCode = "cd";
+/// The language texts are shown in: "zh" (Chinese, the default) or "en" (English).
+constexpr const char* kLanguage = "lang";
 
 // Tutorial hints shown (1 once shown); the food hints are set back to 0 whenever a level is built.
 constexpr const char* kHintFood = "food";

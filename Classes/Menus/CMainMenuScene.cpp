@@ -11,6 +11,7 @@
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/MyScrollView.h"
+#include "Classes/Network/NetConnect.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Run/AppDelegate.h"
@@ -111,10 +112,33 @@ CMainMenuScene* CMainMenuScene::create()
 
 CMainMenuScene::~CMainMenuScene()
 {
-    isfirst = true;
     m_clock.save(clockSeconds());
     CGameManager* gm = CGameManager::getInstance();
-    if (gm->getMainMenuScene() == this) gm->setMainMenuScene(nullptr);
+    // A hub replaced by a fresh one (a language switch) leaves the fresh one in charge.
+    if (gm->getMainMenuScene() == this) {
+        gm->setMainMenuScene(nullptr);
+        isfirst = true;
+    }
+}
+
+void CMainMenuScene::rebuildInLanguage()
+{
+    // The fresh hub starts from this one's clock, so a switch neither costs nor gives stamina.
+    m_clock.save(clockSeconds());
+    // Today's tasks were drawn by this hub: the fresh one still shows they are new.
+    const bool newTasks = taskButton && taskButton->getChildByTag(kTaskBadgeTag);
+    engine::Scene* fresh = scene();
+    if (!fresh) {
+        engine::log("CMainMenuScene: the hub cannot be rebuilt in the new language");
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(fresh);
+    // The player was in the settings: they stay there, now in the new language, with the music going on.
+    if (CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene()) {
+        hub->m_bKeepMusic = true;
+        hub->m_bKeepTaskBadge = newTasks;
+        hub->addModalDialog(EMODAL_SET, engine::Vec2(), "");
+    }
 }
 
 bool CMainMenuScene::init()
@@ -136,6 +160,8 @@ void CMainMenuScene::onEnter()
         __initResources();
     }
     __randomTask();
+    if (m_bKeepTaskBadge && taskButton) __addTaskBadge(kTaskBadgeTag);
+    m_bKeepTaskBadge = false;
     updateTask();
 }
 
@@ -173,7 +199,7 @@ void CMainMenuScene::__initResources()
     __mainResoure();
     __ShowCountdown(m_clock.elapsed());
     schedule(schedule_selector(CMainMenuScene::__UpdateBlood), 1.0f);
-    __playMusic();
+    if (!m_bKeepMusic) __playMusic();
 }
 
 void CMainMenuScene::__initPlayerFly()
@@ -192,7 +218,8 @@ void CMainMenuScene::__initPlayerFly()
     // The hub's hero: twice the size it flies at, with its name kept at the size it reads at.
     display->setScale(kDisplayFlyScale);
     addChild(display, 2);
-    engine::Label* name = engine::Label::create(UtilTools::getStringForKey(SettingsKeys::kName), "Arial", 50);
+    engine::Label* name =
+        engine::Label::create(NetConnect::shownOwnName(UtilTools::getStringForKey(SettingsKeys::kName)), "Arial", 50);
     if (name) {
         name->setPosition(20, 100);
         name->setScale(0.5f / kDisplayFlyScale);
@@ -344,7 +371,7 @@ void CMainMenuScene::__fillTopPanel()
     engine::ui::UILayer* ui = m_pMainUI.get();
     engine::RefPtr<CPropertyItem> profile = loadProfile();
     if (engine::ui::Label* name = CWidgetHelper::LoadLabel(ui, "Label_top_name"))
-        name->setText(UtilTools::getStringForKey(SettingsKeys::kName));
+        name->setText(NetConnect::shownOwnName(UtilTools::getStringForKey(SettingsKeys::kName)));
     if (engine::ui::Label* lv = CWidgetHelper::LoadLabel(ui, "Label_top_level")) {
         char text[32];
         std::snprintf(text, sizeof text, "lv.%d", profile->m_uProperty.pHero->level);

@@ -72,6 +72,9 @@ public:
     void dialogClosed(CModalDialog* dialog);
     /// Shows the reward badge on the task button while a finished task waits to be collected, else removes it.
     void updateTask();
+    /// Replaces this hub with a fresh one built in the language now chosen, with the settings
+    /// dialog open again on it; nothing of the player's changes.
+    void rebuildInLanguage();
     /// Touches of the hub's buttons and of the preparation panel's.
     void onClick(engine::ui::Widget* sender, engine::ui::TouchEventType type);
 
@@ -152,4 +155,8 @@ private:
     std::vector<engine::RefPtr<engine::ui::Widget>> countLabels;
     bool m_bBeiZhanOpen = false;
     bool m_bBuilt = false;
+    // A hub rebuilt for a language switch lets the music play on.
+    bool m_bKeepMusic = false;
+    // ... and keeps the new-tasks badge the hub it replaces was showing.
+    bool m_bKeepTaskBadge = false;
 };

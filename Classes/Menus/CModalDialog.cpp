@@ -270,6 +270,8 @@ void CModalDialog::onClick(Widget* sender, TouchEventType type)
             __onSwitchMusic();
         } else if (name == "Button_yinxiao") {
             __onSwitchEffects();
+        } else if (name == "Button_yuyan") {
+            __onSwitchLanguage();
         } else if (name == "Button_help_jixu") {
             __onHelpNext();
         } else if (name == "Button_help_houtui") {

@@ -182,6 +182,8 @@ private:
     /// Loads a UI file into this dialog's group; false (with a log line) when it has no root.
     bool __loadContent(const char* file);
     void __onSwitchMusic();
+    // Shows the game in the other language: the hub and this dialog are built again in it.
+    void __onSwitchLanguage();
     void __onSwitchEffects();
     void __onHelpNext();
     void __onHelpBack();

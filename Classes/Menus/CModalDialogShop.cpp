@@ -3,6 +3,7 @@
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Menus/MyScrollView.h"
@@ -306,7 +307,7 @@ std::vector<engine::RefPtr<Widget>> buildRows(const StructDef::SHERO& hero, bool
         const PropLook& look = kLooks[prop - 1];
         setImage(row, "ImageView_touxiang", look.icon);
         setImage(row, "ImageView_piaoqian", look.name);
-        setLabel(row, "Label_explain", look.explain);
+        setLabel(row, "Label_explain", Language::text(look.explain));
         setLabel(row, "Label_shuliang", std::to_string(panelCounts ? panelCount(hero, prop) : heldCount(hero, prop)));
     }
     return rows;
@@ -375,7 +376,7 @@ void CModalDialog::__initShopBuy()
         setImage(tree, "ImageView_touxiang", look.icon);
         setImage(tree, "ImageView_biaoqian", look.name);
         setImage(tree, "ImageView_baoshi", price.inGems ? kGemPicture : kCoinPicture);
-        setLabel(tree, "Label_explain", look.explain);
+        setLabel(tree, "Label_explain", Language::text(look.explain));
     }
     addChild(ui);
 }

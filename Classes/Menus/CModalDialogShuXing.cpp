@@ -3,11 +3,13 @@
 #include "Classes/Data/AttributeSteps.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
+#include "Classes/Network/NetConnect.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "engine/armature/ArmatureAnimation.h"
@@ -88,7 +90,8 @@ void CModalDialog::__initShuXing()
         fly->setScale(kShowFlyScale);
         addChild(fly, 2);
         m_pShowFly = fly;
-        if (engine::Label* name = engine::Label::create(UtilTools::getStringForKey(SettingsKeys::kName), "Arial", 50)) {
+        if (engine::Label* name = engine::Label::create(
+                NetConnect::shownOwnName(UtilTools::getStringForKey(SettingsKeys::kName)), "Arial", 50)) {
             name->setPosition(20, 100);
             name->setScale(0.5f / kShowFlyScale);
             name->setColor(engine::Color3B(92, 52, 24));
@@ -159,7 +162,7 @@ void CModalDialog::__selectShuXing(int index)
     if (auto* big = dynamic_cast<engine::ui::ImageView*>(shuXingWidgets[kPanelEntry].get()))
         big->loadTexture(kAttributes[index].bigPicture);
     if (m_pTiShi) m_pTiShi->loadTexture(kAttributes[index].namePicture);
-    if (m_pShuoMing) m_pShuoMing->setText(kAttributes[index].description);
+    if (m_pShuoMing) m_pShuoMing->setText(Language::text(kAttributes[index].description));
     if (m_pContent) {
         if (Widget* plus = m_pContent->getWidgetByName("Button_jia")) plus->setTag(index);
     }

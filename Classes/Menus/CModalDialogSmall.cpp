@@ -1,7 +1,9 @@
 // The small dialogs: settings, warning, pause, quit and help.
 #include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
+#include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CMainGameScene.h"
@@ -40,6 +42,7 @@ void CModalDialog::__initSet()
         setContentSize(panel->getContentSize());
     CWidgetHelper::LoadWidget(this, ui, "Button_yinyue", toucheventselector(CModalDialog::onClick));
     CWidgetHelper::LoadWidget(this, ui, "Button_yinxiao", toucheventselector(CModalDialog::onClick));
+    CWidgetHelper::LoadWidget(this, ui, "Button_yuyan", toucheventselector(CModalDialog::onClick));
     CWidgetHelper::LoadWidget(this, ui, "Button_exit", toucheventselector(CModalDialog::onClick));
     addChild(ui);
     __updateSetPictures();
@@ -59,6 +62,20 @@ void CModalDialog::__updateSetPictures()
         i->loadTexture(music ? "scence/mainscene/kai.png" : "scence/mainscene/guan.png");
     if (auto* i = CWidgetHelper::LoadImageview(this, ui, "ImageView_yinxiao_kai"))
         i->loadTexture(effects ? "scence/mainscene/kai.png" : "scence/mainscene/guan.png");
+    // The button names the language it switches to, in that language, so a player who cannot
+    // read the screen still finds their own.
+    if (auto* b = dynamic_cast<engine::ui::Button*>(ui->getWidgetByName("Button_yuyan")))
+        b->setTitleText(Language::nameOf(Language::other(Language::current())));
+}
+
+void CModalDialog::__onSwitchLanguage()
+{
+    if (!Language::choose(Language::other(Language::current()))) return;
+    if (CMainMenuScene* hub = CGameManager::getInstance()->getMainMenuScene()) {
+        hub->rebuildInLanguage();
+        return;
+    }
+    __updateSetPictures();
 }
 
 void CModalDialog::__onSwitchMusic()
@@ -86,7 +103,8 @@ void CModalDialog::__initWarnUI()
     // The one-second close is set first so even a warning whose file is missing goes away.
     scheduleOnce(schedule_selector(CModalDialog::__closeWarn), 1.0f);
     if (!__loadContent("scence/mainscene/warn.json")) return;
-    if (engine::ui::Label* label = CWidgetHelper::LoadLabel(m_pContent.get(), "Label_xinxi")) label->setText(text);
+    if (engine::ui::Label* label = CWidgetHelper::LoadLabel(m_pContent.get(), "Label_xinxi"))
+        label->setText(Language::text(text));
     addChild(m_pContent.get());
 }
 

@@ -4,6 +4,7 @@
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
 #include "Classes/Data/DailyTasks.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/TaskCounter.h"
 #include "Classes/Menus/CMainMenuScene.h"
 #include "Classes/Run/CGameManager.h"
@@ -79,7 +80,7 @@ void CModalDialog::__initTask()
         if (auto* picture = CWidgetHelper::LoadImageview(this, ui, slotName("ImageView_task_touxiang", slot).c_str()))
             if (*DailyTasks::picture(slot, kind)) picture->loadTexture(DailyTasks::picture(slot, kind));
         if (auto* label = CWidgetHelper::LoadLabel(ui, slotName("Label_task_exp", slot).c_str()))
-            label->setText(DailyTasks::text(slot, kind));
+            label->setText(Language::text(DailyTasks::text(slot, kind)));
         if (auto* bar = CWidgetHelper::LoadLoadingBar(ui, slotName("LoadingBar_task_jindu", slot).c_str())) {
             // In 64 bits: a count near the int limit times 100 must not wrap.
             long long percent = target > 0 ? static_cast<long long>(std::max(progress, 0)) * 100 / target : 0;

@@ -2,6 +2,7 @@
 #include "Classes/Menus/TurnTable.h"
 
 #include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Menus/Shop.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -177,7 +178,7 @@ void TurnTable::__Over()
     std::snprintf(picture, sizeof picture, "scence/propsname/%d.png", prize);
     GetMyProps(picture);
     engine::Size view = engine::Director::getInstance()->getVisibleSize();
-    if (engine::Label* name = engine::Label::create(Shop::prizeName(prize), "Arial", 15)) {
+    if (engine::Label* name = engine::Label::create(Language::text(Shop::prizeName(prize)), "Arial", 15)) {
         name->setPosition(view.width / 2, view.height / 2 - 40);
         addChild(name, 12);
     }

@@ -5,6 +5,7 @@
 #include "Classes/Audio/MusicManager.h"
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Run/RunDialogs.h"
@@ -205,7 +206,7 @@ void CLoadingScene::loading(float)
 {
     if (m_bLeft) return;
     ++tickCount;
-    if (tickCount % 50 == 0 && tipLabel) tipLabel->setText(kTips[engine::Random::lrand48() % 9]);
+    if (tickCount % 50 == 0 && tipLabel) tipLabel->setText(Language::text(kTips[engine::Random::lrand48() % 9]));
     if (progressBar) progressBar->setPercent(std::min(tickCount, 100));
     if (tickCount >= kTicks) {
         unschedule(schedule_selector(CLoadingScene::loading));

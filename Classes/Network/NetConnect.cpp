@@ -1,6 +1,7 @@
 // Building and sending the server's messages, and reading what comes back.
 #include "Classes/Network/NetConnect.h"
 
+#include "Classes/Data/Language.h"
 #include "Classes/Network/BaseBean.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/HttpRequest.h"
@@ -203,4 +204,9 @@ bool NetConnect::readEnvelope(const std::string& body, std::string& status, std:
     if (!p.isString()) return false;
     payload = p.asString();
     return true;
+}
+
+std::string NetConnect::shownOwnName(const std::string& stored)
+{
+    return stored == kAnonymousName ? Language::text(stored) : stored;
 }

@@ -22,6 +22,9 @@ public:
     static constexpr const char* kTagRegister = "HTTP_MSG_ZHUCE";
     /// The name every anonymous sign-in carries.
     static constexpr const char* kAnonymousName = "佚名";
+    /// The player's own stored name as the screen shows it: the game's anonymous name in the
+    /// player's language (it stays "佚名" in the save and on the server), any other name as it is.
+    static std::string shownOwnName(const std::string& stored);
     /// Seconds allowed to connect, then to read the answer.
     static constexpr long kConnectTimeoutMs = 5000;
     static constexpr long kReadTimeoutMs = 5000;

@@ -2,6 +2,7 @@
 #include "Classes/Run/AppDelegate.h"
 
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "engine/audio/AudioEngine.h"
@@ -30,6 +31,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::FixedHeight);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
+    // The phone starts here with no command line: the stored choice, Chinese until one is made.
+    // (The desktop has applied its own choice already, and stored it.)
+    Language::start("", "");
     engine::Scene* first = firstSceneFactory() ? firstSceneFactory()() : nullptr;
     if (!first) {
         engine::log("no first scene to run");

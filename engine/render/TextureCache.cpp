@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Localization.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 
@@ -123,8 +124,10 @@ TextureCache* TextureCache::getInstance()
     return cache;
 }
 
-Texture2D* TextureCache::addImage(const std::string& path)
+Texture2D* TextureCache::addImage(const std::string& requested)
 {
+    // Pictures with words have a variant per language; the cache keeps each under its own name.
+    const std::string path = Localization::getInstance().asset(requested);
     auto& s = state();
     auto it = s.textures.find(path);
     if (it != s.textures.end()) return it->second;
@@ -145,8 +148,9 @@ Texture2D* TextureCache::addImage(const std::string& path)
     return t;
 }
 
-void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> done)
+void TextureCache::addImageAsync(const std::string& requested, std::function<void(Texture2D*)> done)
 {
+    const std::string path = Localization::getInstance().asset(requested);
     auto& s = state();
     AsyncJob job;
     job.key = path;
@@ -214,10 +218,10 @@ bool TextureCache::waitForAsyncDecodes(long timeoutMs)
     return s.decoded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return s.decoding == 0; });
 }
 
-Texture2D* TextureCache::textureForKey(const std::string& path) const
+Texture2D* TextureCache::textureForKey(const std::string& requested) const
 {
     auto& s = state();
-    auto it = s.textures.find(path);
+    auto it = s.textures.find(Localization::getInstance().asset(requested));
     return it == s.textures.end() ? nullptr : it->second;
 }
 
@@ -236,10 +240,10 @@ void TextureCache::removeUnusedTextures()
     }
 }
 
-void TextureCache::removeTextureForKey(const std::string& path)
+void TextureCache::removeTextureForKey(const std::string& requested)
 {
     auto& s = state();
-    auto it = s.textures.find(path);
+    auto it = s.textures.find(Localization::getInstance().asset(requested));
     if (it == s.textures.end()) return;
     it->second->release();
     s.textures.erase(it);

@@ -15,7 +15,8 @@ class TextureCache {
 public:
     static TextureCache* getInstance();
 
-    /// Loads (or finds) the image; null when it is missing or unreadable.
+    /// Loads (or finds) the image, in the current language's variant when it has one (see
+    /// Localization::picture); null when it is missing or unreadable.
     Texture2D* addImage(const std::string& path);
     /// Decodes the image on the loader thread; `done` runs on the game thread (null on failure).
     void addImageAsync(const std::string& path, std::function<void(Texture2D*)> done);

@@ -74,6 +74,35 @@ void Label::setHorizontalAlignment(TextAlignment a)
     rebuild();
 }
 
+namespace {
+
+bool hasWordWiderThan(const std::string& text, TTF_Font* font, int pixels)
+{
+    // Wrapping breaks a Latin word that does not fit in the middle; a Chinese text breaks
+    // between any two signs, so only runs of plain ASCII letters count as words here.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(start, end - start);
+        bool latin = !word.empty() &&
+                     std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        int w = 0, h = 0;
+        if (latin && TTF_SizeUTF8(font, word.c_str(), &w, &h) == 0 && w > pixels) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+bool Label::isClipped() const
+{
+    // Half a point of slack: the box and the text are both rounded to whole texels.
+    return m_wordBroken || (m_dimensions.width > 0 && m_textSize.width > m_dimensions.width + 0.5f) ||
+           (m_dimensions.height > 0 && m_textSize.height > m_dimensions.height + 0.5f);
+}
+
 void Label::rebuild()
 {
     ++m_renderCount;
@@ -100,6 +129,9 @@ void Label::rebuild()
         SDL_FreeSurface(text);
         text = rgba;
     }
+    m_textSize = text ? Size(static_cast<float>(text->w) / scale, static_cast<float>(text->h) / scale) : Size();
+    m_wordBroken =
+        text && box.width > 0 && hasWordWiderThan(m_text, font, static_cast<int>(std::lround(box.width * scale)));
     if (!text) {
         setContentSize(box);
         return;

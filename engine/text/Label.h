@@ -29,6 +29,11 @@ public:
     void setHorizontalAlignment(TextAlignment a);
     TextAlignment getHorizontalAlignment() const { return m_align; }
     const Size& getDimensions() const { return m_dimensions; }
+    /// The size the text takes before any box clips it (points; zero when nothing is shown).
+    const Size& getTextSize() const { return m_textSize; }
+    /// Whether a fixed box cuts part of the text off: more lines than it is tall, or a word
+    /// wider than the box (which wrapping breaks in the middle or cuts).
+    bool isClipped() const;
     /// How many times the text has been rendered (it is only when something it shows changes).
     unsigned getRenderCount() const { return m_renderCount; }
 
@@ -44,6 +49,8 @@ private:
     std::string m_fontName;
     float m_fontSize = 20;
     Size m_dimensions;
+    Size m_textSize;
+    bool m_wordBroken = false;
     TextAlignment m_align = TextAlignment::Left;
 };
 

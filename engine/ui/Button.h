@@ -51,6 +51,8 @@ public:
     float getTitleFontSize() const { return m_titleSize; }
     void setTitleColor(const Color3B& color);
     const Color3B& getTitleColor() const { return m_titleColor; }
+    /// The title as drawn (null without a title), for checks that it fits the button.
+    const engine::Label* getTitleRenderer() const { return m_title; }
 
     void setColor(const Color3B& c) override;
 

@@ -32,6 +32,8 @@ public:
     /// Wraps the text into `area` (zero: one line).
     void setTextAreaSize(const Size& area);
     const Size& getTextAreaSize() const { return m_area; }
+    /// The text as drawn, for checks that it fits its area.
+    const engine::Label* getTextRenderer() const { return m_renderer; }
 
     Label() = default;
 

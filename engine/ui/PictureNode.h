@@ -45,6 +45,8 @@ public:
     const Picture& getPicture() const { return m_picture; }
     /// Whether a picture is shown.
     bool hasPicture() const { return m_source != nullptr; }
+    /// The sprite drawing it (null when none), whose texture says which file was loaded.
+    const Sprite* getSource() const { return m_source; }
     /// The picture's own size in points (zero when none).
     Size getPictureSize() const;
     /// Nine-slices the picture with `insets` (zero insets stretch it whole).

@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Localization.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -256,7 +257,7 @@ Widget* Builder::createButton(const Json::Value& w, const std::string& where)
         Color4B c(255, 255, 255, 255);
         color(*t, "color", c, at);
         b->setTitleColor(Color3B(c.r, c.g, c.b));
-        b->setTitleText(string(*t, "text", "", at));
+        b->setTitleText(Localization::getInstance().text(string(*t, "text", "", at)));
     }
     return b;
 }
@@ -283,7 +284,8 @@ Widget* Builder::createLabel(const Json::Value& w, const std::string& where)
         if (area.width > kMaxTextArea || area.height > kMaxTextArea) fail(where, "'area' must be at most 4096 × 4096");
         l->setTextAreaSize(area);
     }
-    l->setText(string(w, "text", "", where));
+    // A UI file's texts are the game's own, shown in the player's language.
+    l->setText(Localization::getInstance().text(string(w, "text", "", where)));
     return l;
 }
 
@@ -365,7 +367,7 @@ Widget* Builder::createTextField(const Json::Value& w, const std::string& where)
     std::string symbol = string(w, "passwordChar", "*", where);
     if (utf8::length(symbol) != 1) fail(where, "'passwordChar' must be one character");
     f->setPasswordStyleText(symbol);
-    f->setPlaceHolder(string(w, "placeholder", "", where));
+    f->setPlaceHolder(Localization::getInstance().text(string(w, "placeholder", "", where)));
     f->setText(string(w, "text", "", where));
     return f;
 }
@@ -481,8 +483,10 @@ const std::string& UIReader::lastError()
     return t_lastError;
 }
 
-Widget* UIReader::widgetFromFile(const std::string& file)
+Widget* UIReader::widgetFromFile(const std::string& requested)
 {
+    // A screen may be laid out again for a language's longer words.
+    const std::string file = Localization::getInstance().asset(requested);
     std::optional<std::string> data = FileUtils::getInstance().getFileData(file);
     if (!data) return reject(file, "", "cannot be read");
     return widgetFromString(*data, file);

@@ -109,6 +109,11 @@ const OptionSpec kOptions[] = {
          o.rendererGiven = true;
          return true;
      }},
+    {"--lang", true, false,
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         o.language = v;
+         return v == "en" || v == "zh" || refuse(e, "--lang wants en or zh, not \"" + v + "\"");
+     }},
     {"--server", true, false,
      [](const std::string& v, DesktopOptions& o, std::string& e) {
          o.server = v;
@@ -202,18 +207,21 @@ void printDesktopUsage(std::ostream& out, const char* program)
 {
     out << "usage: " << program
         << " [--data-dir D] [--size WxH] [--renderer gl|sdl] [--screenshot FILE] [--server URL]\n"
-           "       [--level N --difficulty easy|normal|hard | --challenge N]\n"
+           "       [--lang en|zh] [--level N --difficulty easy|normal|hard | --challenge N]\n"
            "       "
         << program
         << " --headless [--level N --difficulty D | --challenge N] [--map FILE]\n"
            "       [--input FILE | --autopilot [--revive] [--record FILE]] [--frames N] [--seed S] [--shots DIR --shot-every K] "
-           "[--summary FILE] [--data-dir D]\n"
+           "[--summary FILE] [--data-dir D] [--lang en|zh]\n"
            "With no --level or --challenge the game starts easy level 1.\n"
            "  --data-dir D       writable folder (default $XDG_DATA_HOME/flyfeast)\n"
            "  --size WxH         window size in pixels (default 1280x768)\n"
            "  --renderer gl|sdl  draw the window through GL ES 2 or SDL's renderer (default gl)\n"
            "  --screenshot FILE  render the first frames offscreen, save FILE (.png or .jpg), exit\n"
            "  --server URL       game server base URL\n"
+           "  --lang en|zh       show the game in English or Chinese and keep that choice (default: the\n"
+           "                     choice kept; on a first start LC_ALL/LC_MESSAGES/LANG, zh* Chinese, others\n"
+           "                     English, none or C Chinese)\n"
            "  --level N          start at level N (0 to 9) with --difficulty (default easy)\n"
            "  --challenge N      start at challenge level N\n"
            "  --headless         play with no window or sound at a fixed 1/60 s step, at full speed\n"

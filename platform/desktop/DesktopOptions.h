@@ -17,6 +17,8 @@ struct DesktopOptions {
     bool sizeGiven = false;
     /// Render a few frames offscreen, save them here and exit; empty for a normal run.
     std::string screenshot;
+    /// The language asked for ("en" or "zh"); empty keeps the stored choice (or the locale's on a first start).
+    std::string language;
     /// The game server's base URL; empty for the built-in default.
     std::string server;
     /// A level to start at once (-1: none, which starts easy level 1) and its difficulty (0 easy, 1 normal, 2 hard).

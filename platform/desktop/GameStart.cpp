@@ -2,6 +2,7 @@
 #include "platform/desktop/GameStart.h"
 
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Flies/CHeroMain.h"
@@ -74,10 +75,20 @@ bool checkRunMap(const engine::DesktopOptions& options, const std::string& map, 
     return true;
 }
 
+std::string startLanguage(const engine::DesktopOptions& options)
+{
+    // A headless run reads no locale, so it plays and reports the same on every machine.
+    std::string guess;
+    if (!options.headless)
+        guess = Language::fromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    return Language::start(options.language, guess);
+}
+
 bool checkWindowedStart(const engine::DesktopOptions& options, std::string& error)
 {
     if (!checkAssetFolder(error)) return false;
     if (!checkDataFolder(options.dataDir, error)) return false;
+    startLanguage(options);
     if (startsAtHub(options)) return true;
     return prepareGame(options, error) && checkRunMap(options, resolveMapFile(options.map), error);
 }

@@ -25,6 +25,9 @@ bool checkDataFolder(const std::string& dir, std::string& error);
 /// map; false with the reason naming the level or the file.
 bool checkRunMap(const engine::DesktopOptions& options, const std::string& map, std::string& error);
 
+/// After the data folder is open: the language the game shows (--lang, else the stored choice, else
+/// on a first start in a window the system locale's; Chinese when nothing says), applied and stored.
+std::string startLanguage(const engine::DesktopOptions& options);
 /// Everything a start in a window (or a screenshot) can find wrong before it opens anything: the
 /// asset folder, the data folder, the level's map; on success the game is prepared (prepareGame).
 bool checkWindowedStart(const engine::DesktopOptions& options, std::string& error);

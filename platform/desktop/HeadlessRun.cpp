@@ -176,6 +176,7 @@ private:
     {
         std::string error;
         if (!checkAssetFolder(error)) return fail(error);
+        startLanguage(m_options);
         if (startsAtHub(m_options)) {
             engine::Scene* hub = desktopFirstScene(m_options);
             if (!hub) return fail("the hub cannot be built");

@@ -4,6 +4,7 @@
 #include "Classes/Barriers/CBarrierSweet.h"
 #include "Classes/Data/Base64.h"
 #include "Classes/Data/CDataTools.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroAround.h"
@@ -172,6 +173,8 @@ void levelSummary(const SummarySources& from, Json::Value& s)
     else
         s["map"] = from.options->map.empty() ? CGameLayer::mapFileForMode() : from.options->map;
     s["difficulty"] = difficultyName(from.options->difficulty);
+    // The language the run was shown in (--lang or the stored choice).
+    s["language"] = Language::current();
     s["direction"] = gm->getDiection();
     s["specialLevel"] = gm->getIsSpecailLevel();
 }

@@ -4,6 +4,7 @@
 Usage: build_tables.py OUTPUT_FOLDER"""
 import json
 import os
+import re
 import sys
 
 PROP_KEYS = {"id": int, "counts": int, "valueCoin": int, "isCoin": bool}
@@ -35,6 +36,38 @@ def check_props(rows, where):
     return [{key: row[key] for key in PROP_KEYS} for row in rows]
 
 
+def check_language(doc, where):
+    """A language table: base texts to non-empty translations with no Chinese left in them."""
+    if not isinstance(doc, dict):
+        raise TableError(f"{where}: must be an object of texts")
+    for key, value in doc.items():
+        if key.startswith("_"):
+            continue
+        if not isinstance(value, str) or not value.strip():
+            raise TableError(f"{where}: '{key}' needs a text")
+        if re.search("[\u4e00-\u9fff]", value):
+            raise TableError(f"{where}: the text for '{key}' is still Chinese")
+    return doc
+
+
+def build_languages(art_root, out):
+    """Every table of art/lang, checked, as assets/lang/<language>.json."""
+    folder = os.path.join(art_root, "lang")
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not name.endswith(".json"):
+            continue
+        src = os.path.join(folder, name)
+        try:
+            with open(src, encoding="utf-8") as f:
+                doc = json.load(f)
+        except ValueError as e:
+            raise TableError(f"{src}: not JSON: {e}")
+        doc = check_language(doc, f"art/lang/{name}")
+        os.makedirs(os.path.join(out, "lang"), exist_ok=True)
+        with open(os.path.join(out, "lang", name), "w", encoding="utf-8", newline="\n") as f:
+            f.write(json.dumps(doc, ensure_ascii=False, indent=0, sort_keys=True) + "\n")
+
+
 def build(art_root, out):
     src = os.path.join(art_root, "tables", "props.json")
     try:
@@ -48,6 +81,7 @@ def build(art_root, out):
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "props.json"), "w", encoding="utf-8", newline="\n") as f:
         f.write(json.dumps(rows, separators=(",", ":")) + "\n")
+    build_languages(art_root, out)
 
 
 def main(argv):

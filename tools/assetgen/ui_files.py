@@ -7,6 +7,8 @@ import os
 
 from PIL import Image
 
+from lang_texts import base_text, has_chinese, lookup
+
 TYPES = {"panel", "button", "image", "label", "atlaslabel", "progressbar", "slider", "scrollview", "textfield",
          "checkbox"}
 PICTURE_KEYS = ("normal", "pressed", "disabled", "picture", "backgroundImage", "bar", "progress", "thumb",
@@ -105,6 +107,9 @@ class _Checker:
             if text_width(title.get("text", ""), fs) > size[0] * 0.86:
                 self.fail(where, f"title of '{name}' does not fit its button")
         room = w.get("_room")
+        if t == "label" and "area" in w and w.get("text", "").strip():
+            # The text a file gives a label must fit as well as the texts the game writes into it.
+            room = [w["text"]] + ([room] if isinstance(room, str) else list(room or []))
         if room is not None and t == "atlaslabel":
             # A digit label must keep its longest number on its plate and on the screen.
             longest = max(([room] if isinstance(room, str) else room), key=len)
@@ -158,13 +163,50 @@ class _Checker:
                 self.check(child, f"{where}.children[{i}]", world, safe, boxes, bounds)
 
 
+def localized(w, shown, language=None):
+    """A copy of the widget tree as one language shows it: texts, titles, placeholders and the texts made
+    room for through shown(text), and each widget's "_<language>" changes (a place or an area for longer
+    words) merged in."""
+    out = {k: copy.deepcopy(v) for k, v in w.items() if k != "children"}
+    if language and isinstance(w.get("_" + language), dict):
+        out = _merge(out, w["_" + language])
+    for key in ("text", "placeholder"):
+        if isinstance(out.get(key), str):
+            out[key] = shown(out[key])
+    if isinstance(out.get("title"), dict) and isinstance(out["title"].get("text"), str):
+        out["title"]["text"] = shown(out["title"]["text"])
+    room = out.get("_room")
+    if isinstance(room, str):
+        out["_room"] = shown(room)
+    elif isinstance(room, list):
+        out["_room"] = [shown(t) if isinstance(t, str) else t for t in room]
+    if w.get("children"):
+        out["children"] = [localized(c, shown, language) for c in w["children"]]
+    return out
+
+
+def has_changes_for(w, language):
+    """Whether a widget of the tree carries "_<language>" changes (the language then gets its own file)."""
+    changes = w.get("_" + language)
+    # Hints for the checks alone (such as the texts to make room for) change nothing the game loads.
+    if isinstance(changes, dict) and any(not k.startswith("_") for k in changes):
+        return True
+    return any(has_changes_for(c, language) for c in w.get("children", []))
+
+
+def _layout_only(w, language):
+    """The tree with the language's changes merged, texts left as the game's own (the game translates them)."""
+    return localized(w, lambda t: t, language)
+
+
 class ScreenBuilder:
     """Style expansion, checks and output for every description under art/ui/screens."""
 
-    def __init__(self, ui_root, sizes, search):
+    def __init__(self, ui_root, sizes, search, tables=None):
         self.ui_root = ui_root
         self.sizes = sizes
         self.search = search
+        self.tables = tables or {}
         with open(os.path.join(ui_root, "styles.json"), encoding="utf-8") as f:
             self.styles = {k: v for k, v in json.load(f).items() if not k.startswith("_")}
 
@@ -200,16 +242,30 @@ class ScreenBuilder:
             if key not in desc:
                 raise UiError(f"{source}: needs '{key}'")
         root = self.expand(desc["root"], source, "root")
-        _Checker(source, self.sizes, self.search).check(root, "root", lambda x, y: (x, y), desc["safe"], [])
+        _Checker(source, self.sizes, self.search).check(localized(root, base_text), "root", lambda x, y: (x, y),
+                                                          desc["safe"], [])
+        self._write(desc, root, os.path.join(out, desc["file"]))
+        for language, table in sorted(self.tables.items()):
+            # Every screen is checked with the language's words; one that moves things for them gets its own file.
+            def shown(text, table=table, language=language):
+                t = lookup(table, text)
+                if t is None and has_chinese(text):
+                    raise UiError(f"{source}: no {language} text for '{text}'")
+                return base_text(text) if t is None else t
+            _Checker(f"{source} ({language})", self.sizes, self.search).check(
+                localized(root, shown, language), "root", lambda x, y: (x, y), desc["safe"], [])
+            if has_changes_for(root, language):
+                self._write(desc, _layout_only(root, language), os.path.join(out, language, desc["file"]))
+        return desc["file"]
+
+    def _write(self, desc, root, target):
         doc = {"version": 1, "designSize": [800, 480], "sheets": desc.get("sheets", []), "root": self.strip(root)}
-        target = os.path.join(out, desc["file"])
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "w", encoding="utf-8", newline="\n") as f:
             f.write(json.dumps(doc, ensure_ascii=False, indent=1) + "\n")
-        return desc["file"]
 
 
-def build_screens(ui_root, out, sizes, search):
-    """Writes every UI file; returns their asset names."""
-    builder = ScreenBuilder(ui_root, dict(sizes), search)
+def build_screens(ui_root, out, sizes, search, tables=None):
+    """Writes every UI file (and each language's own, where it moves things); returns their asset names."""
+    builder = ScreenBuilder(ui_root, dict(sizes), search, tables)
     return [builder.build_one(p, out) for p in sorted(glob.glob(os.path.join(ui_root, "screens", "*.json")))]

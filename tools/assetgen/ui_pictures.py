@@ -8,6 +8,8 @@ import re
 from PIL import ImageChops
 
 from fflib.raster import ArtError, render_svg, save_jpeg, save_png
+from lang_pictures import fitted_size, has_chinese_text, translate_svg
+from lang_texts import has_chinese, lookup
 
 _TOKEN = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
 _SUM = re.compile(r"\{=([^{}]*)\}")
@@ -62,16 +64,24 @@ def fill_tokens(text, values, where):
     raise ArtError(f"{where}: tokens refer to each other in a loop")
 
 
-def _atlas_svg(spec, where):
+def _atlas_svg(spec, where, table=None):
     glyphs = spec["atlas"]
     if len(glyphs) != 12:
         raise ArtError(f"{where}: an atlas has 12 cells, '0' to '9', ':' and ';'")
     cw, ch = spec["cell"]
-    size = spec.get("fontSize", ch * 0.75)
+    base_size = spec.get("fontSize", ch * 0.75)
     cells = []
     for i, g in enumerate(glyphs):
         if not g:
             continue
+        size = base_size
+        if table is not None and has_chinese(g):
+            # A sign drawn in a cell: its translation must fit the same cell.
+            shown = lookup(table, g)
+            if shown is None:
+                raise ArtError(f"{where}: no translation of '{g}'")
+            size = fitted_size(shown, base_size, cw - 2, f"{where}: cell {i}")
+            g = shown
         # Same look as the score digits: bold fill over a thick warm outline.
         cells.append(f'<text x="{cw * i + cw / 2:g}" y="{ch * 0.8:g}" text-anchor="middle" '
                      f'font-family="WenQuanYi Micro Hei" font-weight="bold" font-size="{size:g}" fill="{{fill}}" '
@@ -117,13 +127,28 @@ class PictureMaker:
             values.setdefault("glyph", "")
         return values
 
-    def _svg_layer(self, spec, where):
-        if "atlas" in spec:
-            text = _atlas_svg(spec, where)
-        else:
-            text = self._template(spec["svg"], where)
+    def _layer_svg(self, spec, where, table=None):
+        text = _atlas_svg(spec, where, table) if "atlas" in spec else self._template(spec["svg"], where)
         values = self._values(spec, where)
-        return render_svg(fill_tokens(fill_sums(text, values, where), values, where), where)
+        svg = fill_tokens(fill_sums(text, values, where), values, where)
+        if table is not None and "atlas" not in spec:
+            m = re.search(r'<svg[^>]*\bwidth="([0-9.]+)"', svg)
+            svg = translate_svg(svg, table, where, float(m.group(1)) if m else 0)
+        return svg
+
+    def _svg_layer(self, spec, where, table=None):
+        return render_svg(self._layer_svg(spec, where, table), where)
+
+    def has_words(self, target):
+        """Whether the picture draws Chinese words (so each language needs its own)."""
+        where = f"art/ui/pictures.json: {target}"
+        spec = self.spec[target]
+        for layer in spec.get("layers", [spec]):
+            if "atlas" in layer and any(has_chinese(g) for g in layer["atlas"]):
+                return True
+            if "svg" in layer and has_chinese_text(self._layer_svg(layer, where)):
+                return True
+        return False
 
     def _actor_layer(self, layer, size, where):
         # The characters are posed with the art pipeline's own code, so help pages show the real cast.
@@ -144,8 +169,8 @@ class PictureMaker:
         return draw_pose(act, images, mv, layer.get("frame", 0), layer.get("zoom", 1.0), size,
                          (layer.get("x", size[0] / 2), layer.get("y", size[1] / 2)))
 
-    def render(self, target):
-        """The RGBA image of one output path."""
+    def render(self, target, table=None):
+        """The RGBA image of one output path, its words in table's language when a table is given."""
         where = f"art/ui/pictures.json: {target}"
         spec = self.spec[target]
         layers = spec.get("layers", [spec])
@@ -158,7 +183,7 @@ class PictureMaker:
                 continue
             if "svg" not in layer and "atlas" not in layer:
                 raise ArtError(f"{where}: a layer needs 'svg', 'atlas' or 'actor'")
-            pic = self._svg_layer(layer, where)
+            pic = self._svg_layer(layer, where, table)
             if img is None:
                 img = pic.copy()
             else:
@@ -169,16 +194,27 @@ class PictureMaker:
             img.putalpha(ImageChops.multiply(img.getchannel("A"), base))
         return img
 
-    def build(self, out):
-        """Writes every picture under out; returns {path: (width, height)}."""
+    def _save(self, img, out, target):
+        path = os.path.join(out, target)
+        os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+        if target.endswith(".jpg"):
+            save_jpeg(img, path, where=f"art/ui/pictures.json: {target}")
+        else:
+            save_png(img, path)
+
+    def build(self, out, tables=None):
+        """Writes every picture under out, and under out/<language>/ the pictures with words in each of
+        tables' languages ({language: table}); returns {path: (width, height)}."""
         sizes = {}
         for target in self.targets():
             img = self.render(target)
-            path = os.path.join(out, target)
-            os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-            if target.endswith(".jpg"):
-                save_jpeg(img, path, where=f"art/ui/pictures.json: {target}")
-            else:
-                save_png(img, path)
+            self._save(img, out, target)
             sizes[target] = img.size
+            if not tables or not self.has_words(target):
+                continue
+            for language, table in sorted(tables.items()):
+                translated = self.render(target, table)
+                if translated.size != img.size:
+                    raise ArtError(f"art/ui/pictures.json: {target}: the {language} picture changed size")
+                self._save(translated, out, f"{language}/{target}")
         return sizes

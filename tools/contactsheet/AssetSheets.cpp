@@ -10,6 +10,8 @@
 #include "engine/armature/ArmatureData.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/RefPtr.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Localization.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <tuple>
 
 namespace fs = std::filesystem;
@@ -125,7 +128,8 @@ void fillPropRows(ui::ScrollView* list)
             if (auto* name = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_piaoqian"))) name->loadTexture(p.name);
             if (auto* coin = dynamic_cast<ui::ImageView*>(item->findByName("ImageView_zorgold")))
                 coin->loadTexture("scence/mainscene/gold.png");
-            if (auto* text = dynamic_cast<ui::Label*>(item->findByName("Label_explain"))) text->setText(p.text);
+            if (auto* text = dynamic_cast<ui::Label*>(item->findByName("Label_explain")))
+                text->setText(Localization::getInstance().text(p.text));
             if (auto* count = dynamic_cast<ui::Label*>(item->findByName("Label_shuliang")))
                 count->setText(row == 3 ? "×1" : "×0");
             if (auto* price = dynamic_cast<ui::LabelAtlas*>(item->findByName("LabelAtlas_num")))
@@ -432,6 +436,15 @@ bool AssetSheets::hud(const std::string& path)
             c->addChild(s);
         }
     }
+    // Pictures drawn with words: each language has its own (assets/en/ holds the English ones).
+    std::vector<std::string> worded;
+    std::error_code wordedError;
+    for (fs::recursive_directory_iterator it(m_root + "/en", wordedError), end; !wordedError && it != end;
+         it.increment(wordedError))
+        if (it->path().extension() == ".png") worded.push_back(fs::relative(it->path(), m_root + "/en").string());
+    std::sort(worded.begin(), worded.end());
+    if (!worded.empty()) sheet.heading("pictures with words, in the sheet's language");
+    for (const std::string& p : worded) picture(p);
     sheet.heading("death panels");
     for (const char* p : {"scence/mainscene/die_tilibuzu.png", "scence/mainscene/die_zhizhu1.png",
                           "scence/mainscene/die_zhizhu2.png", "scence/mainscene/die_zhizhu3.png",
@@ -444,7 +457,9 @@ bool AssetSheets::hud(const std::string& path)
     std::error_code ec;
     for (fs::recursive_directory_iterator it(m_root, ec), end; !ec && it != end; it.increment(ec)) {
         std::string rel = fs::relative(it->path(), m_root).string();
-        if (it->path().extension() == ".json" && rel.find('/') != std::string::npos && !isHubFile(rel))
+        // Language folders hold variants (drawn through the language) and tables, not screens of their own.
+        bool languageFile = rel.rfind("lang/", 0) == 0 || rel.rfind("en/", 0) == 0;
+        if (it->path().extension() == ".json" && rel.find('/') != std::string::npos && !isHubFile(rel) && !languageFile)
             uiFiles.push_back(rel);
     }
     std::sort(uiFiles.begin(), uiFiles.end());
@@ -661,7 +676,7 @@ bool AssetSheets::hub(const std::string& path)
             } else {
                 complain("cannot load scence/propsname/5.png\n");
             }
-            if (Label* name = Label::create("50枚钻石 ", "Arial", 15)) {
+            if (Label* name = Label::create(Localization::getInstance().text("50枚钻石 "), "Arial", 15)) {
                 name->setPosition(400, 200);
                 wheel->addChild(name, 12);
             }
@@ -795,6 +810,19 @@ bool AssetSheets::level(const std::string& map, const std::string& title, const 
     return finish(sheet, path);
 }
 
+bool AssetSheets::useLanguage(const std::string& language)
+{
+    std::map<std::string, std::string> table;
+    std::string error = "missing";
+    auto data = FileUtils::getInstance().getFileData("lang/" + language + ".json");
+    if (!data || !Localization::parseTable(*data, table, error)) {
+        complain("lang/%s.json: %s\n", language.c_str(), error.c_str());
+        return false;
+    }
+    Localization::getInstance().setLanguage(language, std::move(table));
+    return true;
+}
+
 bool AssetSheets::writeAll(const std::string& outDir)
 {
     m_sky = skyOf("scence/normalmap1.tmx");
@@ -804,6 +832,14 @@ bool AssetSheets::writeAll(const std::string& outDir)
     ok = effects(outDir + "/effects.png") && ok;
     ok = hud(outDir + "/hud.png") && ok;
     ok = hub(outDir + "/hub.png") && ok;
+    // The screens again in English, through the same table and pictures the game loads.
+    if (useLanguage("en")) {
+        ok = hud(outDir + "/hud-en.png") && ok;
+        ok = hub(outDir + "/hub-en.png") && ok;
+        Localization::getInstance().setLanguage("zh", {});
+    } else {
+        ok = false;
+    }
     const std::pair<const char*, const char*> levels[] = {
         {"scence/map1.tmx", "easy level 1"},          {"scence/normalmap2.tmx", "normal level 2"},
         {"scence/normalmap6.tmx", "turned normal level 6"}, {"scence/hardmap3.tmx", "hard level 3"},

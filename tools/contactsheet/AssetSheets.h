@@ -22,6 +22,8 @@ public:
 
     /// Writes every sheet into `outDir`; false when any of them failed (each failure is printed).
     bool writeAll(const std::string& outDir);
+    /// Shows texts and pictures in `language` from here on (its table under lang/); false when it cannot be read.
+    bool useLanguage(const std::string& language);
 
 private:
     bool flies(const std::string& path);

@@ -115,6 +115,29 @@ TEST_F(LabelTest, WrapsWithinItsBoxAndAligns)
     }
 }
 
+TEST_F(LabelTest, AFixedBoxSaysWhenItCutsTheTextOff)
+{
+    const struct {
+        const char* text;
+        Size box;
+        bool clipped;
+    } cases[] = {
+        {"Pause", Size(200, 40), false},
+        {"Pause", Size(0, 0), false},               // no box: the label takes the text's size
+        {"Paused and waiting", Size(90, 0), false}, // wraps at the spaces, grows as tall as it needs
+        {"Paused and waiting", Size(90, 30), true}, // wraps, but three lines need more than 30 points
+        {"Unbreakableword", Size(60, 0), true},     // one word wider than the box
+        {"一二三四五六", Size(50, 30), true},       // Chinese wraps anywhere, but not into 30 points
+        {"", Size(10, 10), false},
+    };
+    for (const auto& c : cases) {
+        Label* l = Label::create(c.text, "Arial", 20, c.box);
+        ASSERT_TRUE(l) << c.text;
+        EXPECT_EQ(l->isClipped(), c.clipped) << c.text << " in " << c.box.width << " x " << c.box.height;
+        if (*c.text) EXPECT_GT(l->getTextSize().width, 0) << c.text;
+    }
+}
+
 TEST_F(LabelTest, EmptyAndMalformedTextDrawNothingHarmfully)
 {
     std::vector<std::string> lines;

@@ -53,6 +53,12 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
     EXPECT_EQ(d.level, -1);
     EXPECT_EQ(d.difficulty, 0) << "easy unless told";
     EXPECT_TRUE(d.glRenderer) << "the window draws through GL unless told";
+    EXPECT_EQ(d.language, "") << "the stored choice (or the locale's) unless told";
+    for (const char* lang : {"en", "zh"}) {
+        DesktopOptions l;
+        ASSERT_TRUE(parse({"--lang", lang}, l, error)) << error;
+        EXPECT_EQ(l.language, lang);
+    }
 
     const struct {
         std::vector<const char*> args;
@@ -92,6 +98,7 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
         {"--headless", "--seed", "x"}, {"--headless", "--shot-every", "5"}, {"--headless", "--map", ""},
         {"--renderer"},        {"--renderer", "vulkan"}, {"--renderer", "gl", "--headless"},
         {"--screenshot", "x.png", "--renderer", "gl"},
+        {"--lang"},            {"--lang", "fr"},    {"--lang", "EN"},
     };
     for (const auto& args : bad) {
         DesktopOptions x;
@@ -102,10 +109,10 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
 }
 
 // Runs the real executable with no display; returns its exit code and fills `err` with its stderr.
-int runFlyfeast(const std::string& args, const std::string& errFile, std::string& err)
+int runFlyfeast(const std::string& args, const std::string& errFile, std::string& err, const std::string& env = "")
 {
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " FLYFEAST_BINARY " " + args + " 2>" +
-                      errFile;
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " " FLYFEAST_BINARY " " + args +
+                      " 2>" + errFile;
     int status = std::system(cmd.c_str());
     std::ifstream in(errFile);
     std::stringstream ss;
@@ -169,6 +176,42 @@ TEST(DesktopBinaryTest, ScreenshotRendersWithNoDisplay)
 }
 
 // With no level named the game starts at the hub: a bright screen, the orange start button at the bottom right.
+TEST(DesktopBinaryTest, AFirstStartTakesTheLocalesLanguageAndLaterStartsKeepIt)
+{
+    Harness h;
+    const std::string dir = h.writableDir();
+    auto start = [&](const std::string& env, const std::string& data, const std::string& extra = "") {
+        std::string err;
+        EXPECT_EQ(runFlyfeast("--screenshot " + dir + "shot.png --size 320x200 --data-dir " + dir + data + extra,
+                              dir + "err.txt", err, env),
+                  0)
+            << err;
+        std::ifstream in(dir + data + "/settings.json");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    // The stored language is base64: "ZW4=" is en, "emg=" is zh.
+    const struct {
+        const char* env;
+        const char* stored;
+    } firstStarts[] = {
+        {"LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8", "ZW4="},
+        {"LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8", "emg="},
+        {"LC_ALL=de_DE.UTF-8 LANG=zh_CN.UTF-8", "ZW4="},
+        {"LC_ALL= LC_MESSAGES= LANG=C.UTF-8", "emg="},
+        {"LC_ALL= LC_MESSAGES= LANG=", "emg="},
+    };
+    int n = 0;
+    for (const auto& f : firstStarts) {
+        const std::string data = "first" + std::to_string(n++);
+        EXPECT_NE(start(f.env, data).find(f.stored), std::string::npos) << f.env;
+    }
+    // A later start keeps the first start's choice whatever the locale says now; --lang changes it.
+    EXPECT_NE(start("LC_ALL= LC_MESSAGES= LANG=zh_CN.UTF-8", "first0").find("ZW4="), std::string::npos);
+    EXPECT_NE(start("LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8", "first0", " --lang zh").find("emg="), std::string::npos);
+}
+
 TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheSplash)
 {
     Harness h;

@@ -112,6 +112,20 @@ TEST_F(HeadlessRunTest, PlaysEasyLevelOneFromAScriptAndSummarisesIt)
     }
 }
 
+TEST_F(HeadlessRunTest, TheSummaryNamesTheLanguageWhichLangChoosesAndTheDataFolderKeeps)
+{
+    const std::string data = " --data-dir " + path("lang-data");
+    // A headless run reads no locale: Chinese until told, whatever the machine's.
+    ASSERT_EQ(std::system(("mkdir -p " + path("lang-data")).c_str()), 0);
+    ASSERT_EQ(run("--level 1 --frames 30 --summary " + path("zh.json") + data), 0) << err;
+    EXPECT_EQ(summary("zh.json")["language"].asString(), "zh");
+    ASSERT_EQ(run("--level 1 --frames 30 --lang en --summary " + path("en.json") + data), 0) << err;
+    EXPECT_EQ(summary("en.json")["language"].asString(), "en");
+    // The choice is remembered by the next run in the same folder.
+    ASSERT_EQ(run("--level 1 --frames 30 --summary " + path("again.json") + data), 0) << err;
+    EXPECT_EQ(summary("again.json")["language"].asString(), "en");
+}
+
 TEST_F(HeadlessRunTest, TheLoadingSceneSetsTheRunMode)
 {
     const struct {
