@@ -1,6 +1,7 @@
 #include "Classes/Network/CLoginScene.h"
 
 #include "Classes/Audio/MusicManager.h"
+#include "Classes/Data/Language.h"
 #include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Network/CLoadingScene.h"
@@ -140,7 +141,7 @@ void CLoginScene::callbackND()
         });
     engine::ui::Widget* box = findIn(m_pUI, "ImageView_zhanghao");
     // Guides a player who has cleared the box.
-    m_pNameField = engine::ui::TextField::create("最多6个字", "Arial", 28);
+    m_pNameField = engine::ui::TextField::create(Language::text("最多6个字"), "Arial", 28);
     m_pNameField->setName(kNameField);
     m_pNameField->setMaxLength(kMaxNameLength);
     m_pNameField->setText(kAnonymousName);
@@ -159,7 +160,7 @@ void CLoginScene::callbackND()
     m_pWarning->setVisible(false);
     m_pOffline = engine::ui::Button::create("scence/mainscene/anniu_cheng.png", "scence/mainscene/anniu_cheng_an.png");
     m_pOffline->setName(kOfflineButton);
-    m_pOffline->setTitleText("以佚名进入");
+    m_pOffline->setTitleText(Language::text("以佚名进入"));
     m_pOffline->setTitleFontSize(22);
     m_pOffline->setTitleColor(engine::Color3B{255, 255, 255});
     m_pOffline->setScale(0.8f);
@@ -220,7 +221,7 @@ bool CLoginScene::onOk()
 void CLoginScene::__warn(const char* text, bool offerOffline)
 {
     if (m_pWarning) {
-        m_pWarning->setText(text);
+        m_pWarning->setText(Language::text(text));
         m_pWarning->setVisible(true);
     }
     if (offerOffline && m_pOffline) {
