@@ -66,7 +66,10 @@ struct BusyRun {
     engine::Harness harness{engine::Size(1280, 768)};
     engine::RefPtr<CHeroMain> hero;
 
-    bool start(int waiting)
+    std::string map;
+
+    /// Loads the animations, sets the profile up and writes the level; builds nothing yet.
+    bool prepare(int waiting)
     {
         engine::AudioEngine::getInstance()->useRecordingBackend();
         for (const char* a : kAnimations) {
@@ -86,12 +89,33 @@ struct BusyRun {
         hero.reset(CHeroMain::create("cy1cmstandby"));
         if (!hero) return false;
         gm->setHeroMain(hero.get());
-        std::string map = writeBusyMap(harness.writableDir(), waiting);
+        map = writeBusyMap(harness.writableDir(), waiting);
+        return !map.empty();
+    }
+
+    /// Builds the level and shows its first frame.
+    bool build()
+    {
         engine::Scene* scene = CMainGameScene::sceneWithMapFile(map);
         if (!scene) return false;
         harness.runScene(scene);
+        harness.step(1);
+        return CGameManager::getInstance()->getGameLayer() != nullptr;
+    }
+
+    /// Replaces the level with an empty scene and lets it go.
+    void tearDown()
+    {
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+        harness.step(2);
+    }
+
+    bool start(int waiting)
+    {
+        if (!prepare(waiting) || !build()) return false;
         harness.stepSeconds(2.2f);  // the HUD's delay and the fly's entrance
-        return gm->getGameLayer() && gm->getGameLayer()->getIsGameStart();
+        CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+        return layer && layer->getIsGameStart();
     }
 
     /// Keeps the scene as it was built: the world still and the fly fed.
@@ -105,8 +129,7 @@ struct BusyRun {
 
     ~BusyRun()
     {
-        engine::Director::getInstance()->replaceScene(engine::Scene::create());
-        harness.step(2);
+        tearDown();
         CGameManager::getInstance()->setHeroMain(nullptr);
         hero.reset();
         engine::AudioEngine::getInstance()->setBackend(nullptr);
@@ -137,6 +160,27 @@ void BM_BusyFrameLogic(benchmark::State& state)
     reportCounts(state);
 }
 BENCHMARK(BM_BusyFrameLogic)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Building a level and tearing it down again should cost the same per object at any size.
+void BM_BusyLevelBuildAndTeardown(benchmark::State& state)
+{
+    if (!bench::assetsFound(state)) return;
+    BusyRun run;
+    const int waiting = static_cast<int>(state.range(0));
+    if (!run.prepare(waiting)) {
+        state.SkipWithError("the busy level was not written");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run.build()) {
+            state.SkipWithError("the busy level did not build");
+            return;
+        }
+        run.tearDown();
+    }
+    state.SetItemsProcessed(state.iterations() * (waiting + 60));
+}
+BENCHMARK(BM_BusyLevelBuildAndTeardown)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_BusyFrameLogicAndDrawing(benchmark::State& state)
 {
