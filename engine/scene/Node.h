@@ -87,8 +87,9 @@ public:
     /// The content rectangle through this node's transform, as a box in the parent's space.
     Rect boundingBox() const;
     Rect getBoundingBox() const { return boundingBox(); }
-    /// Content space to parent space.
-    AffineTransform nodeToParentTransform() const;
+    /// Content space to parent space; kept until the position, rotation, scale, anchor or
+    /// content size changes.
+    const AffineTransform& nodeToParentTransform() const;
     /// Content space to world (screen design points).
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
@@ -197,6 +198,9 @@ protected:
     float m_scaleX = 1, m_scaleY = 1;
     float m_rotation = 0;
     bool m_ignoreAnchor = false;
+    // The local transform: drawing and collision ask for it many times a frame, it rarely changes.
+    mutable bool m_transformDirty = true;
+    mutable AffineTransform m_transform;
     bool m_visible = true;
     std::uint8_t m_opacity = 255;
     Color3B m_color;
