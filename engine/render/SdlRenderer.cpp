@@ -200,28 +200,40 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
         m_batchTexture = texture;
         m_batchBlend = m_blend;
     }
-    float h = static_cast<float>(m_height);
-    m_scratch.resize(static_cast<std::size_t>(vertexCount));
-    for (int i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
-        SDL_Vertex& out = m_scratch[static_cast<std::size_t>(i)];
-        out.position.x = v.position.x * m_scale;
-        out.position.y = h - v.position.y * m_scale;
-        out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
-        // SDL refuses a whole batch over one coordinate a rounding error put outside 0–1.
-        out.tex_coord.x = std::clamp(v.texCoord.x, 0.0f, 1.0f);
-        out.tex_coord.y = std::clamp(v.texCoord.y, 0.0f, 1.0f);
-    }
+    const float h = static_cast<float>(m_height);
+    auto convert = [&](const Vertex* in, SDL_Vertex* out) {
+        for (int i = 0; i < vertexCount; ++i) {
+            const Vertex& v = in[i];
+            SDL_Vertex& o = out[i];
+            o.position.x = v.position.x * m_scale;
+            o.position.y = h - v.position.y * m_scale;
+            o.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
+            // SDL refuses a whole batch over one coordinate a rounding error put outside 0–1.
+            o.tex_coord.x = std::clamp(v.texCoord.x, 0.0f, 1.0f);
+            o.tex_coord.y = std::clamp(v.texCoord.y, 0.0f, 1.0f);
+        }
+    };
     auto valid = [&](int idx) { return idx >= 0 && idx < vertexCount; };
     if (!m_software) {
-        int base = static_cast<int>(m_vertices.size());
-        m_vertices.insert(m_vertices.end(), m_scratch.begin(), m_scratch.end());
+        // Straight into the batch: corners as they come, then the indices of the whole triangles.
+        const std::size_t base = m_vertices.size();
+        m_vertices.resize(base + static_cast<std::size_t>(vertexCount));
+        convert(vertices, m_vertices.data() + base);
+        const std::size_t at = m_indices.size();
+        m_indices.resize(at + static_cast<std::size_t>(indexCount));
+        int* out = m_indices.data() + at;
+        const int first = static_cast<int>(base);
         for (int i = 0; i + 2 < indexCount; i += 3) {
             if (!valid(indices[i]) || !valid(indices[i + 1]) || !valid(indices[i + 2])) continue;
-            for (int k = 0; k < 3; ++k) m_indices.push_back(base + indices[i + k]);
+            *out++ = first + indices[i];
+            *out++ = first + indices[i + 1];
+            *out++ = first + indices[i + 2];
         }
+        m_indices.resize(static_cast<std::size_t>(out - m_indices.data()));
         return;
     }
+    m_scratch.resize(static_cast<std::size_t>(vertexCount));
+    convert(vertices, m_scratch.data());
     // Software: quads that copy right keep their shared corners (the fast rectangle path);
     // every other triangle gets corners of its own so none is mistaken for half a rectangle.
     auto push = [&](int idx) {
