@@ -159,6 +159,17 @@ public:
 
     void frame(int frame)
     {
+        fill(frame);
+        SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 255);
+        SDL_RenderClear(m_sdl);
+        SDL_RenderGeometry(m_sdl, m_texture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
+                           static_cast<int>(m_indices.size()));
+        SDL_RenderPresent(m_sdl);
+    }
+
+    /// Works out every corner of the frame, the whole of the loop's own work.
+    void fill(int frame)
+    {
         const float k = static_cast<float>(kHeight) / 480.0f;
         const float cu[4] = {0, 1, 1, 0}, cv[4] = {1, 1, 0, 0};
         const int n = static_cast<int>(m_vertices.size() / 4);
@@ -174,12 +185,8 @@ public:
                 out.tex_coord = SDL_FPoint{cu[c], cv[c]};
             }
         }
-        SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 255);
-        SDL_RenderClear(m_sdl);
-        SDL_RenderGeometry(m_sdl, m_texture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
-                           static_cast<int>(m_indices.size()));
-        SDL_RenderPresent(m_sdl);
     }
+    const std::vector<SDL_Vertex>& vertices() const { return m_vertices; }
 
 private:
     SDL_Renderer* m_sdl;

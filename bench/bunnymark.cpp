@@ -2,7 +2,8 @@
 // beside a plain SDL_RenderGeometry loop in the same program, at 1k, 10k and 50k, and how many
 // each shows at 60 frames a second. Needs a display:
 //   xvfb-run -s "-screen 0 1280x800x24" build/bench/bunnymark
-// Frame times are milliseconds, the frame shown (swapped) included.
+// Frame times are milliseconds, the frame shown (swapped) included; the two *Cpu benchmarks time
+// the CPU side alone (no display needed) in microseconds.
 #include "bench/SpriteField.h"
 #include "engine/render/GlRenderer.h"
 
@@ -46,6 +47,52 @@ void BM_PlainSdlGeometry(benchmark::State& state)
     field.resize(static_cast<int>(state.range(0)));
     int frame = 0;
     for (auto _ : state) field.frame(frame++);
+}
+
+// Takes the triangles as a batch would, so the engine's own work per sprite shows without a GPU.
+class CollectingRenderer : public engine::Renderer {
+public:
+    void beginFrame() { m_vertices.clear(); }
+    void present() { benchmark::DoNotOptimize(m_vertices.data()); }
+    void drawTriangles(engine::Texture2D*, const engine::Vertex* vertices, int vertexCount, const int*, int) override
+    {
+        m_vertices.insert(m_vertices.end(), vertices, vertices + vertexCount);
+    }
+    void pushClip(const engine::Rect&) override {}
+    void popClip() override {}
+
+private:
+    std::vector<engine::Vertex> m_vertices;
+};
+
+// The CPU side alone: moving, turning and drawing the sprites into a batch, against the plain
+// loop working out its corners.
+void BM_EngineSpritesCpu(benchmark::State& state)
+{
+    engine::Harness h(engine::Size(bench::kWidth, bench::kHeight));
+    CollectingRenderer renderer;
+    {
+        EngineField field;
+        field.resize(static_cast<int>(state.range(0)));
+        h.runScene(field.scene());
+        int frame = 0;
+        for (auto _ : state) field.frame(renderer, frame++);
+        state.SetItemsProcessed(state.iterations() * state.range(0));
+        h.runScene(engine::Scene::create());
+        engine::Director::getInstance()->mainLoop(0);
+    }
+}
+
+void BM_PlainLoopCpu(benchmark::State& state)
+{
+    PlainField field(nullptr);
+    field.resize(static_cast<int>(state.range(0)));
+    int frame = 0;
+    for (auto _ : state) {
+        field.fill(frame++);
+        benchmark::DoNotOptimize(field.vertices().data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // Median milliseconds of a frame with `n` sprites, over a few frames after a warm-up.
@@ -115,6 +162,8 @@ void BM_PlainCeiling(benchmark::State& state)
 
 BENCHMARK(BM_EngineSprites)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSdlGeometry)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineSpritesCpu)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoopCpu)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineCeiling)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCeiling)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
