@@ -153,43 +153,43 @@ const std::vector<Node*>& Node::getChildren() const
 void Node::setPosition(const Vec2& p)
 {
     m_position = p;
-    m_transformDirty = true;
+    transformChanged();
 }
 
 void Node::setAnchorPoint(const Vec2& a)
 {
     m_anchorPoint = a;
-    m_transformDirty = true;
+    transformChanged();
 }
 
 void Node::setContentSize(const Size& s)
 {
     m_contentSize = s;
-    m_transformDirty = true;
+    transformChanged();
 }
 
 void Node::setScaleX(float s)
 {
     m_scaleX = s;
-    m_transformDirty = true;
+    transformChanged();
 }
 
 void Node::setScaleY(float s)
 {
     m_scaleY = s;
-    m_transformDirty = true;
+    transformChanged();
 }
 
 void Node::setRotation(float degrees)
 {
     m_rotation = degrees;
-    m_transformDirty = true;
+    transformChanged();
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore)
 {
     m_ignoreAnchor = ignore;
-    m_transformDirty = true;
+    transformChanged();
 }
 
 const AffineTransform& Node::nodeToParentTransform() const
@@ -217,7 +217,11 @@ AffineTransform Node::nodeToWorldTransform() const
 
 Rect Node::boundingBox() const
 {
-    return nodeToParentTransform().apply(Rect(0, 0, m_contentSize.width, m_contentSize.height));
+    if (m_boxDirty) {
+        m_box = nodeToParentTransform().apply(Rect(0, 0, m_contentSize.width, m_contentSize.height));
+        m_boxDirty = false;
+    }
+    return m_box;
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& world) const { return worldToNodeTransform().apply(world); }
