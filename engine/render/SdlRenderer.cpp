@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -375,8 +376,8 @@ SDL_Surface* SdlRenderer::readSurface()
 namespace {
 
 // SDL_image writes PNGs at zlib's default level with every filter tried, which made saving a frame
-// most of the cost of a headless run with screenshots; the fastest level and one filter keep shots
-// and screenshots cheap at a modest size.
+// most of the cost of a headless run with screenshots; the fastest level, one filter and run-length
+// matching (our frames are mostly flat colour) keep shots and screenshots cheap and small.
 bool writePngFast(SDL_Surface* rgba, const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -395,6 +396,7 @@ bool writePngFast(SDL_Surface* rgba, const std::string& path)
     }
     png_init_io(png, file);
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(rgba->w), static_cast<png_uint_32>(rgba->h), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
