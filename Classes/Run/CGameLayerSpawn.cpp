@@ -72,10 +72,17 @@ void CGameLayer::__spawnPass()
             m_spawnReached[kept++] = slot;
             continue;
         }
-        int order = barrier->getDownOrder() != 0 ? barrier->getDownOrder() : barrier->getUpOrder();
-        m_pTmxMap->addChild(barrier.get(), order);
-        m_barriersInScreen.push_back(std::move(barrier));
+        engine::RefPtr<CBarrier> entering = std::move(barrier);
         ++m_spawnEmptied;
+        int order = entering->getDownOrder() != 0 ? entering->getDownOrder() : entering->getUpOrder();
+        m_pTmxMap->addChild(entering.get(), order);
+        m_barriersInScreen.push_back(std::move(entering));
+        // Joining runs the barrier's own code; had that asked for the list, the slots have moved:
+        // order them afresh and go on, so the rest still join this frame.
+        if (m_spawnStale) {
+            __spawnPass();
+            return;
+        }
     }
     m_spawnReached.resize(kept);
 }

@@ -171,6 +171,54 @@ TEST_F(CGameLayerTest, ABarrierInRangeThatHasAParentWaitsUntilItIsFree)
     EXPECT_EQ(layer()->getAllBarriers().size(), 3u);
 }
 
+// A barrier that looks at the waiting list as it joins the map.
+struct NosyBarrier : CBarrier {
+    static NosyBarrier* create()
+    {
+        auto* b = new NosyBarrier();
+        if (!initNew(b, "fish")) return nullptr;
+        b->_initParams();
+        return b;
+    }
+    void onEnter() override
+    {
+        CBarrier::onEnter();
+        const auto& waiting = CGameManager::getInstance()->getGameLayer()->getAllBarriers();
+        seen = waiting.size();
+        holes = std::count_if(waiting.begin(), waiting.end(), [](const auto& b) { return !b; });
+    }
+    std::size_t seen = 0;
+    long holes = -1;
+};
+
+TEST_F(CGameLayerTest, BarriersAddedToTheListOrLookingAtItAsTheyJoinStillJoinTogether)
+{
+    startRun(kData + "spread.tmx");
+    std::vector<engine::RefPtr<CBarrier>> all = layer()->getAllBarriers();
+    ASSERT_EQ(all.size(), 5u);
+    for (float x : {2500.0f, 2600.0f}) {
+        NosyBarrier* nosy = NosyBarrier::create();
+        ASSERT_NE(nosy, nullptr);
+        nosy->setPosition(x, 200);
+        nosy->setUpOrder(10000);
+        layer()->getAllBarriers().emplace_back(nosy);
+        all.emplace_back(nosy);
+    }
+    map()->setPositionX(-1500); // in range: B and D at 3000 and both added ones
+    hero->setSpeed(0);
+    harness.step(1);
+    std::string order;
+    for (const auto& b : layer()->getBarriersInScreen()) {
+        auto same = [&](const engine::RefPtr<CBarrier>& a) { return a.get() == b.get(); };
+        order += static_cast<char>('A' + (std::find_if(all.begin(), all.end(), same) - all.begin()));
+    }
+    EXPECT_EQ(order, "BDFG") << "one frame, in list order";
+    auto* first = static_cast<NosyBarrier*>(all[5].get());
+    EXPECT_EQ(first->seen, 4u) << "A, C, E and the other one still wait";
+    EXPECT_EQ(first->holes, 0) << "the list handed out holds only waiting barriers";
+    EXPECT_EQ(layer()->getAllBarriers().size(), 3u);
+}
+
 TEST_F(CGameLayerTest, ATurnedLevelScrollsTheOtherWayAndSpawnsFromTheLeft)
 {
     CGameManager::getInstance()->setDiection(-1);
