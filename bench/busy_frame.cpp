@@ -1,5 +1,6 @@
 // Cost of one frame of a busy run: the fly, two companions, about 60 barriers in the scene and 500
-// waiting further along the level; logic alone, and logic with drawing offscreen.
+// to 100,000 waiting further along the level; logic alone, and logic with drawing offscreen. A
+// frame should cost the same however many wait.
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Run/CGameLayer.h"
@@ -25,9 +26,11 @@ const char* const kAnimations[] = {"hero/cy1cmstandby", "chishidaojishi/chishida
                                    "food/rou/rou",      "cycmhuangcang/cycmhuangcang",   "wushui/wushui",
                                    "xiangwei/xiangwei", "qingwa/qingwa",                 "pengzhuangtexiao/pengzhuangtexiao"};
 
-/// A level 80,000 points long: 60 things within the first two screens, 500 spread over the rest.
-std::string writeBusyMap(const std::string& dir)
+/// A level 80,000 points long: 60 things within the first two screens, `waiting` (a multiple of
+/// 500) spread over the rest.
+std::string writeBusyMap(const std::string& dir, int waiting)
 {
+    const int scale = waiting / 500;
     std::string path = dir + "busy.tmx";
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return {};
@@ -42,17 +45,18 @@ std::string writeBusyMap(const std::string& dir)
                          y0 + dy * static_cast<float>(i % 5));
         }
         for (int i = 0; i < far; ++i) {
-            std::fprintf(f, "  <object id=\"%d\" x=\"%d\" y=\"%.0f\"><point/></object>\n", id++, 3000 + i * 76000 / far,
+            std::fprintf(f, "  <object id=\"%d\" x=\"%lld\" y=\"%.0f\"><point/></object>\n", id++,
+                         3000 + static_cast<long long>(i) * 76000 / far,
                          y0 + dy * static_cast<float>(i % 5));
         }
         std::fprintf(f, " </objectgroup>\n");
     };
-    group("xw", "", 30, 250, 60, 30);
+    group("xw", "", 30, 250 * scale, 60, 30);
     group("fish", "  <properties><property name=\"eng\" value=\"200\"/><property name=\"name\" value=\"fish\"/></properties>\n",
-          15, 125, 330, 20);
+          15, 125 * scale, 330, 20);
     group("rou", "  <properties><property name=\"eng\" value=\"160\"/><property name=\"name\" value=\"rou\"/></properties>\n",
-          10, 75, 360, 20);
-    group("qw", "", 5, 50, 420, 0);
+          10, 75 * scale, 360, 20);
+    group("qw", "", 5, 50 * scale, 420, 0);
     std::fprintf(f, "</map>\n");
     std::fclose(f);
     return path;
@@ -62,7 +66,10 @@ struct BusyRun {
     engine::Harness harness{engine::Size(1280, 768)};
     engine::RefPtr<CHeroMain> hero;
 
-    bool start()
+    std::string map;
+
+    /// Loads the animations, sets the profile up and writes the level; builds nothing yet.
+    bool prepare(int waiting)
     {
         engine::AudioEngine::getInstance()->useRecordingBackend();
         for (const char* a : kAnimations) {
@@ -82,12 +89,33 @@ struct BusyRun {
         hero.reset(CHeroMain::create("cy1cmstandby"));
         if (!hero) return false;
         gm->setHeroMain(hero.get());
-        std::string map = writeBusyMap(harness.writableDir());
+        map = writeBusyMap(harness.writableDir(), waiting);
+        return !map.empty();
+    }
+
+    /// Builds the level and shows its first frame.
+    bool build()
+    {
         engine::Scene* scene = CMainGameScene::sceneWithMapFile(map);
         if (!scene) return false;
         harness.runScene(scene);
+        harness.step(1);
+        return CGameManager::getInstance()->getGameLayer() != nullptr;
+    }
+
+    /// Replaces the level with an empty scene and lets it go.
+    void tearDown()
+    {
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+        harness.step(2);
+    }
+
+    bool start(int waiting)
+    {
+        if (!prepare(waiting) || !build()) return false;
         harness.stepSeconds(2.2f);  // the HUD's delay and the fly's entrance
-        return gm->getGameLayer() && gm->getGameLayer()->getIsGameStart();
+        CGameLayer* layer = CGameManager::getInstance()->getGameLayer();
+        return layer && layer->getIsGameStart();
     }
 
     /// Keeps the scene as it was built: the world still and the fly fed.
@@ -101,8 +129,7 @@ struct BusyRun {
 
     ~BusyRun()
     {
-        engine::Director::getInstance()->replaceScene(engine::Scene::create());
-        harness.step(2);
+        tearDown();
         CGameManager::getInstance()->setHeroMain(nullptr);
         hero.reset();
         engine::AudioEngine::getInstance()->setBackend(nullptr);
@@ -122,7 +149,7 @@ void BM_BusyFrameLogic(benchmark::State& state)
 {
     if (!bench::assetsFound(state)) return;
     BusyRun run;
-    if (!run.start()) {
+    if (!run.start(static_cast<int>(state.range(0)))) {
         state.SkipWithError("the busy level did not start");
         return;
     }
@@ -132,13 +159,34 @@ void BM_BusyFrameLogic(benchmark::State& state)
     }
     reportCounts(state);
 }
-BENCHMARK(BM_BusyFrameLogic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyFrameLogic)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Building a level and tearing it down again should cost the same per object at any size.
+void BM_BusyLevelBuildAndTeardown(benchmark::State& state)
+{
+    if (!bench::assetsFound(state)) return;
+    BusyRun run;
+    const int waiting = static_cast<int>(state.range(0));
+    if (!run.prepare(waiting)) {
+        state.SkipWithError("the busy level was not written");
+        return;
+    }
+    for (auto _ : state) {
+        if (!run.build()) {
+            state.SkipWithError("the busy level did not build");
+            return;
+        }
+        run.tearDown();
+    }
+    state.SetItemsProcessed(state.iterations() * (waiting + 60));
+}
+BENCHMARK(BM_BusyLevelBuildAndTeardown)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_BusyFrameLogicAndDrawing(benchmark::State& state)
 {
     if (!bench::assetsFound(state)) return;
     BusyRun run;
-    if (!run.start()) {
+    if (!run.start(500)) {
         state.SkipWithError("the busy level did not start");
         return;
     }

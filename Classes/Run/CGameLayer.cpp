@@ -355,30 +355,6 @@ void CGameLayer::__DynamicLoad(float)
     __spawnPass();
 }
 
-void CGameLayer::__spawnPass()
-{
-    if (!m_pTmxMap) return;
-    float mapX = m_pTmxMap->getPositionX();
-    float mapWidth = m_pTmxMap->getContentSize().width;
-    bool turned = levelDirection() == -1;
-    // Compact in place, keeping the waiting ones in order: no copy of the whole list each frame.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < m_allBarriers.size(); ++i) {
-        auto& barrier = m_allBarriers[i];
-        float x = barrier->getPositionX();
-        bool inRange = turned ? mapWidth - x < mapX + viewWidth() : x < 2 * viewWidth() - mapX;
-        if (!inRange || barrier->getParent()) {
-            if (kept != i) m_allBarriers[kept] = std::move(barrier);
-            ++kept;
-            continue;
-        }
-        int order = barrier->getDownOrder() != 0 ? barrier->getDownOrder() : barrier->getUpOrder();
-        m_pTmxMap->addChild(barrier.get(), order);
-        m_barriersInScreen.push_back(barrier);
-    }
-    m_allBarriers.resize(kept);
-}
-
 void CGameLayer::__addTimedBarrier(CBarrier* barrier)
 {
     m_barriersInScreen.emplace_back(barrier);
@@ -509,7 +485,6 @@ std::string CGameLayer::getNewNPCName() { return m_sNewNPCName; }
 void CGameLayer::setNewNPCName(const std::string& key) { m_sNewNPCName = key; }
 CHeroMain* CGameLayer::getHeroMain() { return m_pHeroMain; }
 CGameLayer::BarrierList& CGameLayer::getBarriersInScreen() { return m_barriersInScreen; }
-CGameLayer::BarrierList& CGameLayer::getAllBarriers() { return m_allBarriers; }
 CGameLayer::HeroAroundList& CGameLayer::getHeroAroundInScreen() { return m_heroAroundInScreen; }
 std::vector<engine::Rect> CGameLayer::getGuanZi() { return m_guanZi; }
 engine::TMXLayer* CGameLayer::getGuanZiLayer() { return m_pGuanZiLayer; }

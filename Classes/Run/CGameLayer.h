@@ -5,6 +5,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,9 @@ private:
     void __initBarrierHP();
     void __initBarrierDrip();
     void __spawnPass();
+    float __spawnKey(const CBarrier& barrier) const;
+    void __sortWaiting();
+    void __squeezeWaiting();
     void __leaveScreen();
     void __addTimedBarrier(CBarrier* barrier);
 
@@ -167,6 +171,18 @@ private:
     CHeroMain* m_pHeroMain = nullptr;
     BarrierList m_barriersInScreen;
     BarrierList m_allBarriers;
+    // The waiting barriers by where they come into range (slots of m_allBarriers, which keeps map
+    // order) and how far the scroll has got: a frame walks only the barriers it brings in. Slots
+    // of barriers that entered are emptied, and squeezed out when the list is handed out.
+    std::vector<std::uint32_t> m_spawnOrder;
+    std::size_t m_spawnCursor = 0;
+    // Passed by the scroll but still waiting, because they had a parent: tried again every frame.
+    std::vector<std::uint32_t> m_spawnReached;
+    std::size_t m_spawnEmptied = 0;
+    // The order is rebuilt when the list was handed out (it may have changed) or the keys' terms did.
+    bool m_spawnStale = true;
+    bool m_spawnTurned = false;
+    float m_spawnMapWidth = 0;
     HeroAroundList m_heroAroundInScreen;
     std::vector<engine::Rect> m_guanZi;
     engine::TMXLayer* m_pGuanZiLayer = nullptr;

@@ -445,6 +445,35 @@ unsigned GlRenderer::textureFor(Texture2D* texture)
 
 void GlRenderer::setBlendMode(BlendMode mode) { m_blend = mode; }
 
+void GlRenderer::fitQuad(GlVertex* const q[4], bool textured, float tw, float th)
+{
+    auto upright = [](const GlVertex* p, const GlVertex* r) { return p->x == r->x || p->y == r->y; };
+    if (upright(q[0], q[1]) && upright(q[1], q[2]) && upright(q[2], q[3]) && upright(q[3], q[0])) {
+        for (int i = 0; i < 4; ++i) {
+            q[i]->x = std::round(q[i]->x);
+            q[i]->y = std::round(q[i]->y);
+        }
+    }
+    if (!textured) return;
+    float u0 = q[0]->u, u1 = q[0]->u, v0 = q[0]->v, v1 = q[0]->v;
+    for (int i = 0; i < 4; ++i) {
+        u0 = std::min(u0, q[i]->u);
+        u1 = std::max(u1, q[i]->u);
+        v0 = std::min(v0, q[i]->v);
+        v1 = std::max(v1, q[i]->v);
+    }
+    float halfU = 0.5f / tw, halfV = 0.5f / th;
+    float bu0 = u0 + halfU, bu1 = u1 - halfU, bv0 = v0 + halfV, bv1 = v1 - halfV;
+    if (bu0 > bu1) bu0 = bu1 = (u0 + u1) / 2;
+    if (bv0 > bv1) bv0 = bv1 = (v0 + v1) / 2;
+    for (int i = 0; i < 4; ++i) {
+        q[i]->u0 = bu0;
+        q[i]->u1 = bu1;
+        q[i]->v0 = bv0;
+        q[i]->v1 = bv1;
+    }
+}
+
 void GlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                int indexCount)
 {
@@ -489,46 +518,29 @@ void GlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int v
         }
         return;
     }
+    // Straight into the batch: the corners, then room for every index, trimmed to what was written.
     const std::size_t base = m_vertices.size();
-    for (int i = 0; i < vertexCount; ++i) m_vertices.push_back(convert(vertices[i]));
+    m_vertices.resize(base + count);
     GlVertex* out = m_vertices.data() + base;
+    for (int i = 0; i < vertexCount; ++i) out[i] = convert(vertices[i]);
+    const std::size_t at = m_indices.size();
+    m_indices.resize(at + static_cast<std::size_t>(indexCount));
+    std::uint16_t* put = m_indices.data() + at;
+    auto index = [&](int k) { return static_cast<std::uint16_t>(base + static_cast<std::size_t>(indices[k])); };
     for (int i = 0; i + 2 < indexCount; i += 3) {
         int a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (!valid(a) || !valid(b) || !valid(c)) continue;
-        for (int k = 0; k < 3; ++k) m_indices.push_back(static_cast<std::uint16_t>(base + static_cast<std::size_t>(indices[i + k])));
+        for (int k = 0; k < 3; ++k) *put++ = index(i + k);
         // A quad (a b c, a c d) keeps its samples inside its own picture; an upright one gets its
         // corners on whole pixels, as SdlRenderer rounds them, so neighbouring tiles meet exactly.
         if (!(i + 5 < indexCount && indices[i + 3] == a && indices[i + 4] == c && valid(indices[i + 5]))) continue;
         int d = indices[i + 5];
-        for (int k = 3; k < 6; ++k) m_indices.push_back(static_cast<std::uint16_t>(base + static_cast<std::size_t>(indices[i + k])));
+        for (int k = 3; k < 6; ++k) *put++ = index(i + k);
         i += 3;
         GlVertex* q[4] = {&out[a], &out[b], &out[c], &out[d]};
-        auto upright = [](const GlVertex* p, const GlVertex* r) { return p->x == r->x || p->y == r->y; };
-        if (upright(q[0], q[1]) && upright(q[1], q[2]) && upright(q[2], q[3]) && upright(q[3], q[0])) {
-            for (GlVertex* v : q) {
-                v->x = std::round(v->x);
-                v->y = std::round(v->y);
-            }
-        }
-        if (!texture) continue;
-        float u0 = q[0]->u, u1 = q[0]->u, v0 = q[0]->v, v1 = q[0]->v;
-        for (GlVertex* v : q) {
-            u0 = std::min(u0, v->u);
-            u1 = std::max(u1, v->u);
-            v0 = std::min(v0, v->v);
-            v1 = std::max(v1, v->v);
-        }
-        float halfU = 0.5f / tw, halfV = 0.5f / th;
-        float bu0 = u0 + halfU, bu1 = u1 - halfU, bv0 = v0 + halfV, bv1 = v1 - halfV;
-        if (bu0 > bu1) bu0 = bu1 = (u0 + u1) / 2;
-        if (bv0 > bv1) bv0 = bv1 = (v0 + v1) / 2;
-        for (GlVertex* v : q) {
-            v->u0 = bu0;
-            v->u1 = bu1;
-            v->v0 = bv0;
-            v->v1 = bv1;
-        }
+        fitQuad(q, texture, tw, th);
     }
+    m_indices.resize(static_cast<std::size_t>(put - m_indices.data()));
 }
 
 void GlRenderer::sendBatch()

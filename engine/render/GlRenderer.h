@@ -98,6 +98,8 @@ private:
         float u, v;
         float u0, v0, u1, v1;  // where sampling is clamped to
     };
+    /// Puts an upright quad's corners on whole pixels and keeps its samples inside its picture.
+    static void fitQuad(GlVertex* const q[4], bool textured, float tw, float th);
     std::vector<GlVertex> m_vertices;
     std::vector<std::uint16_t> m_indices;
     std::vector<Upload*> m_uploads;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -200,28 +201,40 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
         m_batchTexture = texture;
         m_batchBlend = m_blend;
     }
-    float h = static_cast<float>(m_height);
-    m_scratch.resize(static_cast<std::size_t>(vertexCount));
-    for (int i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
-        SDL_Vertex& out = m_scratch[static_cast<std::size_t>(i)];
-        out.position.x = v.position.x * m_scale;
-        out.position.y = h - v.position.y * m_scale;
-        out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
-        // SDL refuses a whole batch over one coordinate a rounding error put outside 0–1.
-        out.tex_coord.x = std::clamp(v.texCoord.x, 0.0f, 1.0f);
-        out.tex_coord.y = std::clamp(v.texCoord.y, 0.0f, 1.0f);
-    }
+    const float h = static_cast<float>(m_height);
+    auto convert = [&](const Vertex* in, SDL_Vertex* out) {
+        for (int i = 0; i < vertexCount; ++i) {
+            const Vertex& v = in[i];
+            SDL_Vertex& o = out[i];
+            o.position.x = v.position.x * m_scale;
+            o.position.y = h - v.position.y * m_scale;
+            o.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
+            // SDL refuses a whole batch over one coordinate a rounding error put outside 0–1.
+            o.tex_coord.x = std::clamp(v.texCoord.x, 0.0f, 1.0f);
+            o.tex_coord.y = std::clamp(v.texCoord.y, 0.0f, 1.0f);
+        }
+    };
     auto valid = [&](int idx) { return idx >= 0 && idx < vertexCount; };
     if (!m_software) {
-        int base = static_cast<int>(m_vertices.size());
-        m_vertices.insert(m_vertices.end(), m_scratch.begin(), m_scratch.end());
+        // Straight into the batch: corners as they come, then the indices of the whole triangles.
+        const std::size_t base = m_vertices.size();
+        m_vertices.resize(base + static_cast<std::size_t>(vertexCount));
+        convert(vertices, m_vertices.data() + base);
+        const std::size_t at = m_indices.size();
+        m_indices.resize(at + static_cast<std::size_t>(indexCount));
+        int* out = m_indices.data() + at;
+        const int first = static_cast<int>(base);
         for (int i = 0; i + 2 < indexCount; i += 3) {
             if (!valid(indices[i]) || !valid(indices[i + 1]) || !valid(indices[i + 2])) continue;
-            for (int k = 0; k < 3; ++k) m_indices.push_back(base + indices[i + k]);
+            *out++ = first + indices[i];
+            *out++ = first + indices[i + 1];
+            *out++ = first + indices[i + 2];
         }
+        m_indices.resize(static_cast<std::size_t>(out - m_indices.data()));
         return;
     }
+    m_scratch.resize(static_cast<std::size_t>(vertexCount));
+    convert(vertices, m_scratch.data());
     // Software: quads that copy right keep their shared corners (the fast rectangle path);
     // every other triangle gets corners of its own so none is mistaken for half a rectangle.
     auto push = [&](int idx) {
@@ -363,8 +376,8 @@ SDL_Surface* SdlRenderer::readSurface()
 namespace {
 
 // SDL_image writes PNGs at zlib's default level with every filter tried, which made saving a frame
-// most of the cost of a headless run with screenshots; the fastest level and one filter keep shots
-// and screenshots cheap at a modest size.
+// most of the cost of a headless run with screenshots; the fastest level, one filter and run-length
+// matching (our frames are mostly flat colour) keep shots and screenshots cheap and small.
 bool writePngFast(SDL_Surface* rgba, const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -383,6 +396,7 @@ bool writePngFast(SDL_Surface* rgba, const std::string& path)
     }
     png_init_io(png, file);
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(rgba->w), static_cast<png_uint_32>(rgba->h), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);

@@ -150,27 +150,66 @@ const std::vector<Node*>& Node::getChildren() const
 
 // --- geometry ---------------------------------------------------------------------------
 
-void Node::setPosition(const Vec2& p) { m_position = p; }
-void Node::setAnchorPoint(const Vec2& a) { m_anchorPoint = a; }
-void Node::setContentSize(const Size& s) { m_contentSize = s; }
-void Node::setScaleX(float s) { m_scaleX = s; }
-void Node::setScaleY(float s) { m_scaleY = s; }
-void Node::setRotation(float degrees) { m_rotation = degrees; }
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { m_ignoreAnchor = ignore; }
-
-AffineTransform Node::nodeToParentTransform() const
+void Node::setPosition(const Vec2& p)
 {
+    m_position = p;
+    transformChanged();
+}
+
+void Node::setAnchorPoint(const Vec2& a)
+{
+    m_anchorPoint = a;
+    transformChanged();
+}
+
+void Node::setContentSize(const Size& s)
+{
+    m_contentSize = s;
+    transformChanged();
+}
+
+void Node::setScaleX(float s)
+{
+    m_scaleX = s;
+    transformChanged();
+}
+
+void Node::setScaleY(float s)
+{
+    m_scaleY = s;
+    transformChanged();
+}
+
+void Node::setRotation(float degrees)
+{
+    m_rotation = degrees;
+    transformChanged();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore)
+{
+    m_ignoreAnchor = ignore;
+    transformChanged();
+}
+
+const AffineTransform& Node::nodeToParentTransform() const
+{
+    if (!m_transformDirty) return m_transform;
     Vec2 anchor = m_ignoreAnchor ? Vec2() : getAnchorPointInPoints();
     // translate(position) · rotate · scale · translate(−anchor)
     AffineTransform t = AffineTransform::translation(m_position.x, m_position.y);
     if (m_rotation != 0) t = t * AffineTransform::rotationDegrees(m_rotation);
     if (m_scaleX != 1 || m_scaleY != 1) t = t * AffineTransform::scaling(m_scaleX, m_scaleY);
     if (anchor.x != 0 || anchor.y != 0) t = t * AffineTransform::translation(-anchor.x, -anchor.y);
-    return t;
+    m_transform = t;
+    m_transformDirty = false;
+    return m_transform;
 }
 
 AffineTransform Node::nodeToWorldTransform() const
 {
+    // Composed from the cached local transforms, nearest parent first, so the result is the
+    // same to the last bit as composing freshly computed ones.
     AffineTransform t = nodeToParentTransform();
     for (const Node* p = m_parent; p; p = p->m_parent) t = p->nodeToParentTransform() * t;
     return t;
@@ -178,7 +217,11 @@ AffineTransform Node::nodeToWorldTransform() const
 
 Rect Node::boundingBox() const
 {
-    return nodeToParentTransform().apply(Rect(0, 0, m_contentSize.width, m_contentSize.height));
+    if (m_boxDirty) {
+        m_box = nodeToParentTransform().apply(Rect(0, 0, m_contentSize.width, m_contentSize.height));
+        m_boxDirty = false;
+    }
+    return m_box;
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& world) const { return worldToNodeTransform().apply(world); }

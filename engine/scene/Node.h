@@ -84,11 +84,13 @@ public:
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchor; }
 
-    /// The content rectangle through this node's transform, as a box in the parent's space.
+    /// The content rectangle through this node's transform, as a box in the parent's space; kept
+    /// as long as the transform is.
     Rect boundingBox() const;
     Rect getBoundingBox() const { return boundingBox(); }
-    /// Content space to parent space.
-    AffineTransform nodeToParentTransform() const;
+    /// Content space to parent space; kept until the position, rotation, scale, anchor or
+    /// content size changes.
+    const AffineTransform& nodeToParentTransform() const;
     /// Content space to world (screen design points).
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
@@ -197,6 +199,13 @@ protected:
     float m_scaleX = 1, m_scaleY = 1;
     float m_rotation = 0;
     bool m_ignoreAnchor = false;
+    // The local transform and the box through it: drawing and collision ask for them many times
+    // a frame, and they rarely change.
+    mutable bool m_transformDirty = true;
+    mutable bool m_boxDirty = true;
+    mutable AffineTransform m_transform;
+    mutable Rect m_box;
+    void transformChanged() { m_transformDirty = m_boxDirty = true; }
     bool m_visible = true;
     std::uint8_t m_opacity = 255;
     Color3B m_color;

@@ -56,6 +56,40 @@ void Scheduler::removeTimer(Timer& t)
     }
     // Outside a frame no call-back is running, so what it holds can go now, as if swept.
     if (!m_updating) t.fn = nullptr;
+    else m_removedInFrame.push_back(&t);
+}
+
+namespace {
+template <class T> bool bySeq(const T* a, std::uint64_t seq) { return a->seq < seq; }
+} // namespace
+
+void Scheduler::addTimer(std::unique_ptr<Timer> t)
+{
+    t->seq = m_nextSeq++;
+    Timer* raw = t.get();
+    m_timers.push_back(std::move(t));
+    m_timersByTarget[raw->target].push_back(raw);
+    // The newest timer always goes last.
+    if (!raw->paused) {
+        m_active.push_back(raw);
+        m_activeChanged = true;
+    }
+}
+
+void Scheduler::activate(Timer* t)
+{
+    auto it = std::lower_bound(m_active.begin(), m_active.end(), t->seq, bySeq<Timer>);
+    if (it != m_active.end() && *it == t) return;
+    m_active.insert(it, t);
+    m_activeChanged = true;
+}
+
+void Scheduler::deactivate(Timer* t)
+{
+    auto it = std::lower_bound(m_active.begin(), m_active.end(), t->seq, bySeq<Timer>);
+    if (it == m_active.end() || *it != t) return;
+    m_active.erase(it);
+    m_activeChanged = true;
 }
 
 void Scheduler::schedule(Ref* target, SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay,
@@ -65,9 +99,8 @@ void Scheduler::schedule(Ref* target, SEL_SCHEDULE selector, float interval, uns
         t->interval = interval;
         return;
     }
-    m_timers.push_back(std::make_unique<Timer>(
-        Timer{target, selector, {}, nullptr, interval, delay, repeat, 0, 0, paused, false, delay <= 0}));
-    m_timersByTarget[target].push_back(m_timers.back().get());
+    addTimer(std::make_unique<Timer>(
+        Timer{target, selector, {}, nullptr, interval, delay, repeat, 0, 0, paused, false, delay <= 0, 0}));
 }
 
 void Scheduler::schedule(Ref* target, const std::string& key, std::function<void(float)> fn, float interval,
@@ -80,9 +113,8 @@ void Scheduler::schedule(Ref* target, const std::string& key, std::function<void
         removeTimer(*t);
         m_updating = updating;
     }
-    m_timers.push_back(std::make_unique<Timer>(
-        Timer{target, nullptr, key, std::move(fn), interval, delay, repeat, 0, 0, paused, false, delay <= 0}));
-    m_timersByTarget[target].push_back(m_timers.back().get());
+    addTimer(std::make_unique<Timer>(
+        Timer{target, nullptr, key, std::move(fn), interval, delay, repeat, 0, 0, paused, false, delay <= 0, 0}));
 }
 
 void Scheduler::unschedule(Ref* target, SEL_SCHEDULE selector)
@@ -116,6 +148,7 @@ void Scheduler::unscheduleAll()
         if (!t->removed) {
             t->removed = true;
             ++m_removedTimers;
+            if (m_updating) m_removedInFrame.push_back(t.get());
         }
     }
     m_timersByTarget.clear();
@@ -151,7 +184,10 @@ void Scheduler::pauseTarget(Ref* target)
     }
     auto it = m_timersByTarget.find(target);
     if (it != m_timersByTarget.end()) {
-        for (Timer* t : it->second) t->paused = true;
+        for (Timer* t : it->second) {
+            t->paused = true;
+            deactivate(t);
+        }
     }
     m_pausedTargets.insert(target);
 }
@@ -163,7 +199,10 @@ void Scheduler::resumeTarget(Ref* target)
     }
     auto it = m_timersByTarget.find(target);
     if (it != m_timersByTarget.end()) {
-        for (Timer* t : it->second) t->paused = false;
+        for (Timer* t : it->second) {
+            t->paused = false;
+            activate(t);
+        }
     }
     m_pausedTargets.erase(target);
 }
@@ -195,24 +234,48 @@ void Scheduler::update(float rawDt)
         e.target->release();
     }
 
-    const std::size_t timerCount = m_timers.size();
-    for (std::size_t i = 0; i < timerCount; ++i) {
-        Timer& t = *m_timers[i];
-        if (t.removed || t.paused) continue;
-        t.elapsed += dt;
-        float due = t.delayDone ? t.interval : t.delay;
-        if (t.elapsed + kDueSlack < due) continue;
-        t.delayDone = true;
-        float elapsed = t.elapsed;
-        t.elapsed = 0;
-        ++t.timesFired;
-        if (t.repeat != kRepeatForever && t.timesFired > t.repeat) removeTimer(t);
-        fire(t, elapsed);
+    // Timers scheduled during this walk start next frame. A call-back may pause, resume or add
+    // timers; the walk then finds its place again by seq, so each timer is visited once.
+    const std::uint64_t seqLimit = m_nextSeq;
+    m_activeChanged = false;
+    for (std::size_t i = 0; i < m_active.size();) {
+        Timer& t = *m_active[i];
+        if (t.seq >= seqLimit) break;
+        const std::uint64_t seq = t.seq;
+        if (!t.removed && !t.paused) {
+            t.elapsed += dt;
+            float due = t.delayDone ? t.interval : t.delay;
+            if (t.elapsed + kDueSlack >= due) {
+                t.delayDone = true;
+                float elapsed = t.elapsed;
+                t.elapsed = 0;
+                ++t.timesFired;
+                if (t.repeat != kRepeatForever && t.timesFired > t.repeat) removeTimer(t);
+                fire(t, elapsed);
+            }
+        }
+        if (m_activeChanged) {
+            m_activeChanged = false;
+            i = static_cast<std::size_t>(
+                std::upper_bound(m_active.begin(), m_active.end(), seq,
+                                 [](std::uint64_t s, const Timer* x) { return s < x->seq; }) -
+                m_active.begin());
+        } else {
+            ++i;
+        }
     }
 
     m_updating = false;
     purgeUpdates();
-    sweepTimers(true);
+    // What the removed call-backs hold goes now; releasing it may unschedule more.
+    std::vector<Timer*> removed;
+    removed.swap(m_removedInFrame);
+    for (Timer* t : removed) t->fn = nullptr;
+    // The walk list is short: keep it free of removed timers every frame.
+    if (!removed.empty())
+        m_active.erase(std::remove_if(m_active.begin(), m_active.end(), [](const Timer* t) { return t->removed; }),
+                       m_active.end());
+    sweepTimers(false);
 }
 
 void Scheduler::purgeUpdates()
@@ -231,6 +294,9 @@ void Scheduler::sweepTimers(bool always)
     // Tearing down one target at a time must not rescan every timer each time.
     if (!always && m_removedTimers * 2 < m_timers.size()) return;
     m_removedTimers = 0;
+    m_active.erase(std::remove_if(m_active.begin(), m_active.end(), [](const Timer* t) { return t->removed; }),
+                   m_active.end());
+    m_removedInFrame.clear(); // all of them go now
     m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [](const auto& t) { return t->removed; }),
                    m_timers.end());
 }

@@ -4,6 +4,7 @@
 #include "engine/base/Ref.h"
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,16 +94,26 @@ private:
         bool paused;
         bool removed;
         bool delayDone;
+        std::uint64_t seq; // scheduling order, the order timers fire in
     };
     void fire(Timer& t, float dt);
     void purgeUpdates();
     void sweepTimers(bool always);
     void removeTimer(Timer& t);
+    void addTimer(std::unique_ptr<Timer> t);
+    void activate(Timer* t);
+    void deactivate(Timer* t);
     Timer* findTimer(Ref* target, SEL_SCHEDULE selector, const std::string& key) const;
 
     // Entries live behind pointers so a call-back that schedules more never moves the one running.
     std::vector<std::unique_ptr<UpdateEntry>> m_updates;
     std::vector<std::unique_ptr<Timer>> m_timers;
+    // The timers the frame walks, by seq: paused ones (targets off the stage) stay out of it.
+    std::vector<Timer*> m_active;
+    // Removed during a frame; their call-backs are let go once it ends.
+    std::vector<Timer*> m_removedInFrame;
+    std::uint64_t m_nextSeq = 0;
+    bool m_activeChanged = false;
     // Live timers by target, so finding or dropping one target's timers never walks them all.
     std::unordered_map<Ref*, std::vector<Timer*>> m_timersByTarget;
     std::unordered_set<Ref*> m_pausedTargets;

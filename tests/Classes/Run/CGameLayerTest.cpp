@@ -105,6 +105,120 @@ TEST_F(CGameLayerTest, BarriersEnteringRangeInTheSameFrameBothAppear)
     }
 }
 
+TEST_F(CGameLayerTest, BarriersEnterOnTheFrameTheirRangeIsReachedAndInMapOrder)
+{
+    // spread.tmx in map order: x 3400, 3000, 3300, 3000, 3100 (A to E); the map is 8000 wide.
+    struct Step {
+        float mapX;
+        const char* entered; // of A to E, after one frame at mapX
+    };
+    struct Case {
+        int direction;
+        std::vector<Step> steps;
+        const char* order; // the in-screen list's order at the end
+    } cases[] = {
+        // Range: x < 2 × 800 − map x. A limit equal to a key is not yet in range.
+        {1,
+         {{-1400, ""}, {-1400.5f, "BD"}, {-1000, "BD"}, {-1750, "BCDE"}, {-1799.5f, "BCDE"}, {-1800.5f, "ABCDE"}},
+         "BDCEA"},
+        // Turned: 8000 − x < map x + 800.
+        {-1, {{3800, ""}, {3800.5f, "A"}, {3000, "A"}, {4150, "ACE"}, {4200, "ACE"}, {4201, "ABCDE"}}, "ACEBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("direction " + std::to_string(c.direction));
+        CGameManager::getInstance()->setDiection(c.direction);
+        startRun(kData + "spread.tmx");
+        std::vector<engine::RefPtr<CBarrier>> all = layer()->getAllBarriers();
+        ASSERT_EQ(all.size(), 5u);
+        ASSERT_TRUE(layer()->getBarriersInScreen().empty());
+        for (const Step& s : c.steps) {
+            map()->setPositionX(s.mapX);
+            hero->setSpeed(0);
+            harness.step(1);
+            std::string entered;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i]->getParent() == map()) entered += static_cast<char>('A' + i);
+            EXPECT_EQ(entered, s.entered) << "map x " << s.mapX;
+        }
+        std::string order;
+        for (const auto& b : layer()->getBarriersInScreen()) {
+            auto same = [&](const engine::RefPtr<CBarrier>& a) { return a.get() == b.get(); };
+            order += static_cast<char>('A' + (std::find_if(all.begin(), all.end(), same) - all.begin()));
+        }
+        EXPECT_EQ(order, c.order);
+        EXPECT_TRUE(layer()->getAllBarriers().empty());
+    }
+}
+
+TEST_F(CGameLayerTest, ABarrierInRangeThatHasAParentWaitsUntilItIsFree)
+{
+    startRun(kData + "spread.tmx");
+    std::vector<engine::RefPtr<CBarrier>> all = layer()->getAllBarriers();
+    ASSERT_EQ(all.size(), 5u);
+    engine::RefPtr<engine::Node> holder(engine::Node::create());
+    holder->addChild(all[1].get());
+    for (float x : {-1500.0f, -1500.0f}) {
+        map()->setPositionX(x);
+        hero->setSpeed(0);
+        harness.step(1);
+        EXPECT_EQ(all[1]->getParent(), holder.get());
+        EXPECT_EQ(all[3]->getParent(), map()) << "its twin at the same x came in";
+    }
+    all[1]->removeFromParentAndCleanup(false);
+    hero->setSpeed(0);
+    harness.step(1);
+    EXPECT_EQ(all[1]->getParent(), map());
+    EXPECT_EQ(layer()->getAllBarriers().size(), 3u);
+}
+
+// A barrier that looks at the waiting list as it joins the map.
+struct NosyBarrier : CBarrier {
+    static NosyBarrier* create()
+    {
+        auto* b = new NosyBarrier();
+        if (!initNew(b, "fish")) return nullptr;
+        b->_initParams();
+        return b;
+    }
+    void onEnter() override
+    {
+        CBarrier::onEnter();
+        const auto& waiting = CGameManager::getInstance()->getGameLayer()->getAllBarriers();
+        seen = waiting.size();
+        holes = std::count_if(waiting.begin(), waiting.end(), [](const auto& b) { return !b; });
+    }
+    std::size_t seen = 0;
+    long holes = -1;
+};
+
+TEST_F(CGameLayerTest, BarriersAddedToTheListOrLookingAtItAsTheyJoinStillJoinTogether)
+{
+    startRun(kData + "spread.tmx");
+    std::vector<engine::RefPtr<CBarrier>> all = layer()->getAllBarriers();
+    ASSERT_EQ(all.size(), 5u);
+    for (float x : {2500.0f, 2600.0f}) {
+        NosyBarrier* nosy = NosyBarrier::create();
+        ASSERT_NE(nosy, nullptr);
+        nosy->setPosition(x, 200);
+        nosy->setUpOrder(10000);
+        layer()->getAllBarriers().emplace_back(nosy);
+        all.emplace_back(nosy);
+    }
+    map()->setPositionX(-1500); // in range: B and D at 3000 and both added ones
+    hero->setSpeed(0);
+    harness.step(1);
+    std::string order;
+    for (const auto& b : layer()->getBarriersInScreen()) {
+        auto same = [&](const engine::RefPtr<CBarrier>& a) { return a.get() == b.get(); };
+        order += static_cast<char>('A' + (std::find_if(all.begin(), all.end(), same) - all.begin()));
+    }
+    EXPECT_EQ(order, "BDFG") << "one frame, in list order";
+    auto* first = static_cast<NosyBarrier*>(all[5].get());
+    EXPECT_EQ(first->seen, 4u) << "A, C, E and the other one still wait";
+    EXPECT_EQ(first->holes, 0) << "the list handed out holds only waiting barriers";
+    EXPECT_EQ(layer()->getAllBarriers().size(), 3u);
+}
+
 TEST_F(CGameLayerTest, ATurnedLevelScrollsTheOtherWayAndSpawnsFromTheLeft)
 {
     CGameManager::getInstance()->setDiection(-1);

@@ -283,6 +283,35 @@ TEST_F(GlRendererTest, DrawsOneCallWithMoreCornersThanAnIndexBufferReaches)
     EXPECT_TRUE(testing::near(gl->readPixel(10, static_cast<int>(768 - 0.5f * 1.6f)), kYellow));
 }
 
+TEST_F(GlRendererTest, TrianglesWithACornerOutsideTheCallAreSkippedAndTheRestKeepTheirCorners)
+{
+    // Per call, quads of 50 points at x0: the first quad's upper-left half names a corner the
+    // call does not have.
+    auto quad = [](std::vector<Vertex>& v, float x0) {
+        for (Vec2 p : {Vec2(x0, 10), Vec2(x0 + 50, 10), Vec2(x0 + 50, 60), Vec2(x0, 60)}) v.push_back({p, kYellow, Vec2()});
+    };
+    std::vector<Vertex> first, second;
+    quad(first, 10);
+    quad(first, 100);
+    quad(second, 200);
+    const int firstIdx[] = {0, 1, 2, 0, 2, 9, 4, 5, 6, 4, 6, 7};
+    const int secondIdx[] = {0, 1, 2, 0, 2, 3};
+    gl->beginFrame();
+    gl->drawTriangles(nullptr, first.data(), 8, firstIdx, 12);
+    gl->drawTriangles(nullptr, second.data(), 4, secondIdx, 6);
+    gl->flush();
+    auto at = [&](float x, float y) {
+        return gl->readPixel(static_cast<int>(x * 1.6f), static_cast<int>(768 - y * 1.6f));
+    };
+    struct Probe {
+        float x, y;
+        bool yellow;
+    } probes[] = {{50, 20, true}, {20, 50, false}, {125, 35, true}, {225, 35, true}, {175, 35, false}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(testing::near(at(p.x, p.y), kYellow), p.yellow) << "at " << p.x << ", " << p.y;
+    EXPECT_EQ(gl->getBatchCount(), 1);
+}
+
 TEST_F(GlRendererTest, UploadsTexturesAgainAfterALostContext)
 {
     h.runScene(everyKindOfDrawing());

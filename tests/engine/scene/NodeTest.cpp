@@ -78,6 +78,97 @@ TEST_F(NodeTest, WorldAndNodeSpaceConvertThroughEveryParent)
     EXPECT_NEAR(ar.y, 0, 1e-3f);
 }
 
+// The terms of a node's local transform, applied to a node through its setters.
+struct Pose {
+    Vec2 position, anchor;
+    Size size;
+    float scaleX, scaleY, rotation;
+    bool ignoreAnchor;
+
+    void applyTo(Node& n) const
+    {
+        n.setPosition(position);
+        n.setAnchorPoint(anchor);
+        n.setContentSize(size);
+        n.setScaleX(scaleX);
+        n.setScaleY(scaleY);
+        n.setRotation(rotation);
+        n.setIgnoreAnchorPointForPosition(ignoreAnchor);
+    }
+};
+
+void expectSameTransform(const engine::AffineTransform& got, const engine::AffineTransform& want)
+{
+    // Bit for bit: a kept transform must be exactly the one computed afresh.
+    EXPECT_EQ(got.a, want.a);
+    EXPECT_EQ(got.b, want.b);
+    EXPECT_EQ(got.c, want.c);
+    EXPECT_EQ(got.d, want.d);
+    EXPECT_EQ(got.tx, want.tx);
+    EXPECT_EQ(got.ty, want.ty);
+}
+
+TEST_F(NodeTest, AKeptTransformFollowsEveryChangeOfItsTermsAndOfItsParents)
+{
+    const Pose start{{10, 20}, {0.5f, 0.5f}, {40, 30}, 1, 1, 0, false};
+    struct Case {
+        const char* change;
+        void (*apply)(Node&);
+    } cases[] = {
+        {"moved", [](Node& n) { n.setPosition(-7.5f, 300); }},
+        {"moved along x", [](Node& n) { n.setPositionX(55); }},
+        {"turned", [](Node& n) { n.setRotation(33); }},
+        {"scaled", [](Node& n) { n.setScale(0.25f); }},
+        {"stretched", [](Node& n) { n.setScaleY(-2); }},
+        {"anchored", [](Node& n) { n.setAnchorPoint(Vec2(0, 1)); }},
+        {"resized", [](Node& n) { n.setContentSize(Size(8, 90)); }},
+        {"anchor ignored", [](Node& n) { n.setIgnoreAnchorPointForPosition(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        engine::RefPtr<Node> parent(Node::create()), node(Node::create());
+        start.applyTo(*parent);
+        start.applyTo(*node);
+        parent->addChild(node.get());
+        (void)node->nodeToWorldTransform(); // fills the kept transforms
+        c.apply(*node);
+        // A node built with the changed terms from scratch is the reference.
+        engine::RefPtr<Node> fresh(Node::create());
+        start.applyTo(*fresh);
+        c.apply(*fresh);
+        expectSameTransform(node->nodeToParentTransform(), fresh->nodeToParentTransform());
+        expectRect(node->boundingBox(), fresh->boundingBox().origin.x, fresh->boundingBox().origin.y,
+                   fresh->boundingBox().size.width, fresh->boundingBox().size.height);
+        // The same change on the parent reaches the child's world transform.
+        c.apply(*parent);
+        engine::RefPtr<Node> freshParent(Node::create()), freshChild(Node::create());
+        start.applyTo(*freshParent);
+        c.apply(*freshParent);
+        start.applyTo(*freshChild);
+        c.apply(*freshChild);
+        freshParent->addChild(freshChild.get());
+        expectSameTransform(node->nodeToWorldTransform(), freshChild->nodeToWorldTransform());
+        EXPECT_EQ(node->convertToWorldSpace(Vec2(3, 4)), freshChild->convertToWorldSpace(Vec2(3, 4)));
+    }
+}
+
+TEST_F(NodeTest, AReparentedNodeTakesItsNewParentsTransform)
+{
+    engine::RefPtr<Node> a(Node::create()), b(Node::create()), child(Node::create());
+    Pose{{100, 0}, {}, {10, 10}, 2, 2, 90, false}.applyTo(*a);
+    Pose{{0, 50}, {}, {10, 10}, 1, 1, -45, false}.applyTo(*b);
+    child->setPosition(5, 5);
+    a->addChild(child.get());
+    Vec2 underA = child->convertToWorldSpace(Vec2());
+    child->removeFromParentAndCleanup(false);
+    b->addChild(child.get());
+    expectSameTransform(child->nodeToWorldTransform(), b->nodeToParentTransform() * child->nodeToParentTransform());
+    EXPECT_NE(child->convertToWorldSpace(Vec2()), underA);
+    // Moving the new parent after the child's world transform was read moves the child too.
+    b->setPosition(0, 80);
+    EXPECT_EQ(child->convertToWorldSpace(Vec2()), b->convertToWorldSpace(Vec2(5, 5)));
+}
+
 TEST_F(NodeTest, EqualZOrdersKeepInsertionOrderAndNegativeZDrawsUnderTheParent)
 {
     Node* parent = Node::create();

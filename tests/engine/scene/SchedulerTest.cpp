@@ -272,4 +272,66 @@ TEST(SchedulerAlone, PausedTargetResumesWithOnlyTheTimeItRan)
     EXPECT_EQ(b->fired.size(), 6u);
 }
 
+TEST(SchedulerAlone, ResumedTimersKeepTheirPlaceInTheFiringOrder)
+{
+    engine::RefPtr<engine::Scheduler> s(adopt(new engine::Scheduler()));
+    std::vector<engine::RefPtr<Target>> t;
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i) {
+        t.push_back(adopt(new Target()));
+        // Odd ones start paused, as timers of a node not yet on the stage do.
+        s->schedule(t.back().get(), "k", [&order, i](float) { order.push_back(i); }, 0, engine::kRepeatForever, 0,
+                    i % 2 == 1);
+    }
+    s->update(kFrame);
+    EXPECT_EQ(order, (std::vector<int>{0, 2, 4}));
+    s->resumeTarget(t[3].get());
+    s->resumeTarget(t[1].get());
+    s->pauseTarget(t[2].get());
+    order.clear();
+    s->update(kFrame);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 4}));
+}
+
+TEST(SchedulerAlone, PausingAndResumingFromACallBackActsOnTimersStillAheadThisFrame)
+{
+    // Timers 1 and 3 start paused; timer 2 pauses or resumes one as it fires: what is ahead of it in the order is affected at
+    // once, what it has already passed from the next frame.
+    struct Case {
+        const char* what;
+        bool pause; // else resume
+        int other;
+        std::vector<int> firstFrame, secondFrame;
+    } cases[] = {
+        {"resume one ahead", false, 3, {0, 2, 3, 4}, {0, 2, 3, 4}},
+        {"resume one behind", false, 1, {0, 2, 4}, {0, 1, 2, 4}},
+        {"pause one ahead", true, 4, {0, 2}, {0, 2}},
+        {"pause one behind", true, 0, {0, 2, 4}, {2, 4}},
+        {"pause itself", true, 2, {0, 2, 4}, {0, 4}},
+    };
+    for (const Case& c : cases) {
+        engine::RefPtr<engine::Scheduler> s(adopt(new engine::Scheduler()));
+        std::vector<engine::RefPtr<Target>> t;
+        for (int i = 0; i < 5; ++i) t.push_back(adopt(new Target()));
+        std::vector<int> order;
+        bool acted = false;
+        for (int i = 0; i < 5; ++i) {
+            s->schedule(t[i].get(), "k",
+                        [&, i](float) {
+                            order.push_back(i);
+                            if (i != 2 || acted) return;
+                            acted = true;
+                            if (c.pause) s->pauseTarget(t[c.other].get());
+                            else s->resumeTarget(t[c.other].get());
+                        },
+                        0, engine::kRepeatForever, 0, i == 1 || i == 3);
+        }
+        s->update(kFrame);
+        EXPECT_EQ(order, c.firstFrame) << c.what;
+        order.clear();
+        s->update(kFrame);
+        EXPECT_EQ(order, c.secondFrame) << c.what;
+    }
+}
+
 } // namespace
