@@ -37,6 +37,21 @@ bool textFieldAttached() { return TextInput::getInstance().isAttached(); }
 
 void forwardText(const char* utf8) { TextInput::getInstance().insertText(utf8); }
 
+KeyControls::PadButton padButtonOf(Uint8 button)
+{
+    using B = KeyControls::PadButton;
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return B::A;
+    case SDL_CONTROLLER_BUTTON_B: return B::B;
+    case SDL_CONTROLLER_BUTTON_START: return B::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return B::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return B::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return B::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return B::Right;
+    default: return B::Other;
+    }
+}
+
 void forwardErase() { TextInput::getInstance().deleteBackward(); }
 
 } // namespace
@@ -274,7 +289,7 @@ int DesktopHost::run()
         // A long stall (a debugger, a dragged window) must not make the world jump.
         dt = std::min(dt, 0.25);
         if (d->isAnimating()) {
-            m_steering.step(static_cast<float>(dt));
+            m_controls.step(static_cast<float>(dt));
             if (m_gl) {
                 m_gl->beginFrame(Color4B(0, 0, 0, 255));
                 d->mainLoop(static_cast<float>(dt), m_gl.get());
@@ -290,14 +305,13 @@ int DesktopHost::run()
         if (!d->isAnimating()) spent = 0;  // idle in the background: wake only for events
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
-    m_steering.release();
+    m_controls.reset();
     saveWindowState();
     return 0;
 }
 
 void DesktopHost::handleKey(const SDL_Event& e)
 {
-    Director* d = Director::getInstance();
     SDL_Keycode key = e.key.keysym.sym;
     if (key == SDLK_BACKSPACE && textFieldAttached()) {
         forwardErase();  // repeats too, like holding the key on a phone keyboard
@@ -312,13 +326,7 @@ void DesktopHost::handleKey(const SDL_Event& e)
         toggleFullscreen();
         return;
     }
-    if (m_steering.key(key, true)) return;
-    if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
-        // The fly's finger lifts before the pause it opens, as a player's would.
-        m_steering.release();
-        d->dispatchKey(KeypadKey::Back);
-    }
-    else if (key == SDLK_F1 || key == SDLK_MENU) d->dispatchKey(KeypadKey::Menu);
+    m_controls.key(key, true, (e.key.keysym.mod & KMOD_SHIFT) != 0);
 }
 
 void DesktopHost::handleEvent(const SDL_Event& e)
@@ -338,7 +346,7 @@ void DesktopHost::handleEvent(const SDL_Event& e)
             }
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_focused) {
             m_focused = false;
-            m_steering.reset();
+            m_controls.reset();
             if (onEnterBackground) onEnterBackground();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !m_focused) {
             m_focused = true;
@@ -350,6 +358,7 @@ void DesktopHost::handleEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         m_mouseDown = true;
+        m_controls.pointerUsed();
         d->dispatchTouch(TouchPhase::Began, 0, mouseToPoints(e.button.x, e.button.y));
         break;
     case SDL_MOUSEMOTION:
@@ -368,6 +377,7 @@ void DesktopHost::handleEvent(const SDL_Event& e)
         Size frame = d->getFrameSize();
         Vec2 px(e.tfinger.x * frame.width, e.tfinger.y * frame.height);
         int id = static_cast<int>(e.tfinger.fingerId & 0x7FFFFFFF) + 1;
+        if (e.type == SDL_FINGERDOWN) m_controls.pointerUsed();
         TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
                            : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                     : TouchPhase::Moved;
@@ -378,7 +388,7 @@ void DesktopHost::handleEvent(const SDL_Event& e)
         handleKey(e);
         break;
     case SDL_KEYUP:
-        m_steering.key(e.key.keysym.sym, false);
+        m_controls.key(e.key.keysym.sym, false);
         break;
     case SDL_CONTROLLERDEVICEADDED:
         openController(e.cdevice.which);
@@ -388,7 +398,7 @@ void DesktopHost::handleEvent(const SDL_Event& e)
                                 static_cast<SDL_GameController*>(m_controller))) == e.cdevice.which) {
             SDL_GameControllerClose(static_cast<SDL_GameController*>(m_controller));
             m_controller = nullptr;
-            m_steering.reset();
+            m_controls.reset();
         }
         break;
     case SDL_CONTROLLERAXISMOTION:
@@ -396,15 +406,13 @@ void DesktopHost::handleEvent(const SDL_Event& e)
             // Each event carries one axis: keep both.
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) m_padStick.x = e.caxis.value / 32767.0f;
             else m_padStick.y = e.caxis.value / 32767.0f;
-            m_steering.stick(m_padStick.x, m_padStick.y);
+            m_controls.stick(m_padStick.x, m_padStick.y);
         }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
-        // B is the back key, Start the pause the back key opens in play.
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
-            m_steering.release();
-            d->dispatchKey(KeypadKey::Back);
-        }
+    case SDL_CONTROLLERBUTTONUP:
+        // B is the back key, Start the pause the back key opens in play, A and the d-pad work the focus.
+        m_controls.padButton(padButtonOf(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
     case SDL_TEXTINPUT:
         if (textFieldAttached()) forwardText(e.text.text);

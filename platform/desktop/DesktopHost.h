@@ -3,6 +3,7 @@
 
 #include "engine/base/Geometry.h"
 #include "platform/desktop/DesktopOptions.h"
+#include "platform/desktop/KeyControls.h"
 #include "platform/desktop/KeySteering.h"
 #include "platform/desktop/WindowState.h"
 
@@ -43,6 +44,8 @@ public:
 
     /// The keyboard's and game pad's finger; the game tells it where the fly is (`locateFly`).
     KeySteering& steering() { return m_steering; }
+    /// Where keys and pad buttons go: the steering in play, the buttons' focus elsewhere.
+    KeyControls& controls() { return m_controls; }
 
     /// A windowed run until the window closes or the director ends; the process exit code.
     int run();
@@ -78,6 +81,7 @@ private:
     bool m_focused = true;
     bool m_mouseDown = false;
     KeySteering m_steering;
+    KeyControls m_controls{m_steering};
     WindowState m_windowState;
     void* m_controller = nullptr;  // SDL_GameController
     Vec2 m_padStick;               // the left stick as its events told it
