@@ -111,7 +111,7 @@ Widget* firstOfTopLayer(const std::vector<Widget*>& all)
 
 } // namespace
 
-FocusNavigator::~FocusNavigator() { pressUp(); }
+FocusNavigator::~FocusNavigator() { cancelPress(); }
 
 std::vector<Widget*> FocusNavigator::focusableWidgets()
 {
@@ -180,6 +180,13 @@ void FocusNavigator::pressUp()
     Director::getInstance()->dispatchTouch(TouchPhase::Ended, kTouchId, m_pressAt);
 }
 
+void FocusNavigator::cancelPress()
+{
+    if (!m_pressHeld) return;
+    m_pressHeld = false;
+    Director::getInstance()->dispatchTouch(TouchPhase::Cancelled, kTouchId, m_pressAt);
+}
+
 bool FocusNavigator::press()
 {
     if (!pressDown()) return false;
@@ -189,7 +196,7 @@ bool FocusNavigator::press()
 
 void FocusNavigator::clear()
 {
-    pressUp();
+    cancelPress();
     m_focused.reset(nullptr);
 }
 

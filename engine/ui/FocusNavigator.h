@@ -45,10 +45,12 @@ public:
     bool pressDown();
     /// The press's finger lifts where it went down; nothing when no press is held.
     void pressUp();
+    /// The held press is taken away (cancelled, not lifted): the widget does not fire.
+    void cancelPress();
     /// Down and up at once.
     bool press();
     bool pressHeld() const { return m_pressHeld; }
-    /// Forgets the focus (a held press is lifted first).
+    /// Forgets the focus (a held press is cancelled first).
     void clear();
 
     /// Whether the outline shows; hosts hide it while the pointer is used or keys steer the fly.

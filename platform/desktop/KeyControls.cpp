@@ -89,9 +89,9 @@ void KeyControls::padButton(PadButton button, bool down)
     case PadButton::B:
     case PadButton::Start:
         if (!down) break;
-        // The fly's finger and a held press lift before the pause or close they open, as a player's would.
+        // The fly's finger lifts and a held press is taken away before the pause or close they open.
         m_steering.release();
-        m_focus.pressUp();
+        m_focus.cancelPress();
         Director::getInstance()->dispatchKey(KeypadKey::Back);
         break;
     case PadButton::Up: if (down) navigate(Move::Up); break;
@@ -119,7 +119,7 @@ void KeyControls::step(float dt)
     m_steering.step(dt);
     if (steeringNow()) {
         // In play the keys steer; the outline comes back with the next dialog.
-        m_focus.pressUp();
+        m_focus.cancelPress();
         m_focus.setShown(false);
         return;
     }
@@ -136,7 +136,7 @@ void KeyControls::pointerUsed()
 void KeyControls::reset()
 {
     m_steering.reset();
-    m_focus.pressUp();
+    m_focus.cancelPress();
 }
 
 } // namespace engine
