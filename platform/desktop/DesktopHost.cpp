@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "platform/desktop/PlaceholderScene.h"
+#include "platform/desktop/TurnedView.h"
 
 #include "engine/input/TextInput.h"
 
@@ -135,6 +136,7 @@ int DesktopHost::runScreenshot()
     if (!d->getRunningScene()) d->runWithScene(scene);
     const float dt = static_cast<float>(d->getAnimationInterval());
     for (int i = 0; i < kScreenshotFrames; ++i) d->mainLoop(dt);
+    applyScreenTurn();
     auto renderer = SdlRenderer::createOffscreen(m_options.width, m_options.height);
     if (!renderer) return 1;
     renderer->beginFrame(Color4B(0, 0, 0, 255));
@@ -208,6 +210,23 @@ void DesktopHost::toggleFullscreen()
         return;
     }
     saveWindowState();
+}
+
+void DesktopHost::applyScreenTurn()
+{
+    Director* d = Director::getInstance();
+    bool turn = m_options.turnedUpright && turnedLevelShowing && turnedLevelShowing();
+    d->setScreenTransform(turn ? turnedScreen(d->getVisibleSize()) : AffineTransform::identity());
+}
+
+void DesktopHost::dispatchPointer(TouchPhase phase, int id, const Vec2& p)
+{
+    Director* d = Director::getInstance();
+    Vec2 frame;
+    bool inside = outputToFrame(d->getScreenTransform(), d->getVisibleSize(), p, frame);
+    // Nothing of the game lies on the bars; a drag that leaves the picture keeps to its edge.
+    if (!inside && phase == TouchPhase::Began) return;
+    d->dispatchTouch(phase, id, frame);
 }
 
 void DesktopHost::openController(int deviceIndex)
@@ -289,6 +308,7 @@ int DesktopHost::run()
         // A long stall (a debugger, a dragged window) must not make the world jump.
         dt = std::min(dt, 0.25);
         if (d->isAnimating()) {
+            applyScreenTurn();
             m_controls.step(static_cast<float>(dt));
             if (m_gl) {
                 m_gl->beginFrame(Color4B(0, 0, 0, 255));
@@ -359,16 +379,16 @@ void DesktopHost::handleEvent(const SDL_Event& e)
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         m_mouseDown = true;
         m_controls.pointerUsed();
-        d->dispatchTouch(TouchPhase::Began, 0, mouseToPoints(e.button.x, e.button.y));
+        dispatchPointer(TouchPhase::Began, 0, mouseToPoints(e.button.x, e.button.y));
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
-        d->dispatchTouch(TouchPhase::Moved, 0, mouseToPoints(e.motion.x, e.motion.y));
+        dispatchPointer(TouchPhase::Moved, 0, mouseToPoints(e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
         m_mouseDown = false;
-        d->dispatchTouch(TouchPhase::Ended, 0, mouseToPoints(e.button.x, e.button.y));
+        dispatchPointer(TouchPhase::Ended, 0, mouseToPoints(e.button.x, e.button.y));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -381,7 +401,7 @@ void DesktopHost::handleEvent(const SDL_Event& e)
         TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
                            : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                     : TouchPhase::Moved;
-        d->dispatchTouch(phase, id, d->convertToGL(px));
+        dispatchPointer(phase, id, d->convertToGL(px));
         break;
     }
     case SDL_KEYDOWN:

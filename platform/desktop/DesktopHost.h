@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/base/Geometry.h"
+#include "engine/input/TouchDispatcher.h"
 #include "platform/desktop/DesktopOptions.h"
 #include "platform/desktop/KeyControls.h"
 #include "platform/desktop/KeySteering.h"
@@ -41,6 +42,8 @@ public:
     std::function<void()> onEnterBackground;
     /// The window regained focus.
     std::function<void()> onEnterForeground;
+    /// Whether a turned level (one played with the phone turned) is on screen; the game sets it.
+    std::function<bool()> turnedLevelShowing;
 
     /// The keyboard's and game pad's finger; the game tells it where the fly is (`locateFly`).
     KeySteering& steering() { return m_steering; }
@@ -71,6 +74,10 @@ private:
     void loadWindowState();
     void saveWindowState();
     void openController(int deviceIndex);
+    /// Turns the frame back for a turned level, or not, before each frame is drawn.
+    void applyScreenTurn();
+    /// A pointer at output point `p` to a touch of the frame; a touch beginning on a bar is dropped.
+    void dispatchPointer(TouchPhase phase, int id, const Vec2& p);
 
     DesktopOptions m_options;
     SDL_Window* m_window = nullptr;

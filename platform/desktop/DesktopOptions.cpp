@@ -109,6 +109,13 @@ const OptionSpec kOptions[] = {
          o.rendererGiven = true;
          return true;
      }},
+    {"--turned-levels", true, false,
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         if (v != "upright" && v != "sideways")
+             return refuse(e, "--turned-levels wants upright or sideways, not \"" + v + "\"");
+         o.turnedUpright = v == "upright";
+         return true;
+     }},
     {"--server", true, false,
      [](const std::string& v, DesktopOptions& o, std::string& e) {
          o.server = v;
@@ -198,7 +205,8 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out,
 void printDesktopUsage(std::ostream& out, const char* program)
 {
     out << "usage: " << program
-        << " [--data-dir D] [--size WxH] [--renderer gl|sdl] [--screenshot FILE] [--server URL]\n"
+        << " [--data-dir D] [--size WxH] [--renderer gl|sdl] [--turned-levels upright|sideways]\n"
+           "       [--screenshot FILE] [--server URL]\n"
            "       [--level N --difficulty easy|normal|hard | --challenge N]\n"
            "       "
         << program
@@ -209,6 +217,8 @@ void printDesktopUsage(std::ostream& out, const char* program)
            "  --data-dir D       writable folder (default $XDG_DATA_HOME/flyfeast)\n"
            "  --size WxH         window size in pixels (default 1280x768)\n"
            "  --renderer gl|sdl  draw the window through GL ES 2 or SDL's renderer (default gl)\n"
+           "  --turned-levels upright|sideways  show the levels played with the phone turned as the\n"
+           "                     phone shows them, turned back and pillarboxed (default), or as they are\n"
            "  --screenshot FILE  render the first frames offscreen, save FILE (.png or .jpg), exit\n"
            "  --server URL       game server base URL\n"
            "  --level N          start at level N (0 to 9) with --difficulty (default easy)\n"
@@ -216,7 +226,8 @@ void printDesktopUsage(std::ostream& out, const char* program)
            "  --headless         play with no window or sound at a fixed 1/60 s step, at full speed\n"
            "  --map FILE         play this map file instead of the level's own\n"
            "  --input FILE       recorded input: lines \"FRAME down|move|up X Y\", \"FRAME back|menu\",\n"
-           "                     \"FRAME tap WIDGET\", # comments\n"
+           "                     \"FRAME tap WIDGET\", \"FRAME keydown|keyup KEY\", \"FRAME paddown|padup BUTTON\",\n"
+           "                     \"FRAME stick X Y\", # comments\n"
            "  --autopilot        let the built-in player fly: it eats, dodges and plays to the end\n"
            "  --revive           the autopilot takes the free revives, then gives up\n"
            "  --frames N         stop after N frames (default: the end of the run, at most 200 s of play)\n"

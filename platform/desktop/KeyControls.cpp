@@ -25,9 +25,30 @@ bool KeyControls::steeringNow() const
     return m_steering.locateFly && m_steering.locateFly(fly);
 }
 
+namespace {
+
+// An arrow means a direction on the screen; through a turned view it is another one in the frame.
+Move throughScreen(Move move)
+{
+    Vec2 v;
+    switch (move) {
+    case Move::Left: v = Vec2(-1, 0); break;
+    case Move::Right: v = Vec2(1, 0); break;
+    case Move::Up: v = Vec2(0, 1); break;
+    case Move::Down: v = Vec2(0, -1); break;
+    default: return move;
+    }
+    Vec2 f = Director::getInstance()->getScreenTransform().inverted().applyVector(v);
+    if (std::fabs(f.x) >= std::fabs(f.y)) return f.x < 0 ? Move::Left : Move::Right;
+    return f.y < 0 ? Move::Down : Move::Up;
+}
+
+} // namespace
+
 void KeyControls::navigate(Move move)
 {
     if (steeringNow()) return;
+    move = throughScreen(move);
     // The first key after the pointer only shows where the focus is.
     if (!m_focus.isShown()) {
         m_focus.setShown(true);

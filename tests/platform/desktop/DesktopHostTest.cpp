@@ -53,6 +53,12 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
     EXPECT_EQ(d.level, -1);
     EXPECT_EQ(d.difficulty, 0) << "easy unless told";
     EXPECT_TRUE(d.glRenderer) << "the window draws through GL unless told";
+    EXPECT_TRUE(d.turnedUpright) << "turned levels are turned back unless told";
+    for (auto [value, upright] : {std::pair{"sideways", false}, std::pair{"upright", true}}) {
+        DesktopOptions x;
+        ASSERT_TRUE(parse({"--turned-levels", value}, x, error)) << error;
+        EXPECT_EQ(x.turnedUpright, upright) << value;
+    }
 
     const struct {
         std::vector<const char*> args;
@@ -92,6 +98,7 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
         {"--headless", "--seed", "x"}, {"--headless", "--shot-every", "5"}, {"--headless", "--map", ""},
         {"--renderer"},        {"--renderer", "vulkan"}, {"--renderer", "gl", "--headless"},
         {"--screenshot", "x.png", "--renderer", "gl"},
+        {"--turned-levels"},   {"--turned-levels", "left"},
     };
     for (const auto& args : bad) {
         DesktopOptions x;
