@@ -4,6 +4,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Renderer.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/UILayer.h"
 
 #include <algorithm>
@@ -42,11 +43,53 @@ Vec2 centreOf(const Widget* w)
     return w->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
 }
 
+ScrollView* listOf(const Widget* w)
+{
+    for (Node* n = w->getParent(); n; n = n->getParent()) {
+        if (auto* list = dynamic_cast<ScrollView*>(n)) return list;
+    }
+    return nullptr;
+}
+
+bool inside(const Node* node, const Node* ancestor)
+{
+    for (const Node* n = node; n; n = n->getParent()) {
+        if (n == ancestor) return true;
+    }
+    return false;
+}
+
+// Where a widget would be with its list scrolled to the start: orders stay put while a list scrolls.
+Vec2 placeOf(const Widget* w)
+{
+    Vec2 c = centreOf(w);
+    ScrollView* list = listOf(w);
+    if (!list) return c;
+    Widget* area = list->getInnerContainer();
+    float lo = std::min(0.0f, list->getContentSize().height - area->getContentSize().height);
+    Vec2 offset(area->getPositionX(), area->getPositionY() - lo);
+    return c - (list->convertToWorldSpace(offset) - list->convertToWorldSpace(Vec2()));
+}
+
+// A row scrolled out of its list can be scrolled back: it counts when the list itself is reachable.
+bool reachableByScrolling(Widget* w, ScrollView* list)
+{
+    Director* d = Director::getInstance();
+    Vec2 c = centreOf(list);
+    Rect view(d->getVisibleOrigin(), d->getVisibleSize());
+    UILayer* layer = owningLayer(list);
+    if (!view.containsPoint(c) || list->isClippedOut(c) || !layer) return false;
+    Widget* hit = layer->widgetAt(c);
+    return hit && inside(hit, list) && !inside(hit, w) && d->getTouchDispatcher()->wouldReach(layer, c);
+}
+
 bool reachable(Widget* w)
 {
     Director* d = Director::getInstance();
     Vec2 c = centreOf(w);
     Rect view(d->getVisibleOrigin(), d->getVisibleSize());
+    ScrollView* list = listOf(w);
+    if (list && (!view.containsPoint(c) || w->isClippedOut(c))) return reachableByScrolling(w, list);
     if (!view.containsPoint(c) || w->isClippedOut(c)) return false;
     UILayer* layer = owningLayer(w);
     // The widget a touch there would land on must be this one, and its layer must get the touch.
@@ -66,7 +109,7 @@ void collect(Node* node, bool parentsEnabled, std::vector<Widget*>& out)
 
 bool readingOrder(Widget* a, Widget* b)
 {
-    Vec2 pa = centreOf(a), pb = centreOf(b);
+    Vec2 pa = placeOf(a), pb = placeOf(b);
     if (std::fabs(pa.y - pb.y) > kRowSlack) return pa.y > pb.y;
     return pa.x < pb.x;
 }
@@ -74,12 +117,12 @@ bool readingOrder(Widget* a, Widget* b)
 // The nearest widget ahead of `from` in `dir`, favouring those straight ahead over those aside.
 Widget* nearestAhead(const std::vector<Widget*>& all, Widget* from, Vec2 dir)
 {
-    Vec2 c = centreOf(from);
+    Vec2 c = placeOf(from);
     Widget* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
     for (Widget* w : all) {
         if (w == from) continue;
-        Vec2 d = centreOf(w) - c;
+        Vec2 d = placeOf(w) - c;
         float along = d.x * dir.x + d.y * dir.y;
         float aside = std::fabs(d.x * dir.y - d.y * dir.x);
         // Beside it rather than ahead: a wide row is not "below" its own neighbour.
@@ -109,6 +152,29 @@ Widget* firstOfTopLayer(const std::vector<Widget*>& all)
     return best;
 }
 
+// Scrolls the list a focused row sits in so the row's middle is in the middle of the list (or as
+// near as the list's ends allow), at once: the outline and a press go where the row is shown.
+void showInList(Widget* w)
+{
+    ScrollView* list = w ? listOf(w) : nullptr;
+    if (!list) return;
+    Widget* area = list->getInnerContainer();
+    Size view = list->getContentSize(), full = area->getContentSize();
+    // The row's middle in the list's own box, where its area moves.
+    Vec2 at = list->convertToNodeSpace(centreOf(w));
+    if (list->getDirection() == ScrollDirection::Vertical) {
+        float lo = std::min(0.0f, view.height - full.height);
+        if (lo >= 0) return;
+        float y = std::clamp(area->getPositionY() + view.height / 2 - at.y, lo, 0.0f);
+        list->jumpToPercentVertical((1 - y / lo) * 100);
+    } else {
+        float lo = std::min(0.0f, view.width - full.width);
+        if (lo >= 0) return;
+        float x = std::clamp(area->getPositionX() + view.width / 2 - at.x, lo, 0.0f);
+        list->jumpToPercentHorizontal(x / lo * 100);
+    }
+}
+
 } // namespace
 
 FocusNavigator::~FocusNavigator() { cancelPress(); }
@@ -131,6 +197,7 @@ Widget* FocusNavigator::refresh()
     std::vector<Widget*> all = focusableWidgets();
     if (m_focused && std::find(all.begin(), all.end(), m_focused.get()) != all.end()) return m_focused.get();
     m_focused.reset(firstOfTopLayer(all));
+    showInList(m_focused.get());
     return m_focused.get();
 }
 
@@ -144,6 +211,7 @@ bool FocusNavigator::move(Move move)
     auto at = std::find(all.begin(), all.end(), m_focused.get());
     if (at == all.end()) {
         m_focused.reset(firstOfTopLayer(all));
+        showInList(m_focused.get());
         return true;
     }
     Widget* next = nullptr;
@@ -157,6 +225,7 @@ bool FocusNavigator::move(Move move)
     }
     // Nothing that way: focus stays where it is.
     if (next) m_focused.reset(next);
+    showInList(m_focused.get());
     return true;
 }
 

@@ -17,7 +17,8 @@ namespace engine::ui {
 /// enabled widget with a touch call-back (buttons, check boxes, images used as buttons, text
 /// fields) whose centre is on screen and whom a touch at that centre would really reach through
 /// the touch dispatch. So only the topmost dialog's buttons are focusable while it is open (it
-/// claims every touch beneath its own widgets), and the hub's when none is.
+/// claims every touch beneath its own widgets), and the hub's when none is. A row scrolled out of
+/// its list counts when the list is reachable; focusing it scrolls it into view.
 /// A press is a real touch at the focused widget's centre, so swallowing and order hold.
 class FocusNavigator {
 public:

@@ -476,7 +476,10 @@ TEST_F(MainMenuSceneTest, KeysWalkEachDialogsButtonsAndNothingBeneathIt)
         {EMODAL_SELECT_GUANQIA, {"Button_exit", "Button_one", "Button_two", "Button_three"}, "Button_exit"},
         {EMODAL_TIAOZHAN, {"Button_exit", "Button_tiaozhan", "Button_tiaozhan_0", "Button_tiaozhan_1"}, "Button_exit"},
         {EMODAL_TASK, {"Button_exit"}, "Button_exit"},
-        {EMODAL_SHOP, {"Button_exit", "Button_buy", "Button_buy", "Button_buy"}, "Button_exit"},
+        // Every row of the list, those scrolled out of it too.
+        {EMODAL_SHOP,
+         {"Button_exit", "Button_buy", "Button_buy", "Button_buy", "Button_buy", "Button_buy", "Button_buy"},
+         "Button_exit"},
         {EMODAL_QUIT, {"Button_23", "Button_24"}, "Button_24"},
         {EMODAL_EXCHANGE, {"Button_cancel", "Button_ok"}, "Button_cancel"},
         {EMODAL_SHOP_BUY, {"Button_plus", "TextField_num", "Button_add", "Button_quxiao", "Button_sure"}, "Button_quxiao"},
@@ -501,7 +504,9 @@ TEST_F(MainMenuSceneTest, KeysWalkEachDialogsButtonsAndNothingBeneathIt)
         EXPECT_EQ(walked, c.buttons);
         EXPECT_EQ(focus.focused()->getName(), c.buttons.front()) << "Tab wraps round";
 
-        while (focus.focused()->getName() != c.closer) focus.move(FocusNavigator::Move::Next);
+        for (std::size_t i = 0; i < c.buttons.size() && focus.focused()->getName() != c.closer; ++i)
+            focus.move(FocusNavigator::Move::Next);
+        ASSERT_EQ(focus.focused()->getName(), c.closer);
         ASSERT_TRUE(focus.press());
         harness.step(1);
         EXPECT_EQ(dialog->getParent(), nullptr) << c.closer << " closes it";

@@ -107,24 +107,53 @@ TEST_F(FocusNavigatorTest, OnlyWhatAFingerCouldPressIsFocusable)
     EXPECT_EQ(focusableNames(), (Names{"settings", "start", "cover"}));
 }
 
-TEST_F(FocusNavigatorTest, ARowScrolledOutOfItsListIsNotFocusable)
+// A list 100 points high over an area of 300 with a row at the top, the middle and the bottom.
+TEST_F(FocusNavigatorTest, RowsScrolledOutOfTheirListAreFocusedByScrollingThemIn)
 {
     UILayer* layer = addLayer();
     ScrollView* list = ScrollView::create();
     list->setSize(engine::Size(200, 100));
+    list->setInnerContainerSize(engine::Size(200, 300));
     list->setPosition(Vec2(100, 100));
     list->setClippingEnabled(true);
     layer->addWidget(list);
-    auto row = [&](const std::string& name, float y) {
+    for (auto [name, y] : {std::pair{"top", 250.0f}, std::pair{"middle", 150.0f}, std::pair{"bottom", 50.0f}}) {
         Button* b = Button::create("red.png");
         b->setName(name);
         b->setPosition(Vec2(100, y));
-        b->addTouchEventListener([](Widget*, TouchEventType) {});
+        b->addTouchEventListener([this, n = std::string(name)](Widget*, TouchEventType type) {
+            if (type == TouchEventType::Ended) ++pressed[n];
+        });
         list->addChild(b);
+    }
+    list->jumpToTop();
+    auto shownInList = [&](const char* name) {
+        Widget* w = list->findByName(name);
+        if (!w) return false;
+        Vec2 c = uitest::centreOf(w);
+        return !w->isClippedOut(c) && layer->widgetAt(c) == w;
     };
-    row("shown", 50);
-    row("below", -60);
-    EXPECT_EQ(focusableNames(), (Names{"shown"}));
+    ASSERT_TRUE(shownInList("top"));
+    ASSERT_FALSE(shownInList("bottom"));
+    EXPECT_EQ(focusableNames(), (Names{"top", "middle", "bottom"}));
+
+    ASSERT_TRUE(focus.move(Move::Down));
+    EXPECT_EQ(focusedName(), "top");
+    ASSERT_TRUE(focus.move(Move::Down));
+    ASSERT_TRUE(focus.move(Move::Down));
+    EXPECT_EQ(focusedName(), "bottom");
+    EXPECT_TRUE(shownInList("bottom")) << "the list scrolled the row in";
+    EXPECT_FALSE(shownInList("top"));
+    ASSERT_TRUE(focus.press());
+    EXPECT_EQ(pressed["bottom"], 1);
+    ASSERT_TRUE(focus.move(Move::Up));
+    ASSERT_TRUE(focus.move(Move::Up));
+    EXPECT_TRUE(shownInList("top"));
+
+    // Under a dialog the list's rows are out of reach, shown or not.
+    Modal* dialog = Modal::create(0);
+    scene->addChild(dialog, 10);
+    EXPECT_TRUE(focusableNames().empty());
 }
 
 // Six buttons in two rows of three:   a b c
