@@ -86,6 +86,8 @@ DesktopHost::DesktopHost(const DesktopOptions& options) : m_options(options)
 DesktopHost::~DesktopHost()
 {
     if (m_window) TextInput::getInstance().setHostHook(nullptr);
+    // The focused button goes with its scene, not after the caches are emptied.
+    m_controls.focus().clear();
     Director::getInstance()->reset();
     m_renderer.reset();  // its textures go before the window
     m_gl.reset();

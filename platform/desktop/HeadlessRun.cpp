@@ -334,6 +334,8 @@ private:
     int finish()
     {
         m_renderer.reset();
+        // The focused button goes with its scene, not after the last drain.
+        m_keys.focus().clear();
         shutDownGame();
         // A save that failed means the data folder could not be used after all.
         engine::FileUtils& files = engine::FileUtils::getInstance();
