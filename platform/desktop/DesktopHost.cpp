@@ -348,6 +348,8 @@ void DesktopHost::handleKey(const SDL_Event& e)
         toggleFullscreen();
         return;
     }
+    // While a text field takes the typing its keys are text: only leaving keys go on.
+    if (textFieldAttached() && key != SDLK_ESCAPE && key != SDLK_TAB && key != SDLK_F1) return;
     m_controls.key(key, true, (e.key.keysym.mod & KMOD_SHIFT) != 0);
 }
 
