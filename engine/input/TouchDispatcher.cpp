@@ -106,6 +106,16 @@ bool TouchDispatcher::wouldReach(const TouchDelegate* target, const Vec2& point)
     return false;
 }
 
+TouchDelegate* TouchDispatcher::claimantAt(const Vec2& point)
+{
+    if (!m_enabled) return nullptr;
+    if (m_dispatching == 0) sortHandlers();
+    for (const Handler& h : m_handlers) {
+        if (!h.removed && h.delegate->wouldClaimTouchAt(point)) return h.delegate;
+    }
+    return nullptr;
+}
+
 int TouchDispatcher::dispatchRank(const TouchDelegate* delegate)
 {
     if (m_dispatching == 0) sortHandlers();

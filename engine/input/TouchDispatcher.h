@@ -46,6 +46,9 @@ public:
     /// claiming and swallowing it; nothing is delivered.
     bool wouldReach(const TouchDelegate* target, const Vec2& point);
 
+    /// The first delegate, in the order a touch beginning at `point` is offered, that would claim it;
+    /// null when none would.
+    TouchDelegate* claimantAt(const Vec2& point);
     /// Where `delegate` comes in the order a touch beginning now is offered (0 first); -1 when not registered.
     int dispatchRank(const TouchDelegate* delegate);
 

@@ -235,10 +235,25 @@ bool FocusNavigator::pressDown()
     // Only what the player saw focused is pressed: a focus that has gone moves on, unpressed.
     Widget* before = m_focused.get();
     Widget* w = refresh();
+    if (!w && !before) return pressScreen();
     if (!w || w != before) return false;
     m_pressAt = centreOf(w);
     m_pressHeld = true;
     Director::getInstance()->dispatchTouch(TouchPhase::Began, kTouchId, m_pressAt);
+    return true;
+}
+
+bool FocusNavigator::pressScreen()
+{
+    // Nothing to focus, yet something takes a tap anywhere (a page to read on, a prize to close):
+    // it gets one in the middle of the screen, as a finger anywhere would do.
+    Director* d = Director::getInstance();
+    Vec2 middle = d->getVisibleOrigin() + Vec2(d->getVisibleSize().width / 2, d->getVisibleSize().height / 2);
+    d->refreshDrawOrder();
+    if (!d->getTouchDispatcher()->claimantAt(middle)) return false;
+    m_pressAt = middle;
+    m_pressHeld = true;
+    d->dispatchTouch(TouchPhase::Began, kTouchId, m_pressAt);
     return true;
 }
 

@@ -41,8 +41,10 @@ public:
     /// Moves focus; the first move with nothing focused only focuses the first widget.
     /// False when there is nothing to focus.
     bool move(Move move);
-    /// The finger of a press goes down on the focused widget's centre; false when nothing is focused
-    /// or the focused widget can no longer be pressed (focus then moves on, as refresh() does).
+    /// The finger of a press goes down on the focused widget's centre; false when the focused widget
+    /// can no longer be pressed (focus then moves on, as refresh() does). With nothing focusable at
+    /// all it goes down in the middle of the screen when something there takes a tap anywhere (a
+    /// page that a tap turns over); false when nothing would.
     bool pressDown();
     /// The press's finger lifts where it went down; nothing when no press is held.
     void pressUp();
@@ -64,6 +66,8 @@ public:
     static Rect screenBox(const Widget* widget);
 
 private:
+    bool pressScreen();
+
     RefPtr<Widget> m_focused;
     bool m_shown = false;
     bool m_pressHeld = false;

@@ -102,9 +102,13 @@ void KeyControls::padButton(PadButton button, bool down)
         if (!down) {
             m_focus.pressUp();
         } else if (!steeringNow()) {
-            // A press on a focus nobody can see would be a surprise: show it first.
-            if (!m_focus.isShown()) navigate(Move::Next);
-            else m_focus.pressDown();
+            // A press on a focus nobody can see would be a surprise: show it first. With nothing to
+            // focus (a page a tap anywhere turns) there is nothing to show, and the press goes on.
+            if (!m_focus.isShown()) {
+                m_focus.setShown(true);
+                if (m_focus.refresh()) break;
+            }
+            m_focus.pressDown();
         }
         break;
     case PadButton::B:

@@ -164,6 +164,14 @@ TEST_F(RecordedFlowTest, KeysAndPadAloneGoFromTheHubThroughALevelAndBack)
     }
 }
 
+// The tutorial's pages turn with Enter as with a tap anywhere: nothing to focus on them.
+TEST_F(RecordedFlowTest, EnterTurnsTheTutorialsPages)
+{
+    Json::Value flow = play("--level 0 --difficulty easy --input " FLOWS "keyboard-tutorial-pages.txt --frames 1500",
+                            "pages.json");
+    for (const char* page : {"blood", "jindu", "foodsay", "food"}) EXPECT_EQ(flow["settings"][page].asInt(), 1) << page;
+}
+
 // A challenge from the hub: paid in gems, no stamina point, the failure and the results, back at the hub.
 TEST_F(RecordedFlowTest, AChallengeIsPaidInGemsAndLeadsBackToTheHub)
 {

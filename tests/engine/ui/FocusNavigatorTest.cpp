@@ -230,8 +230,15 @@ TEST_F(FocusNavigatorTest, APressIsATouchThroughTheDispatchAndFocusFollowsTheTop
     EXPECT_EQ(pressed["ok"], 1);
     EXPECT_EQ(focus.refresh(), nullptr) << "the dialog claims everything and has no buttons left";
     EXPECT_FALSE(focus.move(Move::Next));
+    // Nothing to focus, but a tap anywhere is taken (a page to turn): the press lands mid-screen.
+    EXPECT_TRUE(focus.press());
+    EXPECT_EQ(dialog->began, 1);
     dialog->removeFromParentAndCleanup(true);
     EXPECT_EQ(focus.refresh(), hub->getWidgetByName("start"));
+    // With nothing at all to focus or to take a tap, a press is nothing.
+    hub->removeFromParentAndCleanup(true);
+    EXPECT_EQ(focus.refresh(), nullptr);
+    EXPECT_FALSE(focus.press());
 }
 
 TEST_F(FocusNavigatorTest, TheOutlineIsDrawnRoundTheFocusedButtonOnlyWhenShown)
