@@ -69,6 +69,7 @@ public:
     void onExit() override;
     /// Claims every touch: nothing beneath a dialog reacts.
     bool ccTouchBegan(engine::Touch* touch) override;
+    bool wouldClaimTouchAt(const engine::Vec2&) const override { return true; }
     /// Closes the topmost dialog of a stack opened outside a run.
     void keyBackClicked() override;
 

@@ -44,6 +44,8 @@ public:
     int getResultRow() const { return resultRow; }
 
     bool ccTouchBegan(engine::Touch* touch) override;
+    /// Claims every touch, as it does when one begins.
+    bool wouldClaimTouchAt(const engine::Vec2&) const override { return true; }
     void ccTouchEnded(engine::Touch* touch) override;
     void keyBackClicked() override;
     void onEnter() override;

@@ -61,6 +61,10 @@ public:
     void NewPlayerStart();
     /// While a tutorial page is open, a touch anywhere advances or closes it.
     bool ccTouchBegan(engine::Touch* touch) override;
+    bool wouldClaimTouchAt(const engine::Vec2&) const override
+    {
+        return const_cast<CGameLayer*>(this)->isTutorialPageOpen();
+    }
     /// Whether a tutorial page is on screen (its frame, tag 143).
     bool isTutorialPageOpen();
     /// Whether the world waits, after the food page, for the tutorial food to be eaten.

@@ -1,6 +1,8 @@
 // The interface of anything that takes touches one at a time.
 #pragma once
 
+#include "engine/base/Geometry.h"
+
 namespace engine {
 
 class Touch;
@@ -17,6 +19,10 @@ public:
     virtual void ccTouchEnded(Touch*) {}
     /// A claimed touch was taken away (the system interrupted it).
     virtual void ccTouchCancelled(Touch*) {}
+    /// Whether a touch beginning at `point` (design points) would be claimed, asked without
+    /// claiming anything; keyboard focus uses it to find the buttons a press can really reach.
+    /// Delegates that claim nothing by position may keep the default.
+    virtual bool wouldClaimTouchAt(const Vec2&) const { return false; }
 };
 
 } // namespace engine

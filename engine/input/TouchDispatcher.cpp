@@ -93,6 +93,41 @@ void TouchDispatcher::sortHandlers()
     });
 }
 
+bool TouchDispatcher::wouldReach(const TouchDelegate* target, const Vec2& point)
+{
+    if (!m_enabled || !target) return false;
+    if (m_dispatching == 0) sortHandlers();
+    for (const Handler& h : m_handlers) {
+        if (h.removed) continue;
+        bool claims = h.delegate->wouldClaimTouchAt(point);
+        if (h.delegate == target) return claims;
+        if (claims && h.swallows) return false;
+    }
+    return false;
+}
+
+TouchDelegate* TouchDispatcher::claimantAt(const Vec2& point)
+{
+    if (!m_enabled) return nullptr;
+    if (m_dispatching == 0) sortHandlers();
+    for (const Handler& h : m_handlers) {
+        if (!h.removed && h.delegate->wouldClaimTouchAt(point)) return h.delegate;
+    }
+    return nullptr;
+}
+
+int TouchDispatcher::dispatchRank(const TouchDelegate* delegate)
+{
+    if (m_dispatching == 0) sortHandlers();
+    int rank = 0;
+    for (const Handler& h : m_handlers) {
+        if (h.removed) continue;
+        if (h.delegate == delegate) return rank;
+        ++rank;
+    }
+    return -1;
+}
+
 void TouchDispatcher::handleTouch(TouchPhase phase, Touch* touch)
 {
     if (!m_enabled || !touch) return;

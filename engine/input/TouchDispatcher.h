@@ -1,6 +1,8 @@
 // Hands each touch to targeted delegates in priority order, with swallowing.
 #pragma once
 
+#include "engine/base/Geometry.h"
+
 #include <functional>
 #include <vector>
 
@@ -39,6 +41,16 @@ public:
     /// Turns dispatch on or off (off during scene transitions).
     void setDispatchEvents(bool on) { m_enabled = on; }
     bool isDispatchEvents() const { return m_enabled; }
+
+    /// Whether a touch beginning at `point` would be claimed by `target` with no delegate before it
+    /// claiming and swallowing it; nothing is delivered.
+    bool wouldReach(const TouchDelegate* target, const Vec2& point);
+
+    /// The first delegate, in the order a touch beginning at `point` is offered, that would claim it;
+    /// null when none would.
+    TouchDelegate* claimantAt(const Vec2& point);
+    /// Where `delegate` comes in the order a touch beginning now is offered (0 first); -1 when not registered.
+    int dispatchRank(const TouchDelegate* delegate);
 
     /// Delivers one phase of one touch.
     void handleTouch(TouchPhase phase, Touch* touch);

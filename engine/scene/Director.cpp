@@ -87,8 +87,19 @@ void Director::mainLoop(float dt, Renderer* renderer)
 
 void Director::drawScene(Renderer& renderer)
 {
-    if (m_runningScene) m_runningScene->visit(renderer, AffineTransform::identity(), 255);
+    if (m_runningScene) m_runningScene->visit(renderer, m_screen, 255);
+    // Copied: an overlay may remove itself while drawing.
+    auto overlays = m_overlays;
+    for (auto& entry : overlays) entry.second(renderer, m_screen);
 }
+
+int Director::addOverlay(std::function<void(Renderer&, const AffineTransform& screen)> draw)
+{
+    m_overlays[++m_nextOverlayId] = std::move(draw);
+    return m_nextOverlayId;
+}
+
+void Director::removeOverlay(int id) { m_overlays.erase(id); }
 
 void Director::refreshDrawOrder()
 {
@@ -177,6 +188,7 @@ void Director::reset()
 {
     tearDown();
     m_ended = false;
+    m_screen = AffineTransform::identity();
 }
 
 void Director::tearDown()

@@ -1,6 +1,7 @@
 // The director: the running scene, the frame loop, the design resolution and the dispatchers.
 #pragma once
 
+#include "engine/base/AffineTransform.h"
 #include "engine/base/Geometry.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
@@ -50,6 +51,14 @@ public:
     void mainLoop(float dt, Renderer* renderer = nullptr);
     /// Draws the running scene (and a transition's two scenes) into `renderer`.
     void drawScene(Renderer& renderer);
+    /// Registers drawing done over the scene every time it is drawn (in the same screen
+    /// transform), such as the keyboard focus outline. Returns an id for removal.
+    int addOverlay(std::function<void(Renderer&, const AffineTransform& screen)> draw);
+    void removeOverlay(int id);
+    /// Where the scene's design points land in the output's design points: the identity, or a
+    /// turn and scale that shows the frame the other way round (a host maps input back itself).
+    void setScreenTransform(const AffineTransform& screen) { m_screen = screen; }
+    const AffineTransform& getScreenTransform() const { return m_screen; }
     /// Stops timers and actions; touches and drawing go on.
     void pause();
     void resume();
@@ -141,6 +150,9 @@ private:
     Size m_designSize{800, 480};
     Size m_visibleSize{800, 480};
     std::map<int, std::function<void()>> m_purgeHooks;
+    std::map<int, std::function<void(Renderer&, const AffineTransform&)>> m_overlays;
+    int m_nextOverlayId = 0;
+    AffineTransform m_screen;
     int m_nextPurgeHookId = 0;
     std::map<int, Touch*> m_touches;
 };

@@ -40,6 +40,8 @@ public:
     Widget* widgetAt(const Vec2& worldPoint) const;
 
     bool ccTouchBegan(Touch* touch) override;
+    /// A touch there lands on one of its widgets.
+    bool wouldClaimTouchAt(const Vec2& point) const override { return widgetAt(point) != nullptr; }
     void ccTouchMoved(Touch* touch) override;
     void ccTouchEnded(Touch* touch) override;
     void ccTouchCancelled(Touch* touch) override;

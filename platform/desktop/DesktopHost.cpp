@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "platform/desktop/PlaceholderScene.h"
+#include "platform/desktop/TurnedView.h"
 
 #include "engine/input/TextInput.h"
 
@@ -36,6 +37,21 @@ DesktopOptions& storedOptions()
 bool textFieldAttached() { return TextInput::getInstance().isAttached(); }
 
 void forwardText(const char* utf8) { TextInput::getInstance().insertText(utf8); }
+
+KeyControls::PadButton padButtonOf(Uint8 button)
+{
+    using B = KeyControls::PadButton;
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return B::A;
+    case SDL_CONTROLLER_BUTTON_B: return B::B;
+    case SDL_CONTROLLER_BUTTON_START: return B::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return B::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return B::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return B::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return B::Right;
+    default: return B::Other;
+    }
+}
 
 void forwardErase() { TextInput::getInstance().deleteBackward(); }
 
@@ -70,6 +86,8 @@ DesktopHost::DesktopHost(const DesktopOptions& options) : m_options(options)
 DesktopHost::~DesktopHost()
 {
     if (m_window) TextInput::getInstance().setHostHook(nullptr);
+    // The focused button goes with its scene, not after the caches are emptied.
+    m_controls.focus().clear();
     Director::getInstance()->reset();
     m_renderer.reset();  // its textures go before the window
     m_gl.reset();
@@ -120,6 +138,7 @@ int DesktopHost::runScreenshot()
     if (!d->getRunningScene()) d->runWithScene(scene);
     const float dt = static_cast<float>(d->getAnimationInterval());
     for (int i = 0; i < kScreenshotFrames; ++i) d->mainLoop(dt);
+    applyScreenTurn();
     auto renderer = SdlRenderer::createOffscreen(m_options.width, m_options.height);
     if (!renderer) return 1;
     renderer->beginFrame(Color4B(0, 0, 0, 255));
@@ -193,6 +212,23 @@ void DesktopHost::toggleFullscreen()
         return;
     }
     saveWindowState();
+}
+
+void DesktopHost::applyScreenTurn()
+{
+    Director* d = Director::getInstance();
+    bool turn = m_options.turnedUpright && turnedLevelShowing && turnedLevelShowing();
+    d->setScreenTransform(turn ? turnedScreen(d->getVisibleSize()) : AffineTransform::identity());
+}
+
+void DesktopHost::dispatchPointer(TouchPhase phase, int id, const Vec2& p)
+{
+    Director* d = Director::getInstance();
+    Vec2 frame;
+    bool inside = outputToFrame(d->getScreenTransform(), d->getVisibleSize(), p, frame);
+    // Nothing of the game lies on the bars; a drag that leaves the picture keeps to its edge.
+    if (!inside && phase == TouchPhase::Began) return;
+    d->dispatchTouch(phase, id, frame);
 }
 
 void DesktopHost::openController(int deviceIndex)
@@ -274,7 +310,8 @@ int DesktopHost::run()
         // A long stall (a debugger, a dragged window) must not make the world jump.
         dt = std::min(dt, 0.25);
         if (d->isAnimating()) {
-            m_steering.step(static_cast<float>(dt));
+            applyScreenTurn();
+            m_controls.step(static_cast<float>(dt));
             if (m_gl) {
                 m_gl->beginFrame(Color4B(0, 0, 0, 255));
                 d->mainLoop(static_cast<float>(dt), m_gl.get());
@@ -290,14 +327,13 @@ int DesktopHost::run()
         if (!d->isAnimating()) spent = 0;  // idle in the background: wake only for events
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
-    m_steering.release();
+    m_controls.reset();
     saveWindowState();
     return 0;
 }
 
 void DesktopHost::handleKey(const SDL_Event& e)
 {
-    Director* d = Director::getInstance();
     SDL_Keycode key = e.key.keysym.sym;
     if (key == SDLK_BACKSPACE && textFieldAttached()) {
         forwardErase();  // repeats too, like holding the key on a phone keyboard
@@ -312,13 +348,9 @@ void DesktopHost::handleKey(const SDL_Event& e)
         toggleFullscreen();
         return;
     }
-    if (m_steering.key(key, true)) return;
-    if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
-        // The fly's finger lifts before the pause it opens, as a player's would.
-        m_steering.release();
-        d->dispatchKey(KeypadKey::Back);
-    }
-    else if (key == SDLK_F1 || key == SDLK_MENU) d->dispatchKey(KeypadKey::Menu);
+    // While a text field takes the typing its keys are text: only leaving keys go on.
+    if (textFieldAttached() && key != SDLK_ESCAPE && key != SDLK_TAB && key != SDLK_F1) return;
+    m_controls.key(key, true, (e.key.keysym.mod & KMOD_SHIFT) != 0);
 }
 
 void DesktopHost::handleEvent(const SDL_Event& e)
@@ -338,7 +370,7 @@ void DesktopHost::handleEvent(const SDL_Event& e)
             }
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_focused) {
             m_focused = false;
-            m_steering.reset();
+            m_controls.reset();
             if (onEnterBackground) onEnterBackground();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !m_focused) {
             m_focused = true;
@@ -350,16 +382,17 @@ void DesktopHost::handleEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         m_mouseDown = true;
-        d->dispatchTouch(TouchPhase::Began, 0, mouseToPoints(e.button.x, e.button.y));
+        m_controls.pointerUsed();
+        dispatchPointer(TouchPhase::Began, 0, mouseToPoints(e.button.x, e.button.y));
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
-        d->dispatchTouch(TouchPhase::Moved, 0, mouseToPoints(e.motion.x, e.motion.y));
+        dispatchPointer(TouchPhase::Moved, 0, mouseToPoints(e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
         m_mouseDown = false;
-        d->dispatchTouch(TouchPhase::Ended, 0, mouseToPoints(e.button.x, e.button.y));
+        dispatchPointer(TouchPhase::Ended, 0, mouseToPoints(e.button.x, e.button.y));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -368,17 +401,18 @@ void DesktopHost::handleEvent(const SDL_Event& e)
         Size frame = d->getFrameSize();
         Vec2 px(e.tfinger.x * frame.width, e.tfinger.y * frame.height);
         int id = static_cast<int>(e.tfinger.fingerId & 0x7FFFFFFF) + 1;
+        if (e.type == SDL_FINGERDOWN) m_controls.pointerUsed();
         TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
                            : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                     : TouchPhase::Moved;
-        d->dispatchTouch(phase, id, d->convertToGL(px));
+        dispatchPointer(phase, id, d->convertToGL(px));
         break;
     }
     case SDL_KEYDOWN:
         handleKey(e);
         break;
     case SDL_KEYUP:
-        m_steering.key(e.key.keysym.sym, false);
+        m_controls.key(e.key.keysym.sym, false);
         break;
     case SDL_CONTROLLERDEVICEADDED:
         openController(e.cdevice.which);
@@ -388,7 +422,7 @@ void DesktopHost::handleEvent(const SDL_Event& e)
                                 static_cast<SDL_GameController*>(m_controller))) == e.cdevice.which) {
             SDL_GameControllerClose(static_cast<SDL_GameController*>(m_controller));
             m_controller = nullptr;
-            m_steering.reset();
+            m_controls.reset();
         }
         break;
     case SDL_CONTROLLERAXISMOTION:
@@ -396,15 +430,13 @@ void DesktopHost::handleEvent(const SDL_Event& e)
             // Each event carries one axis: keep both.
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) m_padStick.x = e.caxis.value / 32767.0f;
             else m_padStick.y = e.caxis.value / 32767.0f;
-            m_steering.stick(m_padStick.x, m_padStick.y);
+            m_controls.stick(m_padStick.x, m_padStick.y);
         }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
-        // B is the back key, Start the pause the back key opens in play.
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
-            m_steering.release();
-            d->dispatchKey(KeypadKey::Back);
-        }
+    case SDL_CONTROLLERBUTTONUP:
+        // B is the back key, Start the pause the back key opens in play, A and the d-pad work the focus.
+        m_controls.padButton(padButtonOf(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
     case SDL_TEXTINPUT:
         if (textFieldAttached()) forwardText(e.text.text);

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "engine/base/Geometry.h"
+#include "engine/input/TouchDispatcher.h"
 #include "platform/desktop/DesktopOptions.h"
+#include "platform/desktop/KeyControls.h"
 #include "platform/desktop/KeySteering.h"
 #include "platform/desktop/WindowState.h"
 
@@ -40,9 +42,13 @@ public:
     std::function<void()> onEnterBackground;
     /// The window regained focus.
     std::function<void()> onEnterForeground;
+    /// Whether a turned level (one played with the phone turned) is on screen; the game sets it.
+    std::function<bool()> turnedLevelShowing;
 
     /// The keyboard's and game pad's finger; the game tells it where the fly is (`locateFly`).
     KeySteering& steering() { return m_steering; }
+    /// Where keys and pad buttons go: the steering in play, the buttons' focus elsewhere.
+    KeyControls& controls() { return m_controls; }
 
     /// A windowed run until the window closes or the director ends; the process exit code.
     int run();
@@ -68,6 +74,10 @@ private:
     void loadWindowState();
     void saveWindowState();
     void openController(int deviceIndex);
+    /// Turns the frame back for a turned level, or not, before each frame is drawn.
+    void applyScreenTurn();
+    /// A pointer at output point `p` to a touch of the frame; a touch beginning on a bar is dropped.
+    void dispatchPointer(TouchPhase phase, int id, const Vec2& p);
 
     DesktopOptions m_options;
     SDL_Window* m_window = nullptr;
@@ -78,6 +88,7 @@ private:
     bool m_focused = true;
     bool m_mouseDown = false;
     KeySteering m_steering;
+    KeyControls m_controls{m_steering};
     WindowState m_windowState;
     void* m_controller = nullptr;  // SDL_GameController
     Vec2 m_padStick;               // the left stick as its events told it

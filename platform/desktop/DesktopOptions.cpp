@@ -114,6 +114,13 @@ const OptionSpec kOptions[] = {
          o.language = v;
          return v == "en" || v == "zh" || refuse(e, "--lang wants en or zh, not \"" + v + "\"");
      }},
+    {"--turned-levels", true, false,
+     [](const std::string& v, DesktopOptions& o, std::string& e) {
+         if (v != "upright" && v != "sideways")
+             return refuse(e, "--turned-levels wants upright or sideways, not \"" + v + "\"");
+         o.turnedUpright = v == "upright";
+         return true;
+     }},
     {"--server", true, false,
      [](const std::string& v, DesktopOptions& o, std::string& e) {
          o.server = v;
@@ -206,8 +213,9 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out,
 void printDesktopUsage(std::ostream& out, const char* program)
 {
     out << "usage: " << program
-        << " [--data-dir D] [--size WxH] [--renderer gl|sdl] [--screenshot FILE] [--server URL]\n"
-           "       [--lang en|zh] [--level N --difficulty easy|normal|hard | --challenge N]\n"
+        << " [--data-dir D] [--size WxH] [--renderer gl|sdl] [--turned-levels upright|sideways]\n"
+           "       [--screenshot FILE] [--server URL] [--lang en|zh]\n"
+           "       [--level N --difficulty easy|normal|hard | --challenge N]\n"
            "       "
         << program
         << " --headless [--level N --difficulty D | --challenge N] [--map FILE]\n"
@@ -217,6 +225,8 @@ void printDesktopUsage(std::ostream& out, const char* program)
            "  --data-dir D       writable folder (default $XDG_DATA_HOME/flyfeast)\n"
            "  --size WxH         window size in pixels (default 1280x768)\n"
            "  --renderer gl|sdl  draw the window through GL ES 2 or SDL's renderer (default gl)\n"
+           "  --turned-levels upright|sideways  show the levels played with the phone turned as the\n"
+           "                     phone shows them, turned back and pillarboxed (default), or as they are\n"
            "  --screenshot FILE  render the first frames offscreen, save FILE (.png or .jpg), exit\n"
            "  --server URL       game server base URL\n"
            "  --lang en|zh       show the game in English or Chinese and keep that choice (default: the\n"
@@ -227,7 +237,8 @@ void printDesktopUsage(std::ostream& out, const char* program)
            "  --headless         play with no window or sound at a fixed 1/60 s step, at full speed\n"
            "  --map FILE         play this map file instead of the level's own\n"
            "  --input FILE       recorded input: lines \"FRAME down|move|up X Y\", \"FRAME back|menu\",\n"
-           "                     \"FRAME tap|wait WIDGET\", # comments\n"
+           "                     \"FRAME tap|wait WIDGET\", \"FRAME keydown|keyup KEY\", \"FRAME paddown|padup BUTTON\",\n"
+           "                     \"FRAME stick X Y\", # comments\n"
            "  --autopilot        let the built-in player fly: it eats, dodges and plays to the end\n"
            "  --revive           the autopilot takes the free revives, then gives up\n"
            "  --record FILE      write the autopilot's touches to FILE as input for --input\n"

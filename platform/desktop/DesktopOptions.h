@@ -53,6 +53,9 @@ struct DesktopOptions {
     bool glRenderer = true;
     /// --renderer was given.
     bool rendererGiven = false;
+    /// Turned levels (played with the phone turned) shown turned back upright and pillarboxed, as the
+    /// phone player sees them; false shows the frame as it is, its HUD sideways.
+    bool turnedUpright = true;
     /// --help was given.
     bool help = false;
 };

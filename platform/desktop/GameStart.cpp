@@ -13,6 +13,7 @@
 #include "Classes/Run/CGameLayer.h"
 #include "Classes/Run/CGameManager.h"
 #include "Classes/Run/CLevelLoadingScene.h"
+#include "Classes/Run/CMainGameScene.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -20,6 +21,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "platform/desktop/HeadlessRun.h"
 
 #include <cerrno>
 #include <climits>
@@ -199,6 +201,14 @@ bool playerFlyOnScreen(engine::Vec2& out)
     }
     out = hero->getParent()->convertToWorldSpace(hero->getPosition());
     return true;
+}
+
+bool turnedLevelShowing()
+{
+    CGameManager* game = CGameManager::getInstance();
+    if (game->getDiection() != -1) return false;
+    // The hub may be left with a turned level's direction; only the level's own scenes are turned.
+    return game->getMainGameScene() != nullptr || runningLevelLoadingScene() != nullptr;
 }
 
 } // namespace flyfeast

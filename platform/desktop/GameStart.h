@@ -54,6 +54,8 @@ void shutDownGame();
 /// Where the player's fly is on screen (design points) while the player may steer it: a run has
 /// started, the director is not paused and the fly takes the finger. False otherwise.
 bool playerFlyOnScreen(engine::Vec2& out);
+/// Whether a turned level (one played with the phone turned) is on screen: its loading scene or its run.
+bool turnedLevelShowing();
 /// The level loading scene for the prepared game, autoreleased.
 engine::Scene* levelLoadingSceneFor(const engine::DesktopOptions& options);
 /// The first scene for these options: the loading scene (which goes on to the hub), or the game

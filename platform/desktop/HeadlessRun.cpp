@@ -22,6 +22,7 @@
 #include "platform/desktop/GameStart.h"
 #include "platform/desktop/HeadlessSummary.h"
 #include "platform/desktop/InputScript.h"
+#include "platform/desktop/KeyControls.h"
 #include "platform/desktop/MapResources.h"
 #include "platform/desktop/WidgetTap.h"
 
@@ -69,9 +70,11 @@ bool makeFolder(const std::string& dir)
 }
 
 // Touches and keys go in as a player's would; a tap presses a widget by name and fails when
-// no such widget can be pressed on this frame.
-bool deliver(const engine::InputEvent& e)
+// no such widget can be pressed on this frame. Keyboard keys and pad buttons go where the
+// window's would.
+bool deliver(const engine::InputEvent& e, engine::KeyControls& keys)
 {
+    using Pad = engine::KeyControls::PadButton;
     engine::Director* d = engine::Director::getInstance();
     engine::Vec2 p(e.x, e.y);
     switch (e.kind) {
@@ -94,6 +97,17 @@ bool deliver(const engine::InputEvent& e)
         return tapWidget(e.widget);
     case engine::InputEvent::Kind::Wait:
         break;
+    case engine::InputEvent::Kind::KeyDown:
+    case engine::InputEvent::Kind::KeyUp:
+        keys.key(e.code, e.kind == engine::InputEvent::Kind::KeyDown, e.shift);
+        break;
+    case engine::InputEvent::Kind::PadDown:
+    case engine::InputEvent::Kind::PadUp:
+        keys.padButton(static_cast<Pad>(e.code), e.kind == engine::InputEvent::Kind::PadDown);
+        break;
+    case engine::InputEvent::Kind::Stick:
+        keys.stick(e.x, e.y);
+        break;
     }
     return true;
 }
@@ -104,6 +118,7 @@ public:
     HeadlessRun(const engine::DesktopOptions& options, std::ostream& out, std::ostream& err)
         : m_options(options), m_out(out), m_err(err)
     {
+        m_steering.locateFly = playerFlyOnScreen;
     }
 
     int run()
@@ -242,6 +257,7 @@ private:
         for (int frame = 0; m_counted < limit; ++frame) {
             if (!deliverInput(m_counted)) return;
             if (m_pilot) m_pilot->step();
+            m_keys.step(engine::Harness::kFrame);
             engine::Director::getInstance()->mainLoop(engine::Harness::kFrame, nullptr);
             ++m_record.frames;
             if (!m_holding) ++m_counted;
@@ -266,7 +282,7 @@ private:
             }
             m_held = 0;
             ++m_next;
-            if (!deliver(e)) {
+            if (!deliver(e, m_keys)) {
                 return fail(m_options.input + ": line " + std::to_string(e.line) + ": frame " + std::to_string(frame) +
                             ": no visible, enabled widget \"" + e.widget + "\" to tap on screen");
             }
@@ -364,6 +380,8 @@ private:
             }
         }
         m_renderer.reset();
+        // The focused button goes with its scene, not after the last drain.
+        m_keys.focus().clear();
         shutDownGame();
         // A save that failed means the data folder could not be used after all.
         engine::FileUtils& files = engine::FileUtils::getInstance();
@@ -398,6 +416,8 @@ private:
     std::string m_map;
     std::unique_ptr<engine::SdlRenderer> m_renderer;
     std::unique_ptr<Autopilot> m_pilot;
+    engine::KeySteering m_steering;
+    engine::KeyControls m_keys{m_steering};
     RunRecord m_record;
 };
 

@@ -1,6 +1,10 @@
 // The recorded-input reader.
 #include "platform/desktop/InputScript.h"
 
+#include "platform/desktop/KeyControls.h"
+
+#include <SDL.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +29,49 @@ bool toFloat(const std::string& s, float& out)
     errno = 0;
     out = std::strtof(s.c_str(), &end);
     return !s.empty() && errno == 0 && *end == 0 && std::isfinite(out);
+}
+
+struct Named {
+    const char* name;
+    int code;
+    bool shift;
+};
+
+const Named kKeys[] = {
+    {"left", SDLK_LEFT, false},   {"right", SDLK_RIGHT, false},   {"up", SDLK_UP, false},
+    {"down", SDLK_DOWN, false},   {"w", SDLK_w, false},           {"a", SDLK_a, false},
+    {"s", SDLK_s, false},         {"d", SDLK_d, false},           {"tab", SDLK_TAB, false},
+    {"shift+tab", SDLK_TAB, true}, {"return", SDLK_RETURN, false}, {"space", SDLK_SPACE, false},
+    {"escape", SDLK_ESCAPE, false}, {"backspace", SDLK_BACKSPACE, false}, {"f1", SDLK_F1, false},
+};
+
+using Pad = KeyControls::PadButton;
+const Named kPadButtons[] = {
+    {"a", static_cast<int>(Pad::A), false},       {"b", static_cast<int>(Pad::B), false},
+    {"start", static_cast<int>(Pad::Start), false}, {"up", static_cast<int>(Pad::Up), false},
+    {"down", static_cast<int>(Pad::Down), false}, {"left", static_cast<int>(Pad::Left), false},
+    {"right", static_cast<int>(Pad::Right), false},
+};
+
+template <std::size_t N>
+bool lookUp(const Named (&table)[N], const std::string& name, InputEvent& e)
+{
+    for (const Named& n : table) {
+        if (name == n.name) {
+            e.code = n.code;
+            e.shift = n.shift;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <std::size_t N>
+std::string namesOf(const Named (&table)[N])
+{
+    std::string all;
+    for (const Named& n : table) all += (all.empty() ? "" : ", ") + std::string(n.name);
+    return all;
 }
 
 } // namespace
@@ -69,8 +116,23 @@ bool readInputScript(std::istream& in, std::vector<InputEvent>& out, std::string
             e.kind = kind == "tap" ? InputEvent::Kind::Tap : InputEvent::Kind::Wait;
             if (w.size() != 3) return fail(kind + " wants one widget name");
             e.widget = w[2];
+        } else if (kind == "keydown" || kind == "keyup") {
+            e.kind = kind == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            if (w.size() != 3) return fail(kind + " wants one key");
+            if (!lookUp(kKeys, w[2], e)) return fail("unknown key \"" + w[2] + "\" (" + namesOf(kKeys) + ")");
+        } else if (kind == "paddown" || kind == "padup") {
+            e.kind = kind == "paddown" ? InputEvent::Kind::PadDown : InputEvent::Kind::PadUp;
+            if (w.size() != 3) return fail(kind + " wants one button");
+            if (!lookUp(kPadButtons, w[2], e))
+                return fail("unknown pad button \"" + w[2] + "\" (" + namesOf(kPadButtons) + ")");
+        } else if (kind == "stick") {
+            e.kind = InputEvent::Kind::Stick;
+            if (w.size() != 4) return fail("stick wants X and Y");
+            if (!toFloat(w[2], e.x) || !toFloat(w[3], e.y) || std::fabs(e.x) > 1 || std::fabs(e.y) > 1)
+                return fail("stick X and Y must be numbers from -1 to 1");
         } else {
-            return fail("unknown event \"" + kind + "\" (down, move, up, back, menu, tap or wait)");
+            return fail("unknown event \"" + kind +
+                        "\" (down, move, up, back, menu, tap, wait, keydown, keyup, paddown, padup or stick)");
         }
         lastFrame = e.frame;
         out.push_back(e);

@@ -51,6 +51,11 @@ void KeySteering::step(float dt)
         return;
     }
     Director* director = Director::getInstance();
+    // Keys mean directions on the screen: through a turned view they move the frame's fly its way.
+    Vec2 turned = director->getScreenTransform().inverted().applyVector(d);
+    float len = std::sqrt(turned.x * turned.x + turned.y * turned.y);
+    float want = std::sqrt(d.x * d.x + d.y * d.y);
+    if (len > 0) d = Vec2(turned.x / len * want, turned.y / len * want);
     if (!m_down) {
         m_finger = fly;
         m_down = true;

@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     {
         engine::DesktopHost host(options);
         host.steering().locateFly = flyfeast::playerFlyOnScreen;
+        host.turnedLevelShowing = flyfeast::turnedLevelShowing;
         // The host calls the application at launch and when the window loses or regains focus.
         AppDelegate app;
         AppDelegate::setFirstSceneFactory([&options] { return flyfeast::desktopFirstScene(options); });

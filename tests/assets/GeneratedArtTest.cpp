@@ -3,7 +3,11 @@
 #include "engine/armature/ArmatureReader.h"
 #include "engine/render/PlistSheet.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,6 +71,51 @@ Sheet loadSheet(const fs::path& plist)
         EXPECT_LE(f.rect.size.height, f.originalSize.height) << f.name;
     }
     return out;
+}
+
+// An RGBA copy of a PNG, freed with the object.
+struct Pixels {
+    explicit Pixels(const fs::path& p)
+    {
+        if (SDL_Surface* raw = IMG_Load(p.string().c_str())) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Pixels() { SDL_FreeSurface(s); }
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
+    Uint32 at(int x, int y) const { return static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x]; }
+    SDL_Surface* s = nullptr;
+};
+
+// The first texel just outside the rectangle that differs from the edge texel beside it, as "x,y";
+// empty when a filter reading one texel past any edge sees only the rectangle's own colours.
+std::string unextrudedTexel(const Pixels& px, int x, int y, int w, int h)
+{
+    auto check = [&](int ox, int oy, int ix, int iy) -> std::string {
+        if (ox < 0 || oy < 0 || ox >= px.s->w || oy >= px.s->h) return "";
+        Uint32 out = px.at(ox, oy), in = px.at(ix, iy);
+        // Two see-through texels add nothing a filter shows, whatever colour each was given.
+        bool clear = (out >> 24) == 0 && (in >> 24) == 0;
+        return out == in || clear ? "" : std::to_string(ox) + "," + std::to_string(oy);
+    };
+    for (int i = 0; i < w; ++i) {
+        for (std::string bad : {check(x + i, y - 1, x + i, y), check(x + i, y + h, x + i, y + h - 1)})
+            if (!bad.empty()) return bad;
+    }
+    for (int j = 0; j < h; ++j) {
+        for (std::string bad : {check(x - 1, y + j, x, y + j), check(x + w, y + j, x + w - 1, y + j)})
+            if (!bad.empty()) return bad;
+    }
+    return "";
+}
+
+int attribute(const std::string& text, const std::string& name)
+{
+    std::smatch m;
+    std::regex re("\\b" + name + "=\"([0-9]+)\"");
+    return std::regex_search(text, m, re) ? std::stoi(m[1]) : 0;
 }
 
 bool loadArmature(const std::string& rel, ArmatureData& data)
@@ -235,3 +284,46 @@ TEST(GeneratedArt, MoodBubbleSheetAndDigitAtlasHoldWhatTheHudUses)
     // The loading doors must meet in the middle of the widest screen (16:9 at 480 high is 854 wide).
     EXPECT_GE(pngSize(root / "scence/zhandou/ZUO.png").first * 2, 854);
 }
+
+namespace {
+
+// Linear filtering (SDL's renderer in a window, a turned level drawn smaller) reads up to a texel
+// past a picture's edge: every sheet frame and every tile carries its own edge there.
+TEST(GeneratedArt, EverySheetFrameAndTileIsExtrudedSoFilteringReadsOnlyItsOwnEdge)
+{
+    int sheets = 0, tileSets = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(assetRoot())) {
+        const fs::path& p = entry.path();
+        if (p.extension() == ".plist") {
+            std::vector<ParsedFrame> frames;
+            std::string texture, error;
+            if (!parsePlistSheet(readFile(p), frames, texture, error)) continue;  // reported by the test above
+            Pixels px(p.parent_path() / texture);
+            ASSERT_NE(px.s, nullptr) << p;
+            ++sheets;
+            for (const ParsedFrame& f : frames) {
+                std::string bad = unextrudedTexel(px, static_cast<int>(f.rect.origin.x), static_cast<int>(f.rect.origin.y),
+                                                  static_cast<int>(f.rect.size.width), static_cast<int>(f.rect.size.height));
+                EXPECT_EQ(bad, "") << p << ": " << f.name;
+            }
+        } else if (p.extension() == ".tsx") {
+            std::string tsx = readFile(p);
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(tsx, m, std::regex("source=\"([^\"]+)\""))) << p;
+            Pixels px(p.parent_path() / m[1].str());
+            ASSERT_NE(px.s, nullptr) << p;
+            ++tileSets;
+            const int tile = attribute(tsx, "tilewidth"), cols = attribute(tsx, "columns");
+            const int margin = attribute(tsx, "margin"), spacing = attribute(tsx, "spacing");
+            EXPECT_GE(spacing, 2) << p << ": neighbouring cells must not touch";
+            for (int i = 0; cols > 0 && i < attribute(tsx, "tilecount"); ++i) {
+                int x = margin + (i % cols) * (tile + spacing), y = margin + (i / cols) * (tile + spacing);
+                EXPECT_EQ(unextrudedTexel(px, x, y, tile, tile), "") << p << ": tile " << i;
+            }
+        }
+    }
+    EXPECT_GT(sheets, 10);
+    EXPECT_EQ(tileSets, 2);
+}
+
+} // namespace

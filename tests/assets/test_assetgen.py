@@ -19,7 +19,8 @@ from fflib.build import ArtTree, build_actor, bite  # noqa: E402
 from fflib.pack import pack  # noqa: E402
 from fflib.plist import parse_rect, read_sheet, write_sheet  # noqa: E402
 from fflib.posing import draw_pose  # noqa: E402
-from fflib.raster import ArtError, fill_palette, render_svg, save_jpeg, trim  # noqa: E402
+from fflib.raster import ArtError, bleed, fill_palette, render_svg, save_jpeg, save_png, trim  # noqa: E402
+from build_levels import TILE_EDGE, spaced_tiles  # noqa: E402
 
 SQUARE = ('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" viewBox="0 0 40 30">'
           '<rect x="{x}" y="4" width="10" height="12" fill="{c}"/></svg>')
@@ -73,6 +74,63 @@ class SheetTest(unittest.TestCase):
                 self.assertEqual(parse_rect(f["sourceColorRect"])[:2], (x, 4))
                 pixel = texture.getpixel((fx + 5, fy + 6))
                 self.assertEqual("#%02x%02x%02x" % pixel[:3], colour)
+
+
+class FilteringSafeTest(unittest.TestCase):
+    """What a renderer that filters linearly reads next to a picture's edge must be the picture's own colour."""
+
+    def test_opaque_frames_are_extruded_into_their_padding_and_never_touch(self):
+        colours = {"a.png": (255, 0, 0, 255), "b.png": (0, 0, 255, 255), "c.png": (0, 200, 0, 255)}
+        with tempfile.TemporaryDirectory() as tmp:
+            frames = {n: (Image.new("RGBA", (9, 7), c), 0, 0, 9, 7) for n, c in colours.items()}
+            write_sheet(frames, os.path.join(tmp, "s.png"), os.path.join(tmp, "s.plist"), "s.png")
+            sheet = read_sheet(os.path.join(tmp, "s.plist"))
+            texture = Image.open(os.path.join(tmp, "s.png")).convert("RGBA")
+            for name, colour in colours.items():
+                x, y, w, h = parse_rect(sheet["frames"][name]["frame"])
+                ring = [(x - 1, y - 1), (x + w, y - 1), (x - 1, y + h), (x + w, y + h), (x + w // 2, y - 1),
+                        (x - 1, y + h // 2), (x + w, y + h // 2), (x + w // 2, y + h)]
+                for p in ring:
+                    self.assertEqual(texture.getpixel(p), colour, (name, p))
+
+    def test_see_through_pixels_take_their_neighbours_colour_and_stay_see_through(self):
+        img = Image.new("RGBA", (12, 12), (0, 0, 0, 0))
+        img.paste(Image.new("RGBA", (4, 4), (250, 120, 10, 255)), (4, 4))
+        img.putpixel((5, 5), (10, 20, 30, 128))  # half see-through: left as it is
+        out = bleed(img)
+
+        def near(p, want):
+            got = out.getpixel(p)
+            self.assertEqual(got[3], want[3], p)
+            # The mean goes through 8-bit blurs: a few steps off, never a different colour.
+            self.assertTrue(all(abs(g - w) <= 6 for g, w in zip(got[:3], want[:3])), (p, got))
+        near((3, 6), (250, 120, 10, 0))
+        near((2, 2), (250, 120, 10, 0))  # two pixels out, diagonally
+        self.assertEqual(out.getpixel((0, 0)), (0, 0, 0, 0), "beyond reach")
+        self.assertEqual(out.getpixel((5, 5)), (10, 20, 30, 128))
+        self.assertEqual(out.getchannel("A").tobytes(), img.getchannel("A").tobytes())
+        opaque = Image.new("RGBA", (3, 3), (1, 2, 3, 255))
+        self.assertIs(bleed(opaque), opaque)
+        with tempfile.TemporaryDirectory() as tmp:
+            save_png(img, os.path.join(tmp, "p.png"))
+            self.assertEqual(Image.open(os.path.join(tmp, "p.png")).getpixel((3, 6)), out.getpixel((3, 6)))
+
+    def test_tiles_are_moved_apart_and_each_extruded_with_its_own_edge(self):
+        class Set:
+            tile, columns, rows = 4, 3, 2
+        img = Image.new("RGBA", (12, 8))
+        for r in range(2):
+            for c in range(3):
+                img.paste(Image.new("RGBA", (4, 4), (40 * c, 100 * r, 7, 255)), (4 * c, 4 * r))
+        out = spaced_tiles(img, Set)
+        step = 4 + 2 * TILE_EDGE
+        self.assertEqual(out.size, (3 * step, 2 * step))
+        for r in range(2):
+            for c in range(3):
+                x0, y0 = c * step, r * step
+                want = (40 * c, 100 * r, 7, 255)
+                for p in [(x0, y0), (x0 + step - 1, y0 + step - 1), (x0 + 2, y0), (x0 + step - 1, y0 + 3)]:
+                    self.assertEqual(out.getpixel(p), want, (r, c, p))
 
 
 class PaletteAndBitesTest(unittest.TestCase):

@@ -147,6 +147,33 @@ TEST_F(RecordedFlowTest, APlayerLosesLevelOneAndIsBackAtTheHubPaid)
     EXPECT_GT(flow["settings"]["xnc"].asInt(), 0) << "the game's score was settled";
 }
 
+// Without a pointer: the keyboard alone and the game pad alone take a player from the hub through
+// the dialogs into level 1, steer, pause and resume, decline the revive and come back from the results.
+TEST_F(RecordedFlowTest, KeysAndPadAloneGoFromTheHubThroughALevelAndBack)
+{
+    for (const char* flowFile : {"keyboard-level1-pause-lose-back.txt", "pad-level1-pause-lose-back.txt"}) {
+        SCOPED_TRACE(flowFile);
+        const std::string name = std::string(flowFile) + ".json";
+        preparePlayer(name, true, 0);
+        Json::Value flow = play(std::string("--input " FLOWS) + flowFile + " --frames 2000", name);
+        EXPECT_EQ(flow["scene"].asString(), "CMainMenuScene");
+        EXPECT_EQ(flow["level"].asInt(), 1) << "chapter one on easy was pressed";
+        EXPECT_EQ(flow["difficulty"].asString(), "easy");
+        EXPECT_FALSE(flow["paused"].asBool()) << "the pause was resumed";
+        EXPECT_EQ(flow["profile"][0]["xingdongli"].asInt(), 4) << "one game, one point";
+        EXPECT_GT(flow["profile"][0]["coinmoney"].asInt(), 10000) << "the results paid coins";
+        EXPECT_GT(flow["settings"]["xnc"].asInt(), 0) << "the game's score was settled";
+    }
+}
+
+// The tutorial's pages turn with Enter as with a tap anywhere: nothing to focus on them.
+TEST_F(RecordedFlowTest, EnterTurnsTheTutorialsPages)
+{
+    Json::Value flow = play("--level 0 --difficulty easy --input " FLOWS "keyboard-tutorial-pages.txt --frames 1500",
+                            "pages.json");
+    for (const char* page : {"blood", "jindu", "foodsay", "food"}) EXPECT_EQ(flow["settings"][page].asInt(), 1) << page;
+}
+
 // A challenge from the hub: paid in gems, no stamina point, the failure and the results, back at the hub.
 TEST_F(RecordedFlowTest, AChallengeIsPaidInGemsAndLeadsBackToTheHub)
 {

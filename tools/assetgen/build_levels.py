@@ -20,6 +20,8 @@ sys.path.insert(0, HERE)
 import levels_layout  # noqa: E402
 import levels_scenery  # noqa: E402
 import levels_tmx  # noqa: E402
+from fflib.raster import extrude, save_png  # noqa: E402
+from PIL import Image  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
 ART = os.path.join(REPO, "art", "levels")
@@ -73,6 +75,24 @@ def clipped_svg(ts):
     return "".join(out)
 
 
+# Pixels each tile is extruded by: neighbouring tiles of a layer are cut from cells apart in the
+# image, so filtering at a tile's edge reads copies of its own edge, never the next cell.
+TILE_EDGE = 1
+
+
+def spaced_tiles(img, ts):
+    """The tile image with every cell moved apart by 2 * TILE_EDGE pixels and extruded into the gap."""
+    e, t = TILE_EDGE, ts.tile
+    step = t + 2 * e
+    out = Image.new("RGBA", (ts.columns * step, ts.rows * step), (0, 0, 0, 0))
+    for r in range(ts.rows):
+        for c in range(ts.columns):
+            x, y = e + c * step, e + r * step
+            out.paste(img.crop((c * t, r * t, c * t + t, r * t + t)), (x, y))
+            extrude(out, (x, y, t, t), e)
+    return out
+
+
 def build_tilesets(out_dir):
     tilesets = {}
     for theme, desc in THEME_TILES.items():
@@ -82,9 +102,13 @@ def build_tilesets(out_dir):
         with tempfile.TemporaryDirectory(prefix="flyfeast-tiles-") as work:
             svg = os.path.join(work, ts.name + ".svg")
             write_text(svg, clipped_svg(ts))
-            rasterise(svg, os.path.join(scence, ts.name + ".png"), ts.columns * ts.tile, ts.rows * ts.tile)
+            drawn = os.path.join(work, ts.name + ".png")
+            rasterise(svg, drawn, ts.columns * ts.tile, ts.rows * ts.tile)
+            with Image.open(drawn) as img:
+                save_png(spaced_tiles(img.convert("RGBA"), ts), os.path.join(scence, ts.name + ".png"))
         write_text(os.path.join(scence, ts.name + ".tsx"),
-                   levels_tmx.tileset_xml(ts.name, ts.name + ".png", ts.tile, ts.columns, ts.rows))
+                   levels_tmx.tileset_xml(ts.name, ts.name + ".png", ts.tile, ts.columns, ts.rows,
+                                          TILE_EDGE, 2 * TILE_EDGE))
         tilesets[theme] = ts
     return tilesets
 

@@ -149,7 +149,10 @@ class Checker:
                        % (image.get("source"), size[0], size[1], image.get("width"), image.get("height")))
         tw, th, cols = whole(ts.get("tilewidth")), whole(ts.get("tileheight")), whole(ts.get("columns"))
         count = whole(ts.get("tilecount"))
-        if not tw or not th or not cols or count is None or count != cols * (size[1] // th) or cols * tw != size[0]:
+        margin, spacing = whole(ts.get("margin", "0")) or 0, whole(ts.get("spacing", "0")) or 0
+        rows = (size[1] - 2 * margin + spacing) // (th + spacing) if th else 0
+        if (not tw or not th or not cols or count is None or count != cols * rows
+                or cols * tw + 2 * margin + (cols - 1) * spacing != size[0]):
             self.error(where, "tile set %s: tile size, columns and tile count disagree with its image"
                        % os.path.basename(path))
             return 0

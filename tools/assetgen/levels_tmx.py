@@ -13,14 +13,22 @@ TILED_VERSION = "1.10.2"
 FORMAT_VERSION = "1.10"
 
 
-def tileset_xml(name, image, tile, columns, rows):
-    """The text of an external .tsx tile set over one image of columns x rows cells."""
+def tileset_xml(name, image, tile, columns, rows, margin=0, spacing=0):
+    """The text of an external .tsx tile set over one image of columns x rows cells, `margin`
+    pixels round them all and `spacing` between neighbours."""
+    extra = (' spacing="%d" margin="%d"' % (spacing, margin)) if spacing or margin else ""
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
-            '<tileset version="%s" tiledversion="%s" name=%s tilewidth="%d" tileheight="%d" '
+            '<tileset version="%s" tiledversion="%s" name=%s tilewidth="%d" tileheight="%d"%s '
             'tilecount="%d" columns="%d">\n'
             ' <image source=%s width="%d" height="%d"/>\n'
-            '</tileset>\n' % (FORMAT_VERSION, TILED_VERSION, quoteattr(name), tile, tile, columns * rows,
-                              columns, quoteattr(image), columns * tile, rows * tile))
+            '</tileset>\n' % (FORMAT_VERSION, TILED_VERSION, quoteattr(name), tile, tile, extra, columns * rows,
+                              columns, quoteattr(image), image_side(columns, tile, margin, spacing),
+                              image_side(rows, tile, margin, spacing)))
+
+
+def image_side(cells, tile, margin, spacing):
+    """Pixels across a tile image of `cells` tiles with that margin and spacing."""
+    return cells * tile + 2 * margin + (cells - 1) * spacing
 
 
 def encode_layer(gids):

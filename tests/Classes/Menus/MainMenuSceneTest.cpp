@@ -12,9 +12,12 @@
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Widget.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -437,5 +440,80 @@ TEST_P(MainMenuSceneShapesTest, EveryButtonIsOnScreenAndClearOfTheFly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, MainMenuSceneShapesTest, ::testing::Values(640, 800, 1066));
+
+} // namespace
+
+namespace {
+
+using engine::ui::FocusNavigator;
+using Names = std::vector<std::string>;
+
+Names focusableNames()
+{
+    Names names;
+    for (Widget* w : FocusNavigator::focusableWidgets()) names.push_back(w->getName());
+    return names;
+}
+
+// Every dialog the hub opens, walked with Tab from the focus it takes when it opens: each of its
+// buttons once in reading order, none of the hub's beneath it; then the button that closes it
+// pressed through the focus, which closes it as a tap would and hands the focus back to the hub.
+TEST_F(MainMenuSceneTest, KeysWalkEachDialogsButtonsAndNothingBeneathIt)
+{
+    struct Case {
+        EModalType type;
+        Names buttons;
+        const char* closer;
+    };
+    const Case cases[] = {
+        {EMODAL_SHUXING,
+         {"Button_exit", "Button_zhiliang", "Button_tili", "Button_huifu", "Button_chijiu", "Button_kongzhi",
+          "Button_eatSpeed", "Button_shengji", "Button_jia"},
+         "Button_exit"},
+        {EMODAL_SET, {"Button_exit", "Button_yinyue", "Button_yinxiao"}, "Button_exit"},
+        {EMODAL_HELP, {"Button_exit", "Button_help_houtui", "Button_help_jixu"}, "Button_exit"},
+        {EMODAL_NANDU, {"Button_exit", "Button_easy", "Button_normal", "Button_hard"}, "Button_exit"},
+        {EMODAL_SELECT_GUANQIA, {"Button_exit", "Button_one", "Button_two", "Button_three"}, "Button_exit"},
+        {EMODAL_TIAOZHAN, {"Button_exit", "Button_tiaozhan", "Button_tiaozhan_0", "Button_tiaozhan_1"}, "Button_exit"},
+        {EMODAL_TASK, {"Button_exit"}, "Button_exit"},
+        // Every row of the list, those scrolled out of it too.
+        {EMODAL_SHOP,
+         {"Button_exit", "Button_buy", "Button_buy", "Button_buy", "Button_buy", "Button_buy", "Button_buy"},
+         "Button_exit"},
+        {EMODAL_QUIT, {"Button_23", "Button_24"}, "Button_24"},
+        {EMODAL_EXCHANGE, {"Button_cancel", "Button_ok"}, "Button_cancel"},
+        {EMODAL_SHOP_BUY, {"Button_plus", "TextField_num", "Button_add", "Button_quxiao", "Button_sure"}, "Button_quxiao"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CMainMenuScene* hub = openHub();
+        harness.step(1);
+        const Names hubButtons = focusableNames();
+        ASSERT_FALSE(hubButtons.empty());
+        RefPtr<CModalDialog> dialog(hub->addModalDialog(c.type, engine::Vec2(), "x"));
+        harness.step(1);
+        EXPECT_EQ(focusableNames(), c.buttons);
+
+        FocusNavigator focus;
+        ASSERT_NE(focus.refresh(), nullptr);
+        Names walked;
+        for (std::size_t i = 0; i < c.buttons.size(); ++i) {
+            walked.push_back(focus.focused()->getName());
+            focus.move(FocusNavigator::Move::Next);
+        }
+        EXPECT_EQ(walked, c.buttons);
+        EXPECT_EQ(focus.focused()->getName(), c.buttons.front()) << "Tab wraps round";
+
+        for (std::size_t i = 0; i < c.buttons.size() && focus.focused()->getName() != c.closer; ++i)
+            focus.move(FocusNavigator::Move::Next);
+        ASSERT_EQ(focus.focused()->getName(), c.closer);
+        ASSERT_TRUE(focus.press());
+        harness.step(1);
+        EXPECT_EQ(dialog->getParent(), nullptr) << c.closer << " closes it";
+        EXPECT_EQ(focusableNames(), hubButtons);
+        ASSERT_NE(focus.refresh(), nullptr);
+        EXPECT_NE(std::find(hubButtons.begin(), hubButtons.end(), focus.focused()->getName()), hubButtons.end());
+    }
+}
 
 } // namespace

@@ -102,7 +102,7 @@ CASES = [
     ("food a frog watches", "scence/map2.tmx", lambda p: move_onto(p, "fish", "qw", 300, -40),
      "within the reach of the frog"),
     ("tile set that lies about its image", "scence/tiles_side.tsx",
-     lambda p: edit(p, r'width="320"', 'width="640"'), "the tile set says"),
+     lambda p: edit(p, r'width="336"', 'width="640"'), "the tile set says"),
     ("animation list missing a hazard", "map1.json",
      lambda p: edit(p, r'\{\s*"1": "[^"]*xunluozhu0.png",[^}]*\},?', ""), "does not load xunluozhu"),
     ("image list missing the tile image", "mapjpg8.json",

@@ -3,6 +3,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/input/TextInput.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UILayer.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Director.h"
@@ -59,6 +61,12 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
         ASSERT_TRUE(parse({"--lang", lang}, l, error)) << error;
         EXPECT_EQ(l.language, lang);
     }
+    EXPECT_TRUE(d.turnedUpright) << "turned levels are turned back unless told";
+    for (auto [value, upright] : {std::pair{"sideways", false}, std::pair{"upright", true}}) {
+        DesktopOptions x;
+        ASSERT_TRUE(parse({"--turned-levels", value}, x, error)) << error;
+        EXPECT_EQ(x.turnedUpright, upright) << value;
+    }
 
     const struct {
         std::vector<const char*> args;
@@ -99,6 +107,7 @@ TEST(DesktopOptionsTest, AcceptsEveryOptionAndRefusesTheRest)
         {"--renderer"},        {"--renderer", "vulkan"}, {"--renderer", "gl", "--headless"},
         {"--screenshot", "x.png", "--renderer", "gl"},
         {"--lang"},            {"--lang", "fr"},    {"--lang", "EN"},
+        {"--turned-levels"},   {"--turned-levels", "left"},
     };
     for (const auto& args : bad) {
         DesktopOptions x;
@@ -394,6 +403,13 @@ SDL_Event key(SDL_Keycode k)
     return e;
 }
 
+SDL_Event keyUp(SDL_Keycode k)
+{
+    SDL_Event e = key(k);
+    e.type = SDL_KEYUP;
+    return e;
+}
+
 SDL_Event mouse(Uint32 type, int x, int y)
 {
     SDL_Event e{};
@@ -430,6 +446,15 @@ TEST(DesktopHostTest, WindowEventsReachTheGame)
         EXPECT_EQ(o.level, 2);
         Scene* scene = Scene::create();
         scene->addChild(Recorder::create(&events));
+        // A button the keys could press, were they not typing.
+        ui::UILayer* buttons = ui::UILayer::create();
+        ui::Button* ok = ui::Button::create("scence/mainscene/jia.png");
+        ok->setPosition(Vec2(600, 400));
+        ok->addTouchEventListener([&](ui::Widget*, ui::TouchEventType type) {
+            if (type == ui::TouchEventType::Ended) events.push_back("pressed");
+        });
+        buttons->addWidget(ok);
+        scene->addChild(buttons);
         built = true;
         // Feed the events from inside the loop, once the window exists.
         scene->scheduleOnce("feed", [&](float) {
@@ -449,6 +474,11 @@ TEST(DesktopHostTest, WindowEventsReachTheGame)
             text.type = SDL_TEXTINPUT;
             std::snprintf(text.text.text, sizeof text.text.text, "%s", "飞a");
             push(text);
+            // Typing: the keys of the text (its letters, Space) neither move the focus nor press.
+            for (SDL_Keycode k : {SDLK_SPACE, SDLK_a, SDLK_SPACE}) {
+                push(key(k));
+                push(keyUp(k));
+            }
             push(key(SDLK_BACKSPACE));  // erases instead of going back
             push(key(SDLK_RETURN));     // ends the entry
             push(key(SDLK_BACKSPACE));  // back again

@@ -1,6 +1,10 @@
 // The recorded-input reader of headless runs.
 #include "platform/desktop/InputScript.h"
 
+#include "platform/desktop/KeyControls.h"
+
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -69,6 +73,12 @@ TEST(InputScriptTest, RejectsMalformedLinesNamingTheLine)
         {"5\n", "line 1:"},
         {"9 down 1 2\n\n3 up 1 2\n", "line 3:"},
         {"99999999999999999999 back\n", "line 1:"},
+        {"5 keydown\n", "line 1:"},
+        {"5 keydown enter\n", "line 1:"},
+        {"5 keyup left right\n", "line 1:"},
+        {"5 paddown x\n", "line 1:"},
+        {"5 stick 0.5\n", "line 1:"},
+        {"5 stick 1.5 0\n", "line 1:"},
     };
     for (const auto& c : bad) {
         std::istringstream in(c.text);
@@ -77,6 +87,32 @@ TEST(InputScriptTest, RejectsMalformedLinesNamingTheLine)
         EXPECT_FALSE(readInputScript(in, events, error)) << c.text;
         EXPECT_EQ(error.rfind(c.where, 0), 0u) << c.text << " gave: " << error;
     }
+}
+
+TEST(InputScriptTest, ReadsKeysPadButtonsAndTheStick)
+{
+    std::istringstream in("10 keydown right\n11 keyup right\n12 keydown shift+tab\n13 keydown return\n"
+                          "20 paddown a\n21 padup start\n22 stick -1 0.25\n");
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(readInputScript(in, events, error)) << error;
+    ASSERT_EQ(events.size(), 7u);
+    using Pad = KeyControls::PadButton;
+    const struct {
+        Kind kind;
+        int code;
+        bool shift;
+    } want[] = {{Kind::KeyDown, SDLK_RIGHT, false}, {Kind::KeyUp, SDLK_RIGHT, false},
+                {Kind::KeyDown, SDLK_TAB, true},    {Kind::KeyDown, SDLK_RETURN, false},
+                {Kind::PadDown, static_cast<int>(Pad::A), false}, {Kind::PadUp, static_cast<int>(Pad::Start), false},
+                {Kind::Stick, 0, false}};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, want[i].kind) << i;
+        EXPECT_EQ(events[i].code, want[i].code) << i;
+        EXPECT_EQ(events[i].shift, want[i].shift) << i;
+    }
+    EXPECT_FLOAT_EQ(events[6].x, -1);
+    EXPECT_FLOAT_EQ(events[6].y, 0.25f);
 }
 
 TEST(InputScriptTest, AFileThatCannotBeOpenedIsAnError)

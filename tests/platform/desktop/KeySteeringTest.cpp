@@ -6,7 +6,10 @@
 #include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/KeyControls.h"
 #include "platform/desktop/KeySteering.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UILayer.h"
 #include "platform/desktop/WindowState.h"
 
 #include <SDL.h>
@@ -15,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 namespace engine {
@@ -127,6 +132,127 @@ TEST(KeySteeringTest, HeldDirectionsDragAFingerFromTheFlyAndLiftItWhenLetGo)
     heard.clear();
     steer.step(0.1f);
     EXPECT_TRUE(heard.empty());
+}
+
+// One set of keys, two meanings: while the fly can be steered the arrows drag it and the focus hides;
+// otherwise they move the focus, Enter presses as a finger would, and Esc takes a held press away.
+struct KeyControlsTest : ::testing::Test {
+    Harness h;
+    std::vector<Listener::Heard> heard;
+    std::map<std::string, int> pressed;
+    KeySteering steering;
+    bool steerable = false;
+    std::unique_ptr<KeyControls> keys;
+
+    void SetUp() override
+    {
+        Scene* scene = Scene::create();
+        scene->addChild(Listener::create(&heard));
+        ui::UILayer* buttons = ui::UILayer::create();
+        scene->addChild(buttons);
+        for (auto [name, x] : {std::pair{"left", 200.0f}, std::pair{"right", 500.0f}}) {
+            ui::Button* b = ui::Button::create("scence/mainscene/jia.png");
+            ASSERT_NE(b, nullptr);
+            b->setName(name);
+            b->setPosition(x, 100);
+            b->addTouchEventListener([this, n = std::string(name)](ui::Widget*, ui::TouchEventType type) {
+                if (type == ui::TouchEventType::Ended) ++pressed[n];
+            });
+            buttons->addWidget(b);
+        }
+        h.runScene(scene);
+        steering.locateFly = [this](Vec2& at) {
+            at = Vec2(300, 300);
+            return steerable;
+        };
+        keys = std::make_unique<KeyControls>(steering);
+    }
+    void tap(int key)
+    {
+        keys->key(key, true);
+        keys->key(key, false);
+        keys->step(1 / 60.0f);
+    }
+    std::string focused() const { return keys->focus().focused() ? keys->focus().focused()->getName() : "none"; }
+};
+
+TEST_F(KeyControlsTest, OutsidePlayKeysMoveTheFocusAndPressAsAFingerWould)
+{
+    tap(SDLK_RIGHT);
+    EXPECT_TRUE(keys->focus().isShown());
+    EXPECT_EQ(focused(), "left") << "the first key only shows the focus";
+    tap(SDLK_RIGHT);
+    EXPECT_EQ(focused(), "right");
+    keys->key(SDLK_RETURN, true);
+    EXPECT_EQ(pressed["right"], 0) << "held, not yet pressed";
+    keys->key(SDLK_RETURN, false);
+    EXPECT_EQ(pressed["right"], 1);
+    EXPECT_TRUE(heard.empty()) << "the buttons took the presses; no drag began";
+
+    // Held, then Esc: the press is taken away and the back key arrives.
+    keys->key(SDLK_SPACE, true);
+    keys->key(SDLK_ESCAPE, true);
+    keys->key(SDLK_SPACE, false);
+    EXPECT_EQ(pressed["right"], 1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].what, "back");
+
+    tap(SDLK_TAB);
+    EXPECT_EQ(focused(), "left") << "Tab wraps round";
+    keys->key(SDLK_TAB, true, true);
+    EXPECT_EQ(focused(), "right") << "Shift+Tab goes back";
+    // After the mouse the focus hides, and the first key only shows it again.
+    keys->pointerUsed();
+    EXPECT_FALSE(keys->focus().isShown());
+    tap(SDLK_RETURN);
+    EXPECT_EQ(pressed["right"], 1);
+    EXPECT_TRUE(keys->focus().isShown());
+}
+
+TEST_F(KeyControlsTest, InPlayTheArrowsSteerAndTheFocusComesBackAfter)
+{
+    tap(SDLK_RIGHT);
+    tap(SDLK_RIGHT);
+    ASSERT_EQ(focused(), "right");
+    steerable = true;
+    keys->step(1 / 60.0f);
+    EXPECT_FALSE(keys->focus().isShown());
+    keys->key(SDLK_LEFT, true);
+    keys->step(0.1f);
+    keys->key(SDLK_LEFT, false);
+    keys->step(0.1f);
+    std::vector<std::string> order;
+    for (const auto& e : heard) order.push_back(e.what);
+    EXPECT_EQ(order, (std::vector<std::string>{"began", "moved", "ended"}));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front().at.x, 300);
+    EXPECT_EQ(focused(), "right") << "steering leaves the focus where it was";
+    keys->key(SDLK_RETURN, true);
+    keys->key(SDLK_RETURN, false);
+    EXPECT_EQ(pressed["right"], 0) << "Enter presses nothing in play";
+
+    // Out of play again (a dialog opened) the focus shows at once for a player on the keys.
+    steerable = false;
+    keys->step(1 / 60.0f);
+    EXPECT_TRUE(keys->focus().isShown());
+}
+
+TEST_F(KeyControlsTest, ThePadsDpadAndStickMoveTheFocusAndAPresses)
+{
+    keys->padButton(KeyControls::PadButton::Right, true);
+    EXPECT_EQ(focused(), "left") << "the first push only shows the focus";
+    keys->stick(0.9f, 0);
+    keys->stick(1, 0.1f);
+    EXPECT_EQ(focused(), "right") << "one push, one move";
+    keys->stick(0, 0);
+    keys->stick(-0.9f, 0);
+    EXPECT_EQ(focused(), "left");
+    keys->padButton(KeyControls::PadButton::A, true);
+    keys->padButton(KeyControls::PadButton::A, false);
+    EXPECT_EQ(pressed["left"], 1);
+    keys->padButton(KeyControls::PadButton::B, true);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].what, "back");
 }
 
 TEST(WindowStateTest, ReadsWhatItWritesAndRefusesAnythingElse)

@@ -3,8 +3,8 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image
 
-from .pack import pack
-from .raster import save_png
+from .pack import PAD, pack
+from .raster import extrude, save_png
 
 _HEAD = ('<?xml version="1.0" encoding="UTF-8"?>\n'
          '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n'
@@ -36,6 +36,7 @@ def write_sheet(frames, png_path, plist_path, texture_name):
         x, y = places[name]
         sheet.paste(img, (x, y))
         w, h = img.size
+        extrude(sheet, (x, y, w, h), PAD // 2)
         lines.append(
             f"\t\t<key>{_esc(name)}</key>\n\t\t<dict>\n"
             f"\t\t\t<key>frame</key>\n\t\t\t<string>{{{{{x},{y}}},{{{w},{h}}}}}</string>\n"

@@ -3,7 +3,7 @@ import io
 import re
 import subprocess
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageFilter, ImageMath
 
 _TOKEN = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
 
@@ -44,9 +44,48 @@ def trim(img):
     return img.crop(box), box[0], box[1]
 
 
+def extrude(sheet, box, edge=1):
+    """Copies the outermost rows and columns of the picture at box (x, y, w, h) of a sheet `edge`
+    pixels outwards into its padding, so linear filtering at the picture's edge reads the
+    picture's own colours and never a neighbour's or the empty padding."""
+    x, y, w, h = box
+    for i in range(1, edge + 1):
+        sheet.paste(sheet.crop((x, y, x + w, y + 1)), (x, y - i))
+        sheet.paste(sheet.crop((x, y + h - 1, x + w, y + h)), (x, y + h - 1 + i))
+    for i in range(1, edge + 1):
+        sheet.paste(sheet.crop((x, y - edge, x + 1, y + h + edge)), (x - i, y - edge))
+        sheet.paste(sheet.crop((x + w - 1, y - edge, x + w, y + h + edge)), (x + w - 1 + i, y - edge))
+
+
+def bleed(img, reach=2):
+    """Gives fully transparent pixels within `reach` of visible ones the average colour of their
+    visible neighbours (their alpha stays 0), so a renderer that filters without premultiplied
+    alpha blends a soft edge towards its own colour instead of a dark fringe."""
+    if img.mode != "RGBA":
+        return img
+    alpha = img.getchannel("A")
+    lo, hi = alpha.getextrema()
+    if lo > 0 or hi == 0:
+        return img
+    known = alpha.point(lambda v: 255 if v else 0)
+    rgb = [img.getchannel(c) for c in "RGB"]
+    box = ImageFilter.BoxBlur(1)
+    for _ in range(reach):
+        share = known.filter(box)
+        filled = []
+        for ch in rgb:
+            around = ImageChops.multiply(ch, known).filter(box)
+            mean = ImageMath.eval("convert(min(a * 255 / max(k, 1), 255), 'L')", a=around, k=share)
+            filled.append(Image.composite(ch, mean, known))
+        rgb = filled
+        known = share.point(lambda v: 255 if v else 0)
+    return Image.merge("RGBA", (*rgb, alpha))
+
+
 def save_png(img, path):
-    """Writes a PNG with fixed settings and no metadata, so equal pixels give equal bytes."""
-    img.save(path, format="PNG", optimize=False, compress_level=9)
+    """Writes a PNG with fixed settings and no metadata, so equal pixels give equal bytes.
+    See-through pixels take their neighbours' colour first (see bleed)."""
+    bleed(img).save(path, format="PNG", optimize=False, compress_level=9)
 
 
 def save_jpeg(img, path, where):
