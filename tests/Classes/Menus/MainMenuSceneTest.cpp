@@ -470,7 +470,7 @@ TEST_F(MainMenuSceneTest, KeysWalkEachDialogsButtonsAndNothingBeneathIt)
          {"Button_exit", "Button_zhiliang", "Button_tili", "Button_huifu", "Button_chijiu", "Button_kongzhi",
           "Button_eatSpeed", "Button_shengji", "Button_jia"},
          "Button_exit"},
-        {EMODAL_SET, {"Button_exit", "Button_yinyue", "Button_yinxiao"}, "Button_exit"},
+        {EMODAL_SET, {"Button_exit", "Button_yinyue", "Button_yinxiao", "Button_yuyan"}, "Button_exit"},
         {EMODAL_HELP, {"Button_exit", "Button_help_houtui", "Button_help_jixu"}, "Button_exit"},
         {EMODAL_NANDU, {"Button_exit", "Button_easy", "Button_normal", "Button_hard"}, "Button_exit"},
         {EMODAL_SELECT_GUANQIA, {"Button_exit", "Button_one", "Button_two", "Button_three"}, "Button_exit"},

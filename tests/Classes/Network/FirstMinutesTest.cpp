@@ -449,7 +449,9 @@ TEST_F(FirstMinutesTest, WhatTheServerSuppliesMustPassTheFilterToo)
         waitForAnswers();
         harness.step(2);
         EXPECT_EQ(screen(), c.leaves ? "hub" : "login");
-        if (!c.leaves) EXPECT_EQ(l->getNameField()->getStringValue(), c.box);
+        if (!c.leaves) {
+            EXPECT_EQ(l->getNameField()->getStringValue(), c.box);
+        }
         EXPECT_EQ(name(), c.name);
         EXPECT_EQ(code(), c.leaves ? "abc123" : "");
     }
