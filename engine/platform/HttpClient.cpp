@@ -3,14 +3,18 @@
 
 #include "engine/base/FrameHooks.h"
 #include "engine/base/Log.h"
+#include "engine/platform/CurlApi.h"
 #include "engine/platform/HttpRequest.h"
 #include "engine/platform/HttpResponse.h"
-
-#include <curl/curl.h>
 
 #include <vector>
 
 namespace engine {
+
+namespace {
+// Set once, before the worker starts, by the first client made.
+const CurlApi* curl = nullptr;
+} // namespace
 
 /// One request as the worker sees it: a copy of the request's fields, so the game thread may keep
 /// changing the request, and the result the worker fills in. The request pointer is only touched
@@ -37,8 +41,8 @@ struct HttpTransfer {
 
     ~HttpTransfer()
     {
-        if (easy) curl_easy_cleanup(easy);
-        if (headerList) curl_slist_free_all(headerList);
+        if (easy) curl->easy_cleanup(easy);
+        if (headerList) curl->slist_free_all(headerList);
     }
 };
 
@@ -80,47 +84,47 @@ bool setUp(HttpTransfer& t)
             t.errorText = "header line holds a line break: " + line.substr(0, line.find_first_of("\r\n"));
             return false;
         }
-        t.headerList = curl_slist_append(t.headerList, line.c_str());
+        t.headerList = curl->slist_append(t.headerList, line.c_str());
     }
     // Without this curl waits for a "100 Continue" on larger POST bodies.
-    t.headerList = curl_slist_append(t.headerList, "Expect:");
+    t.headerList = curl->slist_append(t.headerList, "Expect:");
 
-    t.easy = curl_easy_init();
+    t.easy = curl->easy_init();
     if (!t.easy) {
         t.errorText = "curl_easy_init failed";
         return false;
     }
     CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.timeoutMs);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "FlyFeast");
+    curl->easy_setopt(e, CURLOPT_URL, t.url.c_str());
+    curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl->easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl->easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+    curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl->easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl->easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.connectTimeoutMs);
+    curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, t.timeoutMs);
+    curl->easy_setopt(e, CURLOPT_USERAGENT, "FlyFeast");
     if (t.post) {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
+        curl->easy_setopt(e, CURLOPT_POST, 1L);
+        curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
+        curl->easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
     } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl->easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
     return true;
 }
 
 void finish(HttpTransfer& t, CURLcode result)
 {
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.statusCode);
+    curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.statusCode);
     if (t.tooLarge) {
         t.errorText = "answer larger than " + std::to_string(t.maxBytes) + " bytes";
     } else if (result != CURLE_OK) {
-        t.errorText = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
+        t.errorText = t.errorBuffer[0] ? t.errorBuffer : curl->easy_strerror(result);
     } else if (t.statusCode < 200 || t.statusCode > 299) {
         t.errorText = "HTTP status " + std::to_string(t.statusCode);
     } else {
@@ -128,11 +132,18 @@ void finish(HttpTransfer& t, CURLcode result)
     }
 }
 
-void initCurlOnce()
+// Loads libcurl and starts it; false (the reason logged) when no request can be sent.
+bool initCurlOnce()
 {
-    // Must happen before any thread of ours runs: curl_global_init is not thread-safe.
-    static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!ok) log("curl_global_init failed; HTTP requests will fail");
+    static const bool ok = [] {
+        curl = CurlApi::shared();
+        if (!curl) return false;
+        // Must happen before any thread of ours runs: curl_global_init is not thread-safe.
+        if (curl->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) return true;
+        log("curl_global_init failed; HTTP requests will fail");
+        return false;
+    }();
+    return ok;
 }
 
 } // namespace
@@ -145,13 +156,12 @@ HttpClient* HttpClient::getInstance()
 
 HttpClient::HttpClient()
 {
-    initCurlOnce();
-    m_multi = curl_multi_init();
+    if (initCurlOnce()) m_multi = curl->multi_init();
     m_frameHook = FrameHooks::add([this] { deliverFinished(); });
     if (m_multi) {
         m_worker = std::thread([this] { workerLoop(); });
     } else {
-        log("curl_multi_init failed; HTTP requests will fail");
+        log("HTTP client unavailable; requests will fail");
     }
 }
 
@@ -193,7 +203,7 @@ bool HttpClient::send(HttpRequest* request)
             m_finished.push_back(std::move(t));
         }
     }
-    if (m_multi) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    if (m_multi) curl->multi_wakeup(static_cast<CURLM*>(m_multi));
     return true;
 }
 
@@ -211,7 +221,7 @@ void HttpClient::workerLoop()
             incoming.swap(m_queued);
         }
         for (auto& t : incoming) {
-            if (setUp(*t) && curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+            if (setUp(*t) && curl->multi_add_handle(multi, t->easy) == CURLM_OK) {
                 active.push_back(std::move(t));
             } else {
                 if (t->errorText.empty()) t->errorText = "could not start the transfer";
@@ -221,18 +231,18 @@ void HttpClient::workerLoop()
         }
 
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl->multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             CURL* easy = msg->easy_handle;
             CURLcode result = msg->data.result;
-            curl_multi_remove_handle(multi, easy);
+            curl->multi_remove_handle(multi, easy);
             for (auto it = active.begin(); it != active.end(); ++it) {
                 if ((*it)->easy != easy) continue;
                 finish(**it, result);
                 // The easy handle goes now; the game thread only needs the result.
-                curl_easy_cleanup((*it)->easy);
+                curl->easy_cleanup((*it)->easy);
                 (*it)->easy = nullptr;
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_finished.push_back(std::move(*it));
@@ -241,12 +251,12 @@ void HttpClient::workerLoop()
             }
         }
         // Wakes early when a request is queued or the client stops.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     // Abandoned transfers go back to the game thread, which decides whether to release them.
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& t : active) {
-        curl_multi_remove_handle(multi, t->easy);
+        curl->multi_remove_handle(multi, t->easy);
         t->errorText = "abandoned at shut-down";
         m_finished.push_back(std::move(t));
     }
@@ -259,18 +269,18 @@ void HttpClient::stopWorker()
         m_stopping = true;
     }
     if (m_worker.joinable()) {
-        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+        curl->multi_wakeup(static_cast<CURLM*>(m_multi));
         m_worker.join();
     }
     if (m_multi) {
         // Easy handles of abandoned transfers must go before the multi handle that held them.
         for (auto& t : m_finished) {
             if (t->easy) {
-                curl_easy_cleanup(t->easy);
+                curl->easy_cleanup(t->easy);
                 t->easy = nullptr;
             }
         }
-        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+        curl->multi_cleanup(static_cast<CURLM*>(m_multi));
         m_multi = nullptr;
     }
 }
