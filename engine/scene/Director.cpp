@@ -7,6 +7,7 @@
 #include "engine/input/Touch.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"
 
@@ -87,8 +88,49 @@ void Director::mainLoop(float dt, Renderer* renderer)
 
 void Director::drawScene(Renderer& renderer)
 {
-    if (m_runningScene) m_runningScene->visit(renderer, AffineTransform::identity(), 255);
+    if (!m_runningScene) return;
+    Node* front = pictureFrontOnStage();
+    if (!front) {
+        renderer.dropPicture();
+        m_runningScene->visit(renderer, AffineTransform::identity(), 255);
+        return;
+    }
+    if (!renderer.drawPicture(m_pictureStamp)) {
+        // No picture of this state at this size yet (or none possible): draw the first part into one.
+        if (!renderer.beginPicture(m_pictureStamp)) {
+            m_runningScene->visit(renderer, AffineTransform::identity(), 255);
+            return;
+        }
+        drawPart(renderer, static_cast<int>(Node::DrawPart::BeforeFront));
+        renderer.endPicture();
+        if (!renderer.drawPicture(m_pictureStamp)) drawPart(renderer, static_cast<int>(Node::DrawPart::BeforeFront));
+    }
+    drawPart(renderer, static_cast<int>(Node::DrawPart::FromFront));
 }
+
+void Director::drawPart(Renderer& renderer, int part)
+{
+    Node::setDrawPart(static_cast<Node::DrawPart>(part), m_pictureFront);
+    m_runningScene->visit(renderer, AffineTransform::identity(), 255);
+    Node::setDrawPart(Node::DrawPart::All, nullptr);
+}
+
+Node* Director::pictureFrontOnStage() const
+{
+    if (!m_pictureFront || !m_runningScene || dynamic_cast<TransitionScene*>(m_runningScene)) return nullptr;
+    return m_runningScene->isAncestorOf(m_pictureFront) ? m_pictureFront : nullptr;
+}
+
+void Director::setPictureFront(Node* front)
+{
+    if (front == m_pictureFront) return;
+    if (front) front->retain();
+    if (m_pictureFront) m_pictureFront->release();
+    m_pictureFront = front;
+    invalidatePicture();
+}
+
+void Director::invalidatePicture() { ++m_pictureStamp; }
 
 void Director::refreshDrawOrder()
 {
@@ -138,6 +180,7 @@ void Director::setDesignResolutionSize(float width, float height, ResolutionPoli
 {
     m_designSize = Size(width, height);
     m_visibleSize = Size(height * m_frameSize.width / m_frameSize.height, height);
+    invalidatePicture();
 }
 
 Vec2 Director::convertToGL(const Vec2& pixel) const
@@ -181,6 +224,7 @@ void Director::reset()
 
 void Director::tearDown()
 {
+    setPictureFront(nullptr);
     if (m_nextScene) {
         m_nextScene->release();
         m_nextScene = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 namespace engine {
 
 class ActionManager;
+class Node;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -48,8 +50,18 @@ public:
     /// One frame: timers and actions (unless paused), a pending scene change, drawing into
     /// `renderer` when given, then the autorelease pool is drained.
     void mainLoop(float dt, Renderer* renderer = nullptr);
-    /// Draws the running scene (and a transition's two scenes) into `renderer`.
+    /// Draws the running scene (and a transition's two scenes) into `renderer`. With a picture
+    /// front on the running scene, what is drawn before the front comes from the renderer's kept
+    /// picture, made again only after the front, the frame size or invalidatePicture() changed it.
     void drawScene(Renderer& renderer);
+    /// Names the node (retained) from which drawing goes on live: whatever is drawn before it is
+    /// drawn once into a picture and copied every frame after, so whoever sets it promises that
+    /// part does not change, or calls invalidatePicture() when it does. Null draws everything live
+    /// and lets renderers free their pictures. A front not on the running scene is ignored.
+    void setPictureFront(Node* front);
+    Node* getPictureFront() const { return m_pictureFront; }
+    /// Something drawn before the picture front changed: the next frame draws the picture again.
+    void invalidatePicture();
     /// Stops timers and actions; touches and drawing go on.
     void pause();
     void resume();
@@ -122,6 +134,10 @@ public:
 private:
     Director();
     void setNextScene();
+    /// The picture front when it is on the running scene and no transition runs, else null.
+    Node* pictureFrontOnStage() const;
+    /// Draws the running scene split at the front.
+    void drawPart(Renderer& renderer, int part);
     void tearDown();
 
     Scheduler* m_scheduler;
@@ -143,6 +159,8 @@ private:
     std::map<int, std::function<void()>> m_purgeHooks;
     int m_nextPurgeHookId = 0;
     std::map<int, Touch*> m_touches;
+    Node* m_pictureFront = nullptr;
+    std::uint64_t m_pictureStamp = 1;  // what the picture shows; a new number whenever that changes
 };
 
 } // namespace engine
