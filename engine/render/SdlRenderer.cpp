@@ -64,8 +64,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : m_render
 {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    m_software = target != nullptr ||
-                 (SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    const bool known = SDL_GetRendererInfo(m_renderer, &info) == 0;
+    m_software = target != nullptr || (known && (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    m_flippedTargets = !m_software && known && info.name && std::strncmp(info.name, "opengl", 6) == 0;
     updateOutputSize();
 }
 
@@ -118,7 +119,7 @@ void SdlRenderer::beginFrame(const Color4B& clear)
     if (m_inPicture) {
         // A picture left open by the last frame is unfinished: it shows nothing.
         SDL_SetRenderTarget(m_renderer, nullptr);
-        m_inPicture = false;
+        m_inPicture = m_mirrorY = false;
         m_outputClips.clear();
     }
     updateOutputSize();
@@ -148,6 +149,7 @@ bool SdlRenderer::beginPicture(std::uint64_t stamp)
         return false;
     }
     m_inPicture = true;
+    m_mirrorY = m_flippedTargets;
     m_drawingStamp = stamp;
     m_outputClips.swap(m_clips);
     m_clips.clear();
@@ -162,7 +164,7 @@ void SdlRenderer::endPicture()
     if (!m_inPicture) return;
     sendBatch();
     SDL_SetRenderTarget(m_renderer, nullptr);
-    m_inPicture = false;
+    m_inPicture = m_mirrorY = false;
     m_clips.swap(m_outputClips);
     m_outputClips.clear();
     applyClip();
@@ -176,7 +178,9 @@ bool SdlRenderer::drawPicture(std::uint64_t stamp)
     if (m_pictureWidth != m_width || m_pictureHeight != m_height) return false;
     sendBatch();
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    bool ok = SDL_RenderCopy(m_renderer, m_picture, nullptr, nullptr) == 0;
+    bool ok = m_flippedTargets
+                  ? SDL_RenderCopyEx(m_renderer, m_picture, nullptr, nullptr, 0, nullptr, SDL_FLIP_VERTICAL) == 0
+                  : SDL_RenderCopy(m_renderer, m_picture, nullptr, nullptr) == 0;
     applyClip();
     if (ok) ++m_stats.picturesShown;
     return ok;
@@ -187,7 +191,7 @@ void SdlRenderer::dropPicture()
     if (!m_picture) return;
     if (m_inPicture) {
         SDL_SetRenderTarget(m_renderer, nullptr);
-        m_inPicture = false;
+        m_inPicture = m_mirrorY = false;
         m_clips.swap(m_outputClips);
         m_outputClips.clear();
     }
@@ -286,7 +290,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
             const Vertex& v = in[i];
             SDL_Vertex& o = out[i];
             o.position.x = v.position.x * m_scale;
-            o.position.y = h - v.position.y * m_scale;
+            o.position.y = m_mirrorY ? v.position.y * m_scale : h - v.position.y * m_scale;
             o.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
             // SDL refuses a whole batch over one coordinate a rounding error put outside 0–1.
             o.tex_coord.x = std::clamp(v.texCoord.x, 0.0f, 1.0f);
@@ -392,7 +396,7 @@ void SdlRenderer::applyClip()
         return;
     }
     const ClipRect& c = m_clips.back();
-    SDL_Rect r{c.x, c.y, c.w, c.h};
+    SDL_Rect r{c.x, m_mirrorY ? m_height - c.y - c.h : c.y, c.w, c.h};
     if (r.w <= 0 || r.h <= 0) {
         // SDL treats an empty rectangle as "no clip"; clip to one pixel off the output instead.
         r = SDL_Rect{-2, -2, 1, 1};

@@ -102,6 +102,11 @@ private:
     std::uint64_t m_drawingStamp = 0;
     bool m_inPicture = false;
     std::vector<ClipRect> m_outputClips;  // the output's clips while a picture is drawn
+    // SDL's GL back-ends draw into a target texture upside down against the window, which turns
+    // the rounding of edges that fall on pixel centres the other way: such pictures are drawn
+    // mirrored (so GL rasterises them as it does the window) and copied back flipped.
+    bool m_flippedTargets = false;
+    bool m_mirrorY = false;
 };
 
 } // namespace engine

@@ -14,7 +14,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -127,16 +129,21 @@ Pixels pixelsOf(SDL_Surface* s)
     return p;
 }
 
-// The first pixel that differs, as text; empty when both pictures are the same.
+// The first pixel that differs, and how many do, as text; empty when both pictures are the same.
 std::string firstDifference(const Pixels& a, const Pixels& b)
 {
     if (a.w != b.w || a.h != b.h || a.rgba.empty()) return "sizes differ or nothing was read";
+    std::string first;
+    int count = 0, worst = 0;
     for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
         if (std::memcmp(&a.rgba[i], &b.rgba[i], 3) == 0) continue;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a.rgba[i + c] - b.rgba[i + c]));
+        if (count++ > 0) continue;
         int px = static_cast<int>(i / 4);
-        return "pixel (" + std::to_string(px % a.w) + ", " + std::to_string(px / a.w) + ")";
+        first = "pixel (" + std::to_string(px % a.w) + ", " + std::to_string(px / a.w) + ")";
     }
-    return "";
+    if (!count) return "";
+    return first + " and " + std::to_string(count - 1) + " more, by up to " + std::to_string(worst);
 }
 
 // Draws one frame through the director into a software or GL back-end and reads it back.
@@ -266,6 +273,34 @@ TEST_F(KeptPictureTest, GlPictureIsMadeAgainAfterALostContext)
     gl->resetStats();
     EXPECT_EQ(firstDifference(frame(*gl), live), "");
     EXPECT_EQ(gl->getStats().picturesMade, 1);
+}
+
+// The same in real windows (both renderers on the display's GL), when a display is there.
+TEST_F(KeptPictureTest, WindowFramesEqualLiveFrames)
+{
+    const char* driver = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy")
+        GTEST_SKIP() << "needs a display (run under Xvfb)";
+    World w = makeWorld();
+    h.runScene(w.scene);
+    for (bool gl : {false, true}) {
+        SCOPED_TRACE(gl ? "GL renderer" : "SDL renderer");
+        SDL_Window* window = SDL_CreateWindow("kept picture", 0, 0, 960, 540, gl ? SDL_WINDOW_OPENGL : 0);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        {
+            std::unique_ptr<SdlRenderer> sdl = gl ? nullptr : SdlRenderer::createForWindow(window);
+            std::unique_ptr<GlRenderer> glr = gl ? GlRenderer::createForWindow(window) : nullptr;
+            ASSERT_TRUE(sdl || glr);
+            auto draw = [&] { return sdl ? frame(*sdl) : frame(*glr); };
+            Director::getInstance()->setPictureFront(nullptr);
+            const Pixels live = draw();
+            Director::getInstance()->setPictureFront(w.dialog);
+            EXPECT_EQ(firstDifference(draw(), live), "") << "the frame that makes the picture";
+            EXPECT_EQ(firstDifference(draw(), live), "") << "a frame that copies it";
+            EXPECT_TRUE(sdl ? sdl->hasPicture() : glr->hasPicture());
+        }
+        SDL_DestroyWindow(window);
+    }
 }
 
 // A back-end that keeps no pictures is simply drawn everything, every frame.
