@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+// SDL's video start-up on X11 opens a D-Bus connection whose library keeps one buffer for the
+// life of the process; the leak checker is told it is libdbus's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace engine {
 namespace {
 
