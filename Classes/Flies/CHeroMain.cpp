@@ -157,8 +157,6 @@ void CHeroMain::ccTouchMoved(engine::Touch* touch)
         world->hideGuanZi(deltaPos.x, deltaPos.y, this);
     else
         setPosition(getPosition() - deltaPos);
-    // A finger held since before the end of the run still drags the fly under the revive offer.
-    engine::Director::getInstance()->invalidatePicture();
 }
 
 void CHeroMain::ccTouchEnded(engine::Touch*)

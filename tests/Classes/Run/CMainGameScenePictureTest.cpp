@@ -18,6 +18,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
+#include "engine/tilemap/TMXTiledMap.h"
 #include "engine/ui/UILayer.h"
 
 #include <SDL.h>
@@ -208,6 +209,33 @@ TEST_F(CMainGameScenePictureTest, DialogsOverAStoppedRunLookAsDrawnLive)
         EXPECT_EQ(stats.picturesShown, c.kept ? 40 : 0);
         leave();
     }
+}
+
+// A finger held since before the stamina ran out goes on moving under the revive offer: the world
+// kept as a picture must not move with it (if it ever did, every frame here would show the old one).
+TEST_F(CMainGameScenePictureTest, AFingerHeldUnderTheReviveOfferLeavesTheKeptWorldRight)
+{
+    ASSERT_TRUE(shown && live);
+    ASSERT_TRUE(play(2));
+    CHeroMain* fly = gm->getHeroMain();
+    Vec2 at = gm->getGameLayer()->getTmxMap()->convertToWorldSpace(fly->getPosition());
+    harness.touchDown(at);
+    StructDef::SHERO p = fly->getProperty();
+    p.lefe = 0;
+    fly->setProperty(p);
+    for (int i = 0; i < 180 && !dialogOnScene(EMODAL_FUHUO); ++i) harness.step(1);
+    ASSERT_NE(dialogOnScene(EMODAL_FUHUO), nullptr);
+    framesUnlikeLive(1);
+    shown->resetStats();
+    const Vec2 before = fly->getPosition();
+    for (int i = 1; i <= 10; ++i) {
+        harness.touchMove(at + Vec2(0, static_cast<float>(-4 * i)));
+        EXPECT_EQ(framesUnlikeLive(1), 0) << "move " << i;
+    }
+    harness.touchUp(at + Vec2(0, -40));
+    EXPECT_EQ(fly->getPosition().y, before.y) << "the fly followed the finger under the offer";
+    EXPECT_EQ(shown->getStats().picturesMade, 0);
+    EXPECT_EQ(shown->getStats().picturesShown, 10);
 }
 
 // Closing the pause dialog draws the run live again at once and frees the picture; a pause leaves
