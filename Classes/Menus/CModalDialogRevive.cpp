@@ -11,6 +11,7 @@
 #include "Classes/Run/CMainGameScene.h"
 #include "Classes/View/CWidgetHelper.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 
 #include <string>
 
@@ -93,6 +94,8 @@ void CModalDialog::__resumeRun()
     CGameManager* gm = CGameManager::getInstance();
     if (CGameLayer* world = gm->getGameLayer()) world->onEnter();
     if (CMainGameScene* scene = gm->getMainGameScene()) scene->setAllowPause(true);
+    // The fly comes back to life under whatever may still stand over the world.
+    engine::Director::getInstance()->invalidatePicture();
 }
 
 void CModalDialog::__fuHuoOK(Widget*)

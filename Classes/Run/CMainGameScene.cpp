@@ -144,6 +144,7 @@ CMainGameScene::~CMainGameScene()
     engine::Director::getInstance()->resume();
     CGameManager* gm = CGameManager::getInstance();
     if (gm->getMainGameScene() == this) gm->setMainGameScene(nullptr);
+    if (m_iPictureHook >= 0) engine::Director::getInstance()->removeFrameHook(m_iPictureHook);
 }
 
 bool CMainGameScene::init()

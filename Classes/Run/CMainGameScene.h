@@ -55,6 +55,14 @@ public:
     /// when there is nowhere to go: the run's scene then stays.
     bool leaveRun();
 
+    /// Keeps the world under the dialogs as one picture while they stand over a stopped run.
+    void onEnter() override;
+    void onExit() override;
+    /// The node from which the scene is drawn live while what lies under it stands still: the pause
+    /// dialog or the results panel over the paused run, the HUD over the world the revive offer
+    /// stopped; null while the run plays (or a dialog stands over a world that still moves).
+    engine::Node* pictureFront();
+
     /// Opens the pause dialog, or closes it while the run is paused.
     void keyBackClicked() override;
     /// The menu key does nothing in a run.
@@ -122,4 +130,5 @@ private:
     int m_iLevel = 0;
     bool m_bLeaving = false;
     bool m_bOwnMap = false;
+    int m_iPictureHook = -1;
 };

@@ -246,6 +246,7 @@ GlRenderer::~GlRenderer()
     if (m_vbo) glDeleteBuffers(1, &m_vbo);
     if (m_ibo) glDeleteBuffers(1, &m_ibo);
     if (m_white) glDeleteTextures(1, &m_white);
+    dropPicture();
     if (m_context->fbo) glDeleteFramebuffers(1, &m_context->fbo);
     if (m_context->colour) glDeleteTextures(1, &m_context->colour);
 }
@@ -314,6 +315,11 @@ void GlRenderer::contextRecreated()
     for (Upload* u : m_uploads) u->name = 0;
     m_program = m_vbo = m_ibo = m_white = 0;
     m_context->fbo = m_context->colour = 0;
+    m_pictureFbo = m_pictureTexture = 0;
+    m_pictureStamp = 0;
+    m_pictureWidth = m_pictureHeight = 0;
+    m_inPicture = false;
+    m_outputClips.clear();
     m_vertices.clear();
     m_indices.clear();
     m_batchTexture = nullptr;
@@ -376,14 +382,117 @@ void GlRenderer::beginFrame(const Color4B& clear)
     m_blend = m_batchBlend = BlendMode::Alpha;
     m_clips.clear();
     m_batches = 0;
+    m_clear[0] = clear.r / 255.0f;
+    m_clear[1] = clear.g / 255.0f;
+    m_clear[2] = clear.b / 255.0f;
+    m_clear[3] = clear.a / 255.0f;
+    // A picture left open by the last frame is unfinished: it shows nothing.
+    m_inPicture = false;
+    m_outputClips.clear();
     updateOutputSize();
     glBindFramebuffer(GL_FRAMEBUFFER, m_context->fbo);
     glViewport(0, 0, m_width, m_height);
     glUseProgram(m_program);
     glUniform2f(m_locScreen, static_cast<float>(m_width), static_cast<float>(m_height));
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
+    glClearColor(m_clear[0], m_clear[1], m_clear[2], m_clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool GlRenderer::makePicture()
+{
+    glGenTextures(1, &m_pictureTexture);
+    glBindTexture(GL_TEXTURE_2D, m_pictureTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Copied one texel to one pixel: nearest sampling gives back exactly what was drawn.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &m_pictureFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_pictureFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pictureTexture, 0);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_context->fbo);
+    m_pictureWidth = m_width;
+    m_pictureHeight = m_height;
+    if (!ok) dropPicture();
+    return ok;
+}
+
+bool GlRenderer::beginPicture(std::uint64_t stamp)
+{
+    if (m_inPicture || stamp == 0 || !m_program) return false;
+    sendBatch();
+    if (m_pictureTexture && (m_pictureWidth != m_width || m_pictureHeight != m_height)) dropPicture();
+    if (!m_pictureTexture && !makePicture()) return false;
+    m_pictureStamp = 0;
+    m_inPicture = true;
+    m_drawingStamp = stamp;
+    m_outputClips.swap(m_clips);
+    m_clips.clear();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_pictureFbo);
+    glViewport(0, 0, m_width, m_height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(m_clear[0], m_clear[1], m_clear[2], m_clear[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
+void GlRenderer::endPicture()
+{
+    if (!m_inPicture) return;
+    sendBatch();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_context->fbo);
+    m_inPicture = false;
+    m_clips.swap(m_outputClips);
+    m_outputClips.clear();
+    applyClip();
+    m_pictureStamp = m_drawingStamp;
+    ++m_stats.picturesMade;
+}
+
+bool GlRenderer::drawPicture(std::uint64_t stamp)
+{
+    if (!m_pictureTexture || m_inPicture || stamp == 0 || stamp != m_pictureStamp) return false;
+    if (m_pictureWidth != m_width || m_pictureHeight != m_height) return false;
+    sendBatch();
+    const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
+    // A framebuffer's first row is the bottom one: the top of the output samples v = 1.
+    const GlVertex quad[4] = {{0, 0, 255, 255, 255, 255, 0, 1, 0, 0, 1, 1},
+                              {w, 0, 255, 255, 255, 255, 1, 1, 0, 0, 1, 1},
+                              {w, h, 255, 255, 255, 255, 1, 0, 0, 0, 1, 1},
+                              {0, h, 255, 255, 255, 255, 0, 0, 0, 0, 1, 1}};
+    const std::uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glBindTexture(GL_TEXTURE_2D, m_pictureTexture);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glEnable(GL_BLEND);
+    applyClip();
+    ++m_batches;
+    ++m_stats.picturesShown;
+    return true;
+}
+
+void GlRenderer::dropPicture()
+{
+    if (!m_pictureTexture && !m_pictureFbo) return;
+    if (m_context->makeCurrent()) {
+        if (m_inPicture) glBindFramebuffer(GL_FRAMEBUFFER, m_context->fbo);
+        if (m_pictureFbo) glDeleteFramebuffers(1, &m_pictureFbo);
+        if (m_pictureTexture) glDeleteTextures(1, &m_pictureTexture);
+    }
+    if (m_inPicture) {
+        m_clips.swap(m_outputClips);
+        m_outputClips.clear();
+        m_inPicture = false;
+    }
+    m_pictureFbo = m_pictureTexture = 0;
+    m_pictureStamp = 0;
+    m_pictureWidth = m_pictureHeight = 0;
 }
 
 unsigned GlRenderer::textureFor(Texture2D* texture)
@@ -478,6 +587,7 @@ void GlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int v
                                int indexCount)
 {
     if (!vertices || vertexCount <= 0 || !indices || indexCount <= 0) return;
+    ++m_stats.drawCalls;
     if (texture && !textureFor(texture)) return;
     if (texture != m_batchTexture || m_blend != m_batchBlend) {
         sendBatch();

@@ -47,6 +47,12 @@ public:
     void pushClip(const Rect& screenRect) override;
     void popClip() override;
     void setBlendMode(BlendMode mode) override;
+    /// The kept picture is a framebuffer texture, copied texel for texel without blending.
+    bool beginPicture(std::uint64_t stamp) override;
+    void endPicture() override;
+    bool drawPicture(std::uint64_t stamp) override;
+    void dropPicture() override;
+    bool hasPicture() const override { return m_pictureTexture != 0; }
 
     int getPixelWidth() const { return m_width; }
     int getPixelHeight() const { return m_height; }
@@ -108,6 +114,16 @@ private:
     };
     std::vector<ClipRect> m_clips;
     int m_batches = 0;
+    float m_clear[4] = {0, 0, 0, 1};
+    unsigned m_pictureFbo = 0;
+    unsigned m_pictureTexture = 0;
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    std::uint64_t m_pictureStamp = 0;  // 0 while it is being drawn or shows nothing yet
+    std::uint64_t m_drawingStamp = 0;
+    bool m_inPicture = false;
+    std::vector<ClipRect> m_outputClips;  // the output's clips while a picture is drawn
+    bool makePicture();
 };
 
 } // namespace engine

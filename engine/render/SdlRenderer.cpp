@@ -64,8 +64,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : m_render
 {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    m_software = target != nullptr ||
-                 (SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    const bool known = SDL_GetRendererInfo(m_renderer, &info) == 0;
+    m_software = target != nullptr || (known && (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    m_flippedTargets = !m_software && known && info.name && std::strncmp(info.name, "opengl", 6) == 0;
     updateOutputSize();
 }
 
@@ -74,6 +75,7 @@ SdlRenderer::~SdlRenderer()
     // Give every uploaded copy back before the SDL renderer that owns them goes.
     auto uploads = m_uploads;
     for (Upload* u : uploads) u->texture->setBackendHandle(nullptr, nullptr, nullptr);
+    dropPicture();
     SDL_DestroyRenderer(m_renderer);
     if (m_target) SDL_FreeSurface(m_target);
 }
@@ -113,10 +115,90 @@ void SdlRenderer::beginFrame(const Color4B& clear)
     m_blend = m_batchBlend = BlendMode::Alpha;
     m_clips.clear();
     m_batches = 0;
+    m_clear = clear;
+    if (m_inPicture) {
+        // A picture left open by the last frame is unfinished: it shows nothing.
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        m_inPicture = m_mirrorY = false;
+        m_outputClips.clear();
+    }
     updateOutputSize();
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(m_renderer);
+}
+
+bool SdlRenderer::beginPicture(std::uint64_t stamp)
+{
+    if (m_inPicture || stamp == 0) return false;
+    sendBatch();
+    if (m_picture && (m_pictureWidth != m_width || m_pictureHeight != m_height)) dropPicture();
+    if (!m_picture) {
+        // The output's own format, so blending into the picture rounds as it would on the output.
+        Uint32 format = m_target ? m_target->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        m_picture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+        if (!m_picture) return false;
+        SDL_SetTextureBlendMode(m_picture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(m_picture, SDL_ScaleModeNearest);
+        m_pictureWidth = m_width;
+        m_pictureHeight = m_height;
+    }
+    m_pictureStamp = 0;
+    if (SDL_SetRenderTarget(m_renderer, m_picture) != 0) {
+        dropPicture();
+        return false;
+    }
+    m_inPicture = true;
+    m_mirrorY = m_flippedTargets;
+    m_drawingStamp = stamp;
+    m_outputClips.swap(m_clips);
+    m_clips.clear();
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+    SDL_RenderClear(m_renderer);
+    return true;
+}
+
+void SdlRenderer::endPicture()
+{
+    if (!m_inPicture) return;
+    sendBatch();
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    m_inPicture = m_mirrorY = false;
+    m_clips.swap(m_outputClips);
+    m_outputClips.clear();
+    applyClip();
+    m_pictureStamp = m_drawingStamp;
+    ++m_stats.picturesMade;
+}
+
+bool SdlRenderer::drawPicture(std::uint64_t stamp)
+{
+    if (!m_picture || m_inPicture || stamp == 0 || stamp != m_pictureStamp) return false;
+    if (m_pictureWidth != m_width || m_pictureHeight != m_height) return false;
+    sendBatch();
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    bool ok = m_flippedTargets
+                  ? SDL_RenderCopyEx(m_renderer, m_picture, nullptr, nullptr, 0, nullptr, SDL_FLIP_VERTICAL) == 0
+                  : SDL_RenderCopy(m_renderer, m_picture, nullptr, nullptr) == 0;
+    applyClip();
+    if (ok) ++m_stats.picturesShown;
+    return ok;
+}
+
+void SdlRenderer::dropPicture()
+{
+    if (!m_picture) return;
+    if (m_inPicture) {
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        m_inPicture = m_mirrorY = false;
+        m_clips.swap(m_outputClips);
+        m_outputClips.clear();
+    }
+    SDL_DestroyTexture(m_picture);
+    m_picture = nullptr;
+    m_pictureStamp = 0;
+    m_pictureWidth = m_pictureHeight = 0;
 }
 
 SDL_Texture* SdlRenderer::textureFor(Texture2D* texture)
@@ -195,6 +277,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
                                 int indexCount)
 {
     if (!vertices || vertexCount <= 0 || !indices || indexCount <= 0) return;
+    ++m_stats.drawCalls;
     if (texture && !textureFor(texture)) return;
     if (texture != m_batchTexture || m_blend != m_batchBlend) {
         sendBatch();
@@ -207,7 +290,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
             const Vertex& v = in[i];
             SDL_Vertex& o = out[i];
             o.position.x = v.position.x * m_scale;
-            o.position.y = h - v.position.y * m_scale;
+            o.position.y = m_mirrorY ? v.position.y * m_scale : h - v.position.y * m_scale;
             o.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
             // SDL refuses a whole batch over one coordinate a rounding error put outside 0–1.
             o.tex_coord.x = std::clamp(v.texCoord.x, 0.0f, 1.0f);
@@ -313,7 +396,7 @@ void SdlRenderer::applyClip()
         return;
     }
     const ClipRect& c = m_clips.back();
-    SDL_Rect r{c.x, c.y, c.w, c.h};
+    SDL_Rect r{c.x, m_mirrorY ? m_height - c.y - c.h : c.y, c.w, c.h};
     if (r.w <= 0 || r.h <= 0) {
         // SDL treats an empty rectangle as "no clip"; clip to one pixel off the output instead.
         r = SDL_Rect{-2, -2, 1, 1};

@@ -3,6 +3,7 @@
 
 #include "engine/scene/Renderer.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ public:
     void popClip() override;
     /// Blend mode of the triangles drawn from now on.
     void setBlendMode(BlendMode mode) override;
+    /// The kept picture is a target texture of the output's format, copied without blending.
+    bool beginPicture(std::uint64_t stamp) override;
+    void endPicture() override;
+    bool drawPicture(std::uint64_t stamp) override;
+    void dropPicture() override;
+    bool hasPicture() const override { return m_picture != nullptr; }
 
     /// Output size in pixels.
     int getPixelWidth() const { return m_width; }
@@ -87,6 +94,19 @@ private:
     };
     std::vector<ClipRect> m_clips;
     int m_batches = 0;
+    Color4B m_clear{0, 0, 0, 255};
+    SDL_Texture* m_picture = nullptr;
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    std::uint64_t m_pictureStamp = 0;  // 0 while it is being drawn or shows nothing yet
+    std::uint64_t m_drawingStamp = 0;
+    bool m_inPicture = false;
+    std::vector<ClipRect> m_outputClips;  // the output's clips while a picture is drawn
+    // SDL's GL back-ends draw into a target texture upside down against the window, which turns
+    // the rounding of edges that fall on pixel centres the other way: such pictures are drawn
+    // mirrored (so GL rasterises them as it does the window) and copied back flipped.
+    bool m_flippedTargets = false;
+    bool m_mirrorY = false;
 };
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/input/Touch.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"
 
@@ -87,10 +88,39 @@ void Director::mainLoop(float dt, Renderer* renderer)
 
 void Director::drawScene(Renderer& renderer)
 {
-    if (m_runningScene) m_runningScene->visit(renderer, m_screen, 255);
+    if (!m_runningScene) return;
+    drawWorld(renderer);
     // Copied: an overlay may remove itself while drawing.
     auto overlays = m_overlays;
     for (auto& entry : overlays) entry.second(renderer, m_screen);
+}
+
+void Director::drawWorld(Renderer& renderer)
+{
+    Node* front = pictureFrontOnStage();
+    if (!front) {
+        renderer.dropPicture();
+        m_runningScene->visit(renderer, m_screen, 255);
+        return;
+    }
+    if (!renderer.drawPicture(m_pictureStamp)) {
+        // No picture of this state at this size yet (or none possible): draw the first part into one.
+        if (!renderer.beginPicture(m_pictureStamp)) {
+            m_runningScene->visit(renderer, m_screen, 255);
+            return;
+        }
+        drawPart(renderer, static_cast<int>(Node::DrawPart::BeforeFront));
+        renderer.endPicture();
+        if (!renderer.drawPicture(m_pictureStamp)) drawPart(renderer, static_cast<int>(Node::DrawPart::BeforeFront));
+    }
+    drawPart(renderer, static_cast<int>(Node::DrawPart::FromFront));
+}
+
+void Director::drawPart(Renderer& renderer, int part)
+{
+    Node::setDrawPart(static_cast<Node::DrawPart>(part), m_pictureFront);
+    m_runningScene->visit(renderer, m_screen, 255);
+    Node::setDrawPart(Node::DrawPart::All, nullptr);
 }
 
 int Director::addOverlay(std::function<void(Renderer&, const AffineTransform& screen)> draw)
@@ -100,6 +130,33 @@ int Director::addOverlay(std::function<void(Renderer&, const AffineTransform& sc
 }
 
 void Director::removeOverlay(int id) { m_overlays.erase(id); }
+
+void Director::setScreenTransform(const AffineTransform& screen)
+{
+    // The kept picture shows the frame as it was turned.
+    const AffineTransform& o = m_screen;
+    if (screen.a != o.a || screen.b != o.b || screen.c != o.c || screen.d != o.d || screen.tx != o.tx ||
+        screen.ty != o.ty)
+        invalidatePicture();
+    m_screen = screen;
+}
+
+Node* Director::pictureFrontOnStage() const
+{
+    if (!m_pictureFront || !m_runningScene || dynamic_cast<TransitionScene*>(m_runningScene)) return nullptr;
+    return m_runningScene->isAncestorOf(m_pictureFront) ? m_pictureFront : nullptr;
+}
+
+void Director::setPictureFront(Node* front)
+{
+    if (front == m_pictureFront) return;
+    if (front) front->retain();
+    if (m_pictureFront) m_pictureFront->release();
+    m_pictureFront = front;
+    invalidatePicture();
+}
+
+void Director::invalidatePicture() { ++m_pictureStamp; }
 
 void Director::refreshDrawOrder()
 {
@@ -149,6 +206,7 @@ void Director::setDesignResolutionSize(float width, float height, ResolutionPoli
 {
     m_designSize = Size(width, height);
     m_visibleSize = Size(height * m_frameSize.width / m_frameSize.height, height);
+    invalidatePicture();
 }
 
 Vec2 Director::convertToGL(const Vec2& pixel) const
@@ -193,6 +251,7 @@ void Director::reset()
 
 void Director::tearDown()
 {
+    setPictureFront(nullptr);
     if (m_nextScene) {
         m_nextScene->release();
         m_nextScene = nullptr;

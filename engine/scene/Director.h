@@ -6,6 +6,7 @@
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 namespace engine {
 
 class ActionManager;
+class Node;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -49,7 +51,9 @@ public:
     /// One frame: timers and actions (unless paused), a pending scene change, drawing into
     /// `renderer` when given, then the autorelease pool is drained.
     void mainLoop(float dt, Renderer* renderer = nullptr);
-    /// Draws the running scene (and a transition's two scenes) into `renderer`.
+    /// Draws the running scene (and a transition's two scenes) into `renderer`. With a picture
+    /// front on the running scene, what is drawn before the front comes from the renderer's kept
+    /// picture, made again only after the front, the frame size or invalidatePicture() changed it.
     void drawScene(Renderer& renderer);
     /// Registers drawing done over the scene every time it is drawn (in the same screen
     /// transform), such as the keyboard focus outline. Returns an id for removal.
@@ -57,8 +61,16 @@ public:
     void removeOverlay(int id);
     /// Where the scene's design points land in the output's design points: the identity, or a
     /// turn and scale that shows the frame the other way round (a host maps input back itself).
-    void setScreenTransform(const AffineTransform& screen) { m_screen = screen; }
+    void setScreenTransform(const AffineTransform& screen);
     const AffineTransform& getScreenTransform() const { return m_screen; }
+    /// Names the node (retained) from which drawing goes on live: whatever is drawn before it is
+    /// drawn once into a picture and copied every frame after, so whoever sets it promises that
+    /// part does not change, or calls invalidatePicture() when it does. Null draws everything live
+    /// and lets renderers free their pictures. A front not on the running scene is ignored.
+    void setPictureFront(Node* front);
+    Node* getPictureFront() const { return m_pictureFront; }
+    /// Something drawn before the picture front changed: the next frame draws the picture again.
+    void invalidatePicture();
     /// Stops timers and actions; touches and drawing go on.
     void pause();
     void resume();
@@ -131,6 +143,11 @@ public:
 private:
     Director();
     void setNextScene();
+    /// The picture front when it is on the running scene and no transition runs, else null.
+    Node* pictureFrontOnStage() const;
+    /// Draws the running scene split at the front.
+    void drawWorld(Renderer& renderer);
+    void drawPart(Renderer& renderer, int part);
     void tearDown();
 
     Scheduler* m_scheduler;
@@ -155,6 +172,8 @@ private:
     AffineTransform m_screen;
     int m_nextPurgeHookId = 0;
     std::map<int, Touch*> m_touches;
+    Node* m_pictureFront = nullptr;
+    std::uint64_t m_pictureStamp = 1;  // what the picture shows; a new number whenever that changes
 };
 
 } // namespace engine

@@ -378,8 +378,50 @@ std::size_t Node::numberOfRunningActions() const
 
 void Node::draw(Renderer&, const AffineTransform&, std::uint8_t) {}
 
+namespace {
+// The split walk: which part, where it splits, and whether the walk has met the front yet.
+Node::DrawPart g_drawPart = Node::DrawPart::All;
+const Node* g_drawFront = nullptr;
+bool g_frontReached = false;
+
+// Whether a node's own content falls in the part being drawn, at this point of the walk.
+bool ownContentDrawn()
+{
+    if (g_drawPart == Node::DrawPart::All) return true;
+    return g_frontReached == (g_drawPart == Node::DrawPart::FromFront);
+}
+} // namespace
+
+void Node::setDrawPart(DrawPart part, const Node* front)
+{
+    g_drawPart = front ? part : DrawPart::All;
+    g_drawFront = front;
+    g_frontReached = false;
+}
+
+bool Node::isAncestorOf(const Node* node) const
+{
+    for (; node; node = node->m_parent)
+        if (node == this) return true;
+    return false;
+}
+
+bool Node::isInDrawPart() const
+{
+    if (g_drawPart == DrawPart::All) return true;
+    const bool from = g_drawPart == DrawPart::FromFront;
+    if (this == g_drawFront || g_frontReached) return from;
+    // Before the front: all of it is in the first part; of the second only the front's ancestors.
+    return !from || isAncestorOf(g_drawFront);
+}
+
 void Node::visit(Renderer& renderer, const AffineTransform& parentWorld, std::uint8_t parentOpacity)
 {
+    if (g_drawPart != DrawPart::All) {
+        const bool inPart = isInDrawPart();
+        if (this == g_drawFront) g_frontReached = true;
+        if (!inPart) return;
+    }
     if (!m_visible) return;
     AffineTransform world = parentWorld * nodeToParentTransform();
     auto opacity = static_cast<std::uint8_t>((static_cast<unsigned>(parentOpacity) * m_opacity + 127) / 255);
@@ -388,7 +430,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentWorld, std::ui
     for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) {
         m_children[i]->visit(renderer, world, opacity);
     }
-    draw(renderer, world, opacity);
+    if (ownContentDrawn()) draw(renderer, world, opacity);
     for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, world, opacity);
 }
 

@@ -188,9 +188,19 @@ public:
     /// This node's place in the last numbering (later is drawn on top).
     long getDrawOrder() const { return m_drawOrder; }
 
+    /// Which part of a tree visits draw, split at one node in drawing order: everything before
+    /// it, or it and everything after it (the director keeps the first part as a picture).
+    enum class DrawPart { All, BeforeFront, FromFront };
+    /// Sets the part the following visits draw and resets the walk; `front` is not retained.
+    static void setDrawPart(DrawPart part, const Node* front);
+    /// Whether this node is `node` or holds it in its subtree.
+    bool isAncestorOf(const Node* node) const;
+
 protected:
     /// Sorts children if a z-order changed.
     void sortChildren() const;
+    /// Whether the current draw part reaches into this node's subtree (no side effects).
+    bool isInDrawPart() const;
     void detachChild(Node* child, std::size_t index, bool cleanup);
 
     Vec2 m_position;

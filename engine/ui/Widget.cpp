@@ -82,7 +82,7 @@ bool Widget::isClippedOut(const Vec2& worldPoint) const
 
 void Widget::visit(Renderer& renderer, const AffineTransform& parentWorld, std::uint8_t parentOpacity)
 {
-    if (!m_clipping || !m_visible) {
+    if (!m_clipping || !m_visible || !isInDrawPart()) {
         Node::visit(renderer, parentWorld, parentOpacity);
         return;
     }
