@@ -2,17 +2,15 @@
 #include "engine/render/SdlRenderer.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/PngWriter.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <array>
@@ -461,38 +459,15 @@ namespace {
 // SDL_image writes PNGs at zlib's default level with every filter tried, which made saving a frame
 // most of the cost of a headless run with screenshots; the fastest level, one filter and run-length
 // matching (our frames are mostly flat colour) keep shots and screenshots cheap and small.
+// PNG rows are RGBA bytes, as read back.
 bool writePngFast(SDL_Surface* rgba, const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        SDL_SetError("%s", std::strerror(errno));
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        // libpng reports its errors by jumping back here.
-        png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-        std::fclose(file);
-        SDL_SetError("cannot write the PNG");
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(rgba->w), static_cast<png_uint_32>(rgba->h), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    auto* row = static_cast<png_bytep>(rgba->pixels);
-    for (int y = 0; y < rgba->h; ++y, row += rgba->pitch) png_write_row(png, row);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        SDL_SetError("%s", std::strerror(errno));
-        return false;
-    }
-    return true;
+    std::string error;
+    if (writePng(path, static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h,
+                 static_cast<std::size_t>(rgba->pitch), error))
+        return true;
+    SDL_SetError("%s", error.c_str());
+    return false;
 }
 
 } // namespace

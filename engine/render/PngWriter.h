@@ -1,0 +1,22 @@
+// Writing RGBA pictures as PNG quickly: screenshots and headless shots are written often and read
+// by people and tests, so speed matters more than the last few per cent of size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// The PNG bytes of a `width` × `height` picture of 8-bit RGBA rows `pitch` bytes apart.
+/// Bands of rows are compressed side by side on up to `threads` threads (0: one per core, at
+/// most 8) into one zlib stream, so the file is an ordinary PNG. Empty for a picture of no size.
+std::vector<std::uint8_t> encodePng(const std::uint8_t* pixels, int width, int height, std::size_t pitch,
+                                    unsigned threads = 0);
+
+/// encodePng written to `path`; false with `error` set when it cannot be written.
+bool writePng(const std::string& path, const std::uint8_t* pixels, int width, int height, std::size_t pitch,
+              std::string& error);
+
+} // namespace engine
