@@ -2,6 +2,7 @@
 #include "engine/render/GlRenderer.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/SurfaceImage.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 
@@ -757,26 +758,7 @@ bool GlRenderer::saveImage(const std::string& path)
         log("renderer: cannot read GL pixels");
         return false;
     }
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    auto endsWith = [&](const char* suffix) {
-        std::size_t n = std::char_traits<char>::length(suffix);
-        return lower.size() >= n && lower.compare(lower.size() - n, n, suffix) == 0;
-    };
-    int rc;
-    if (endsWith(".jpg") || endsWith(".jpeg")) {
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-        rc = rgb ? IMG_SaveJPG(rgb, path.c_str(), 90) : -1;
-        if (rgb) SDL_FreeSurface(rgb);
-    } else {
-        rc = IMG_SavePNG(s, path.c_str());
-    }
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        log("renderer: cannot save \"%s\": %s", path.c_str(), SDL_GetError());
-        return false;
-    }
-    return true;
+    return saveSurfaceImage(s, path);
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 // Writing RGBA pictures as PNG quickly: screenshots and headless shots are written often and read
-// by people and tests, so speed matters more than the last few per cent of size.
+// by people and tests, so speed matters more than the last few per cent of size (SDL_image's writer,
+// at zlib's default level with every filter tried, was most of a headless run with shots).
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 #include "engine/render/SdlRenderer.h"
 
 #include "engine/base/Log.h"
-#include "engine/render/PngWriter.h"
+#include "engine/render/SurfaceImage.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 
@@ -454,24 +454,6 @@ SDL_Surface* SdlRenderer::readSurface()
     return s;
 }
 
-namespace {
-
-// SDL_image writes PNGs at zlib's default level with every filter tried, which made saving a frame
-// most of the cost of a headless run with screenshots; the fastest level, one filter and run-length
-// matching (our frames are mostly flat colour) keep shots and screenshots cheap and small.
-// PNG rows are RGBA bytes, as read back.
-bool writePngFast(SDL_Surface* rgba, const std::string& path)
-{
-    std::string error;
-    if (writePng(path, static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h,
-                 static_cast<std::size_t>(rgba->pitch), error))
-        return true;
-    SDL_SetError("%s", error.c_str());
-    return false;
-}
-
-} // namespace
-
 bool SdlRenderer::saveImage(const std::string& path)
 {
     SDL_Surface* s = readSurface();
@@ -479,27 +461,7 @@ bool SdlRenderer::saveImage(const std::string& path)
         log("renderer: cannot read pixels: %s", SDL_GetError());
         return false;
     }
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    auto endsWith = [&](const char* suffix) {
-        std::size_t n = std::char_traits<char>::length(suffix);
-        return lower.size() >= n && lower.compare(lower.size() - n, n, suffix) == 0;
-    };
-    int rc;
-    if (endsWith(".jpg") || endsWith(".jpeg")) {
-        // JPEG has no alpha; hand it plain RGB.
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-        rc = rgb ? IMG_SaveJPG(rgb, path.c_str(), 90) : -1;
-        if (rgb) SDL_FreeSurface(rgb);
-    } else {
-        rc = writePngFast(s, path) ? 0 : -1;
-    }
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        log("renderer: cannot save \"%s\": %s", path.c_str(), SDL_GetError());
-        return false;
-    }
-    return true;
+    return saveSurfaceImage(s, path);
 }
 
 } // namespace engine
