@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <array>
-#include <cctype>
 #include <cmath>
 
 namespace engine {
