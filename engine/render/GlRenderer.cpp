@@ -703,14 +703,8 @@ void GlRenderer::applyClip()
 void GlRenderer::pushClip(const Rect& screenRect)
 {
     sendBatch();
-    int x0 = static_cast<int>(std::floor(screenRect.getMinX() * m_scale + 0.5f));
-    int x1 = static_cast<int>(std::floor(screenRect.getMaxX() * m_scale + 0.5f));
-    int y0 = static_cast<int>(std::floor(m_height - screenRect.getMaxY() * m_scale + 0.5f));
-    int y1 = static_cast<int>(std::floor(m_height - screenRect.getMinY() * m_scale + 0.5f));
     ClipRect outer = m_clips.empty() ? ClipRect{0, 0, m_width, m_height} : m_clips.back();
-    int ix0 = std::max(x0, outer.x), iy0 = std::max(y0, outer.y);
-    int ix1 = std::min(x1, outer.x + outer.w), iy1 = std::min(y1, outer.y + outer.h);
-    m_clips.push_back(ClipRect{ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)});
+    m_clips.push_back(clipInside(screenRect, m_scale, m_height, outer));
     applyClip();
 }
 

@@ -2,6 +2,7 @@
 // context or, with no display, into a framebuffer of a surfaceless EGL context.
 #pragma once
 
+#include "engine/render/ClipRect.h"
 #include "engine/scene/Renderer.h"
 
 #include <cstdint>
@@ -109,9 +110,6 @@ private:
     std::vector<GlVertex> m_vertices;
     std::vector<std::uint16_t> m_indices;
     std::vector<Upload*> m_uploads;
-    struct ClipRect {
-        int x, y, w, h;  // pixels, origin top-left
-    };
     std::vector<ClipRect> m_clips;
     int m_batches = 0;
     float m_clear[4] = {0, 0, 0, 1};

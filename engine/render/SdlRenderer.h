@@ -1,6 +1,7 @@
 // The drawing back-end over SDL2's renderer: batched triangles into a window or an offscreen surface.
 #pragma once
 
+#include "engine/render/ClipRect.h"
 #include "engine/scene/Renderer.h"
 
 #include <cstdint>
@@ -89,9 +90,6 @@ private:
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     std::vector<Upload*> m_uploads;
-    struct ClipRect {
-        int x, y, w, h;
-    };
     std::vector<ClipRect> m_clips;
     int m_batches = 0;
     Color4B m_clear{0, 0, 0, 255};

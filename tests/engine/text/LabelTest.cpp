@@ -134,7 +134,9 @@ TEST_F(LabelTest, AFixedBoxSaysWhenItCutsTheTextOff)
         Label* l = Label::create(c.text, "Arial", 20, c.box);
         ASSERT_TRUE(l) << c.text;
         EXPECT_EQ(l->isClipped(), c.clipped) << c.text << " in " << c.box.width << " x " << c.box.height;
-        if (*c.text) EXPECT_GT(l->getTextSize().width, 0) << c.text;
+        if (*c.text) {
+            EXPECT_GT(l->getTextSize().width, 0) << c.text;
+        }
     }
 }
 
