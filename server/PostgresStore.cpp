@@ -3,12 +3,12 @@
 // values as parameters.
 
 #include "server/Codes.h"
+#include "server/ConnectionPool.h"
 #include "server/Store.h"
 
 #include <libpq-fe.h>
 
 #include <cstdlib>
-#include <mutex>
 
 namespace flyfeast::server {
 
@@ -140,7 +140,7 @@ public:
     {
         auto c = connect(error);
         if (!c || !migrate(*c, error) || !prepare(*c, error)) return false;
-        idle_.push_back(std::move(c));
+        pool_.give(std::move(c));
         return true;
     }
 
@@ -282,25 +282,15 @@ private:
 
     std::unique_ptr<Connection> take()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!idle_.empty()) {
-                auto c = std::move(idle_.back());
-                idle_.pop_back();
-                return c;
-            }
-        }
-        std::string error;
-        auto c = connect(error);
-        if (!c || !prepare(*c, error)) return nullptr;
-        return c;
+        return pool_.take([this]() -> std::unique_ptr<Connection> {
+            std::string error;
+            auto c = connect(error);
+            if (!c || !prepare(*c, error)) return nullptr;
+            return c;
+        });
     }
 
-    void give(std::unique_ptr<Connection> c)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        idle_.push_back(std::move(c));
-    }
+    void give(std::unique_ptr<Connection> c) { pool_.give(std::move(c)); }
 
     std::unique_ptr<Connection> connect(std::string& error)
     {
@@ -399,8 +389,7 @@ private:
     }
 
     std::string conninfo_;
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    ConnectionPool<Connection> pool_;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // writer; one connection per concurrent caller, each with its statements prepared once.
 
 #include "server/Codes.h"
+#include "server/ConnectionPool.h"
 #include "server/Store.h"
 
 #include <sqlite3.h>
@@ -129,7 +130,7 @@ public:
         if (!c) return false;
         if (!migrate(c->handle.db, error)) return false;
         if (!prepare(*c, error)) return false;
-        idle_.push_back(std::move(c));
+        pool_.give(std::move(c));
         auto own = connect(error, /*create=*/false);
         if (!own) return false;
         checkpointer_ =
@@ -293,25 +294,15 @@ private:
 
     std::unique_ptr<Connection> take()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!idle_.empty()) {
-                auto c = std::move(idle_.back());
-                idle_.pop_back();
-                return c;
-            }
-        }
-        std::string error;
-        auto c = connect(error, /*create=*/false);
-        if (!c || !prepare(*c, error)) return nullptr;
-        return c;
+        return pool_.take([this]() -> std::unique_ptr<Connection> {
+            std::string error;
+            auto c = connect(error, /*create=*/false);
+            if (!c || !prepare(*c, error)) return nullptr;
+            return c;
+        });
     }
 
-    void give(std::unique_ptr<Connection> c)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        idle_.push_back(std::move(c));
-    }
+    void give(std::unique_ptr<Connection> c) { pool_.give(std::move(c)); }
 
     std::unique_ptr<Connection> connect(std::string& error, bool create)
     {
@@ -473,8 +464,7 @@ private:
     std::condition_variable checkpointWake_;
     bool closing_ = false;
     std::thread checkpointer_;
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    ConnectionPool<Connection> pool_;
     // SQLite takes one writer at a time; waiting here rather than in its busy handler, which
     // sleeps in steps of up to 100 ms, keeps the latency of a write to the time it takes.
     std::mutex writeMutex_;
