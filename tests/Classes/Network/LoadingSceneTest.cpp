@@ -58,14 +58,8 @@ class SilentListener {
 public:
     SilentListener()
     {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(m_fd, 16) != 0) return;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = testserver::bindLoopback(m_port, true);
+        if (m_port == 0) return;
         m_thread = std::thread([this] {
             while (!m_stop) {
                 pollfd p{m_fd, POLLIN, 0};
@@ -83,7 +77,7 @@ public:
         for (int c : m_accepted) close(c);
         if (m_fd >= 0) close(m_fd);
     }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/gameserver/userc/"; }
+    std::string url() const { return testserver::loopbackUrl(m_port); }
 
 private:
     int m_fd = -1;

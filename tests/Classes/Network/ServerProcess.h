@@ -65,18 +65,34 @@ private:
     int m_port = 0;
 };
 
-// A loopback port nobody listens on: bound, then closed.
-inline std::string refusedUrl()
+// The game's base URL for a loopback port.
+inline std::string loopbackUrl(int port)
 {
+    return "http://127.0.0.1:" + std::to_string(port) + "/gameserver/userc/";
+}
+
+// A socket bound to a free loopback port, listening when asked; `port` is 0 when it failed.
+inline int bindLoopback(int& port, bool listening)
+{
+    port = 0;
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), len);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || (listening && listen(fd, 16) != 0)) return fd;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/gameserver/userc/";
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+// A loopback port nobody listens on: bound, then closed.
+inline std::string refusedUrl()
+{
+    int port = 0;
+    int fd = bindLoopback(port, false);
+    if (fd >= 0) close(fd);
+    return loopbackUrl(port);
 }
 
 
