@@ -22,6 +22,8 @@
 #include "engine/ui/UILayer.h"
 
 #include <SDL.h>
+#include "tests/Classes/Run/RunTeardown.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,22 +61,8 @@ struct CMainGameScenePictureTest : ::testing::Test {
 
     void TearDown() override
     {
-        leave();
-        engine::AudioEngine::getInstance()->setBackend(nullptr);
-        engine::ArmatureDataManager::getInstance()->removeAll();
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::TextureCache::getInstance()->removeAllTextures();
-    }
-
-    void leave()
-    {
-        engine::Director* d = engine::Director::getInstance();
-        d->resume();
-        d->replaceScene(engine::Scene::create());
-        harness.step(2);
-        gm->setHeroMain(nullptr);
-        harness.step(1);
-        engine::AutoreleasePool::current().drain();
+        runtest::leaveForAnEmptyScene(harness);
+        runtest::dropLevelCaches();
     }
 
     /// Starts a level (or a challenge) as the level dialog does and steps until the fly can be steered.
@@ -207,7 +195,7 @@ TEST_F(CMainGameScenePictureTest, DialogsOverAStoppedRunLookAsDrawnLive)
         const engine::RenderStats& stats = shown->getStats();
         EXPECT_EQ(stats.picturesMade, c.kept ? 1 : 0);
         EXPECT_EQ(stats.picturesShown, c.kept ? 40 : 0);
-        leave();
+        runtest::leaveForAnEmptyScene(harness);
     }
 }
 

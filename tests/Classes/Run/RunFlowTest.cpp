@@ -23,6 +23,8 @@
 #include "engine/ui/LabelAtlas.h"
 #include "engine/ui/UILayer.h"
 
+#include "tests/Classes/Run/RunTeardown.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,31 +57,15 @@ struct RunFlowTest : ::testing::Test {
 
     void TearDown() override
     {
-        leaveForAnEmptyScene();
-        engine::AutoreleasePool::current().drain();
-        engine::AudioEngine::getInstance()->setBackend(nullptr);
-        engine::ArmatureDataManager::getInstance()->removeAll();
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::TextureCache::getInstance()->removeAllTextures();
-    }
-
-    /// Ends whatever runs, then lets go of the manager's one reference to the fly, wherever the game
-    /// moved it. The scene goes first: a run still on the stage would write into the next game's fly.
-    void leaveForAnEmptyScene()
-    {
-        engine::Director* d = engine::Director::getInstance();
-        d->resume();
-        d->replaceScene(engine::Scene::create());
-        harness.step(2);
-        gm->setHeroMain(nullptr);
-        harness.step(1);
+        runtest::leaveForAnEmptyScene(harness);
+        runtest::dropLevelCaches();
     }
 
     /// Starts a game as the level dialog does: a fresh fly held for the manager, the stamina
     /// refilled, the level set and the level loading scene run.
     void startGame(int level, bool challenge = false)
     {
-        leaveForAnEmptyScene();
+        runtest::leaveForAnEmptyScene(harness);
         engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
             "roles/hero/cy1cmstandby0.png", "roles/hero/cy1cmstandby0.plist", "roles/hero/cy1cmstandby.ExportJson");
         CHeroMain* fly = CHeroMain::create("cy1cmstandby");
