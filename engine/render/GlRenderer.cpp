@@ -59,6 +59,20 @@ void main() {
 }
 )";
 
+// For batches whose quads each show a whole texture: the edge clamp does that, and the per-pixel
+// clamp and its four extra varyings are most of a software GL's cost for a sprite.
+const char* kOpenFragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D u_tex;
+varying vec4 v_color;
+varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
 GLuint compile(GLenum type, const char* source)
 {
     GLuint s = glCreateShader(type);
@@ -74,6 +88,36 @@ GLuint compile(GLenum type, const char* source)
         return 0;
     }
     return s;
+}
+
+// The shared vertex shader with `fragment`, its attributes at fixed places; 0 when it fails.
+GLuint linkProgram(const char* fragment)
+{
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, 0, "a_pos");
+    glBindAttribLocation(p, 1, "a_color");
+    glBindAttribLocation(p, 2, "a_uv");
+    glBindAttribLocation(p, 3, "a_bounds");
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        log("renderer: GL program does not link");
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
 }
 
 std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) { return static_cast<std::uint8_t>((c * a + 127) / 255); }
@@ -243,6 +287,7 @@ GlRenderer::~GlRenderer()
     auto uploads = m_uploads;
     for (Upload* u : uploads) u->texture->setBackendHandle(nullptr, nullptr, nullptr);
     if (m_program) glDeleteProgram(m_program);
+    if (m_openProgram) glDeleteProgram(m_openProgram);
     if (m_vbo) glDeleteBuffers(1, &m_vbo);
     if (m_ibo) glDeleteBuffers(1, &m_ibo);
     if (m_white) glDeleteTextures(1, &m_white);
@@ -258,28 +303,16 @@ bool GlRenderer::setUpGl()
         log("renderer: no GL context is current");
         return false;
     }
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vs);
-    glAttachShader(m_program, fs);
-    glBindAttribLocation(m_program, 0, "a_pos");
-    glBindAttribLocation(m_program, 1, "a_color");
-    glBindAttribLocation(m_program, 2, "a_uv");
-    glBindAttribLocation(m_program, 3, "a_bounds");
-    glLinkProgram(m_program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        log("renderer: GL program does not link");
-        return false;
+    m_program = linkProgram(kFragmentShader);
+    m_openProgram = linkProgram(kOpenFragmentShader);
+    if (!m_program || !m_openProgram) return false;
+    for (GLuint p : {m_openProgram, m_program}) {
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
     }
-    glUseProgram(m_program);
     m_locScreen = glGetUniformLocation(m_program, "u_screen");
-    glUniform1i(glGetUniformLocation(m_program, "u_tex"), 0);
+    m_locScreenOpen = glGetUniformLocation(m_openProgram, "u_screen");
+    m_usedProgram = m_program;
     glGenBuffers(1, &m_vbo);
     glGenBuffers(1, &m_ibo);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
@@ -313,7 +346,8 @@ void GlRenderer::contextRecreated()
 {
     // The old names died with their context: forget them without deleting.
     for (Upload* u : m_uploads) u->name = 0;
-    m_program = m_vbo = m_ibo = m_white = 0;
+    m_program = m_openProgram = m_usedProgram = m_vbo = m_ibo = m_white = 0;
+    m_batchClamped = false;
     m_context->fbo = m_context->colour = 0;
     m_pictureFbo = m_pictureTexture = 0;
     m_pictureStamp = 0;
@@ -357,6 +391,7 @@ void GlRenderer::destroyUpload(void* p)
         owner->m_vertices.clear();
         owner->m_indices.clear();
         owner->m_batchTexture = nullptr;
+        owner->m_batchClamped = false;
     }
     delete u;
 }
@@ -392,8 +427,12 @@ void GlRenderer::beginFrame(const Color4B& clear)
     updateOutputSize();
     glBindFramebuffer(GL_FRAMEBUFFER, m_context->fbo);
     glViewport(0, 0, m_width, m_height);
+    glUseProgram(m_openProgram);
+    glUniform2f(m_locScreenOpen, static_cast<float>(m_width), static_cast<float>(m_height));
     glUseProgram(m_program);
     glUniform2f(m_locScreen, static_cast<float>(m_width), static_cast<float>(m_height));
+    m_usedProgram = m_program;
+    m_batchClamped = false;
     glDisable(GL_SCISSOR_TEST);
     glClearColor(m_clear[0], m_clear[1], m_clear[2], m_clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -554,7 +593,7 @@ unsigned GlRenderer::textureFor(Texture2D* texture)
 
 void GlRenderer::setBlendMode(BlendMode mode) { m_blend = mode; }
 
-void GlRenderer::fitQuad(GlVertex* const q[4], bool textured, float tw, float th)
+bool GlRenderer::fitQuad(GlVertex* const q[4], bool textured, float tw, float th)
 {
     auto upright = [](const GlVertex* p, const GlVertex* r) { return p->x == r->x || p->y == r->y; };
     if (upright(q[0], q[1]) && upright(q[1], q[2]) && upright(q[2], q[3]) && upright(q[3], q[0])) {
@@ -563,7 +602,7 @@ void GlRenderer::fitQuad(GlVertex* const q[4], bool textured, float tw, float th
             q[i]->y = std::round(q[i]->y);
         }
     }
-    if (!textured) return;
+    if (!textured) return false;
     float u0 = q[0]->u, u1 = q[0]->u, v0 = q[0]->v, v1 = q[0]->v;
     for (int i = 0; i < 4; ++i) {
         u0 = std::min(u0, q[i]->u);
@@ -581,6 +620,7 @@ void GlRenderer::fitQuad(GlVertex* const q[4], bool textured, float tw, float th
         q[i]->v0 = bv0;
         q[i]->v1 = bv1;
     }
+    return u0 > 0 || v0 > 0 || u1 < 1 || v1 < 1;
 }
 
 void GlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int vertexCount, const int* indices,
@@ -648,7 +688,7 @@ void GlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int v
         for (int k = 3; k < 6; ++k) *put++ = index(i + k);
         i += 3;
         GlVertex* q[4] = {&out[a], &out[b], &out[c], &out[d]};
-        fitQuad(q, texture, tw, th);
+        if (fitQuad(q, texture, tw, th)) m_batchClamped = true;
     }
     m_indices.resize(static_cast<std::size_t>(put - m_indices.data()));
 }
@@ -663,6 +703,11 @@ void GlRenderer::sendBatch()
             } else {
                 glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             }
+            GLuint program = m_batchClamped ? m_program : m_openProgram;
+            if (program != m_usedProgram) {
+                glUseProgram(program);
+                m_usedProgram = program;
+            }
             glBindTexture(GL_TEXTURE_2D, name);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(GlVertex)),
                          m_vertices.data(), GL_STREAM_DRAW);
@@ -674,6 +719,7 @@ void GlRenderer::sendBatch()
     }
     m_vertices.clear();
     m_indices.clear();
+    m_batchClamped = false;
 }
 
 void GlRenderer::flush()

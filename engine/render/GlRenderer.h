@@ -91,11 +91,15 @@ private:
     int m_width = 0;
     int m_height = 0;
     float m_scale = 1;
-    unsigned m_program = 0;
+    unsigned m_program = 0;      // samples clamped inside each quad's frame of a sheet
+    unsigned m_openProgram = 0;  // plain sampling, for batches of whole pictures
+    unsigned m_usedProgram = 0;
+    bool m_batchClamped = false;  // a quad of the batch shows part of its texture
     unsigned m_vbo = 0;
     unsigned m_ibo = 0;
     unsigned m_white = 0;  // 1 × 1 texture for plain-colour triangles
     int m_locScreen = -1;
+    int m_locScreenOpen = -1;
     Texture2D* m_batchTexture = nullptr;
     BlendMode m_blend = BlendMode::Alpha;
     BlendMode m_batchBlend = BlendMode::Alpha;
@@ -105,8 +109,9 @@ private:
         float u, v;
         float u0, v0, u1, v1;  // where sampling is clamped to
     };
-    /// Puts an upright quad's corners on whole pixels and keeps its samples inside its picture.
-    static void fitQuad(GlVertex* const q[4], bool textured, float tw, float th);
+    /// Puts an upright quad's corners on whole pixels and keeps its samples inside its picture;
+    /// true when that picture is only part of the texture, so sampling must be clamped.
+    static bool fitQuad(GlVertex* const q[4], bool textured, float tw, float th);
     std::vector<GlVertex> m_vertices;
     std::vector<std::uint16_t> m_indices;
     std::vector<Upload*> m_uploads;

@@ -3,6 +3,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -223,6 +224,39 @@ TEST_F(GlRendererTest, MagnifiedSoftEdgesShowNothingOfTheirTransparentTexels)
         }
     }
     EXPECT_GT(rim, 300);
+}
+
+TEST_F(GlRendererTest, AFrameOfASheetNeverShowsItsNeighbourEvenBatchedWithWholePictures)
+{
+    // Two frames side by side with no padding: red on the left, blue on the right. The whole
+    // sheet drawn first starts the batch, so the frame after it must still be sampled inside.
+    Texture2D* sheet = testing::makeTexture(16, 8, [](int x, int) { return x < 8 ? kRed : kBlue; }, "pair");
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    Sprite* whole = Sprite::createWithTexture(sheet);
+    whole->setPosition(60, 60);
+    scene->addChild(whole);
+    const Vec2 at(400.37f, 240.61f);
+    for (float turn : {0.0f, 17.0f}) {
+        Sprite* left = Sprite::createWithSpriteFrame(SpriteFrame::create(sheet, Rect(0, 0, 8, 8), false, Vec2(), Size(8, 8)));
+        left->setScale(9.3f);
+        left->setRotation(turn);
+        left->setPosition(at.x + (turn == 0 ? 0 : 200), at.y);
+        scene->addChild(left);
+    }
+    h.runScene(scene);
+    Picture p = drawGl();
+    int red = 0;
+    for (int y = 0; y < p.h; ++y) {
+        for (int x = 300; x < p.w; ++x) {
+            const Color4B& c = p.at(x, y);
+            if (c.r > 0) ++red;
+            ASSERT_EQ(c.b, 0) << "the blue frame shows at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(red, 2 * 100 * 100) << "both red frames are drawn";
+    EXPECT_GT(channelDiff(p.at(static_cast<int>(60 * 1.6f + 6), static_cast<int>(768 - 60 * 1.6f)), Color4B(0, 0, 0, 255)), 100)
+        << "the whole sheet is drawn too";
 }
 
 TEST_F(GlRendererTest, SplitsDrawsOnlyByTextureAndBlendMode)
