@@ -1,11 +1,12 @@
 // The SDL2_mixer back-end.
 #include "engine/audio/MixerAudioBackend.h"
 
+#include "engine/audio/MixerApi.h"
+
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #ifdef FLYFEAST_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -37,29 +38,35 @@ struct QuietSoundLibrary {
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(std::string* why)
 {
+    std::string missing;
+    const MixerApi* mix = MixerApi::shared(&missing);
+    if (!mix) {
+        if (why) *why = "SDL2_mixer cannot be loaded: " + missing;
+        return nullptr;
+    }
     QuietSoundLibrary quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (why) *why = SDL_GetError();
         return nullptr;
     }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    mix->Init(MIX_INIT_OGG | MIX_INIT_MP3);
     // With no sound server the subsystem starts but the device does not open.
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        if (why) *why = Mix_GetError();
+    if (mix->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (why) *why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(kChannels);
-    return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend());
+    mix->AllocateChannels(kChannels);
+    return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(*mix));
 }
 
 MixerAudioBackend::~MixerAudioBackend()
 {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (auto& [path, m] : m_music) Mix_FreeMusic(m);
-    for (auto& [path, c] : m_chunks) Mix_FreeChunk(c);
-    Mix_CloseAudio();
+    m_mix.HaltChannel(-1);
+    m_mix.HaltMusic();
+    for (auto& [path, m] : m_music) m_mix.FreeMusic(m);
+    for (auto& [path, c] : m_chunks) m_mix.FreeChunk(c);
+    m_mix.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -69,9 +76,9 @@ Mix_Music* MixerAudioBackend::music(const std::string& path)
     if (it != m_music.end()) return it->second;
     if (m_missing.count(path)) return nullptr;
     std::string full = FileUtils::getInstance().fullPathForFilename(path);
-    Mix_Music* m = full.empty() ? nullptr : Mix_LoadMUS(full.c_str());
+    Mix_Music* m = full.empty() ? nullptr : m_mix.LoadMUS(full.c_str());
     if (!m) {
-        log("audio: cannot load music \"%s\": %s", path.c_str(), full.empty() ? "no such file" : Mix_GetError());
+        log("audio: cannot load music \"%s\": %s", path.c_str(), full.empty() ? "no such file" : SDL_GetError());
         m_missing[path] = true;
         return nullptr;
     }
@@ -85,9 +92,9 @@ Mix_Chunk* MixerAudioBackend::chunk(const std::string& path)
     if (it != m_chunks.end()) return it->second;
     if (m_missing.count(path)) return nullptr;
     std::string full = FileUtils::getInstance().fullPathForFilename(path);
-    Mix_Chunk* c = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
+    Mix_Chunk* c = full.empty() ? nullptr : m_mix.LoadWAV(full.c_str());
     if (!c) {
-        log("audio: cannot load effect \"%s\": %s", path.c_str(), full.empty() ? "no such file" : Mix_GetError());
+        log("audio: cannot load effect \"%s\": %s", path.c_str(), full.empty() ? "no such file" : SDL_GetError());
         m_missing[path] = true;
         return nullptr;
     }
@@ -101,16 +108,16 @@ void MixerAudioBackend::playMusic(const std::string& path, bool loop)
 {
     Mix_Music* m = music(path);
     if (!m) return;
-    if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) log("audio: cannot play \"%s\": %s", path.c_str(), Mix_GetError());
+    if (m_mix.PlayMusic(m, loop ? -1 : 1) != 0) log("audio: cannot play \"%s\": %s", path.c_str(), SDL_GetError());
 }
 
-void MixerAudioBackend::stopMusic() { Mix_HaltMusic(); }
+void MixerAudioBackend::stopMusic() { m_mix.HaltMusic(); }
 
-void MixerAudioBackend::pauseMusic() { Mix_PauseMusic(); }
+void MixerAudioBackend::pauseMusic() { m_mix.PauseMusic(); }
 
-void MixerAudioBackend::resumeMusic() { Mix_ResumeMusic(); }
+void MixerAudioBackend::resumeMusic() { m_mix.ResumeMusic(); }
 
-bool MixerAudioBackend::isMusicPlaying() const { return Mix_PlayingMusic() && !Mix_PausedMusic(); }
+bool MixerAudioBackend::isMusicPlaying() const { return m_mix.PlayingMusic() && !m_mix.PausedMusic(); }
 
 void MixerAudioBackend::preloadEffect(const std::string& path) { chunk(path); }
 
@@ -118,7 +125,7 @@ unsigned int MixerAudioBackend::playEffect(const std::string& path, bool loop)
 {
     Mix_Chunk* c = chunk(path);
     if (!c) return 0;
-    int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    int channel = m_mix.PlayChannel(-1, c, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) return 0;  // every channel busy
     if (++m_generation > 0xFFFFFF) m_generation = 1;
     unsigned int id = (m_generation << 8) | static_cast<unsigned int>(channel + 1);
@@ -132,13 +139,13 @@ void MixerAudioBackend::stopEffect(unsigned int id)
     if (channel < 0 || channel >= kChannels) return;
     // A stale id must not cut off whatever now plays on that channel.
     if (m_channelIds[static_cast<std::size_t>(channel)] != id) return;
-    Mix_HaltChannel(channel);
+    m_mix.HaltChannel(channel);
     m_channelIds[static_cast<std::size_t>(channel)] = 0;
 }
 
 void MixerAudioBackend::stopAllEffects()
 {
-    Mix_HaltChannel(-1);
+    m_mix.HaltChannel(-1);
     for (auto& id : m_channelIds) id = 0;
 }
 

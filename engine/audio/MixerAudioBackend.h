@@ -12,11 +12,14 @@ typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
+struct MixerApi;
+
 /// Real sound. An effect id packs the mixer channel with that channel's play count, so an id
 /// goes stale once its channel plays something else.
 class MixerAudioBackend : public AudioBackend {
 public:
-    /// Opens the sound device; null when there is none (the caller falls back to silence), with
+    /// Opens the sound device, loading SDL2_mixer on the first call; null when there is none or
+    /// the library cannot be loaded (the caller falls back to silence), with
     /// SDL's reason in `why` when given. The sound library's own complaints are kept off stderr.
     static std::unique_ptr<MixerAudioBackend> open(std::string* why = nullptr);
     ~MixerAudioBackend() override;
@@ -37,7 +40,8 @@ public:
     static constexpr int kChannels = 16;
 
 private:
-    MixerAudioBackend() = default;
+    explicit MixerAudioBackend(const MixerApi& mix) : m_mix(mix) {}
+    const MixerApi& m_mix;
     Mix_Music* music(const std::string& path);
     Mix_Chunk* chunk(const std::string& path);
     std::map<std::string, Mix_Music*> m_music;

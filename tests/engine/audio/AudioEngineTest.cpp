@@ -1,6 +1,7 @@
 // Audio: the recording back-end's log and ids, the silent fallback, and real mixing on SDL's dummy device.
 #include "engine/audio/AudioEngine.h"
 
+#include "engine/audio/MixerApi.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/testing/Harness.h"
@@ -164,6 +165,35 @@ TEST_F(AudioTest, NoDeviceFallsBackToSilenceWithOneLine)
         EXPECT_NE(lines[0].find("runs silent"), std::string::npos) << lines[0];
     }
     unsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST(MixerApi, TheSystemsLibraryLoadsWithEveryEntryPointAndNamesThatCannotServeAreReported)
+{
+    std::string error;
+    const MixerApi* api = MixerApi::shared(&error);
+    ASSERT_NE(api, nullptr) << error;
+    EXPECT_EQ(MixerApi::shared(), api) << "one copy for the process";
+    EXPECT_NE(api->OpenAudio, nullptr);
+    EXPECT_NE(api->HaltChannel, nullptr);
+    // The table reaches the library the test links itself: the same copy in the process.
+    EXPECT_EQ(api->PlayingMusic(), Mix_PlayingMusic());
+
+    const struct {
+        std::vector<std::string> names;
+        std::vector<std::string> said;
+    } cases[] = {
+        {{}, {"no library named"}},
+        {{"libno-such-mixer.so.7"}, {"libno-such-mixer.so.7: "}},
+        {{"libz.so.1"}, {"libz.so.1 lacks Mix_Init"}},
+        {{"libno-such-mixer.so.7", "libz.so.1"}, {"libno-such-mixer.so.7: ", "; libz.so.1 lacks"}},
+    };
+    for (const auto& c : cases) {
+        MixerApi table;
+        EXPECT_FALSE(table.load(c.names, error));
+        for (const std::string& part : c.said) EXPECT_NE(error.find(part), std::string::npos) << error;
+        EXPECT_EQ(table.Init, nullptr) << "nothing stays bound from a library that could not serve";
+        EXPECT_EQ(table.HaltChannel, nullptr);
+    }
 }
 
 TEST_F(AudioTest, MixerIdsGoStaleOnceTheirChannelIsReused)

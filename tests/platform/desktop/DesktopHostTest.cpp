@@ -239,6 +239,24 @@ TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheSplash)
     EXPECT_GT(lawn[1], lawn[2]) << "the lawn along the bottom";
 }
 
+// Sound and HTTP libraries are opened when first used: a start that draws the splash and saves it
+// maps none of them (the loader lists every library it initialises under LD_DEBUG=libs).
+TEST(DesktopBinaryTest, AScreenshotStartLoadsNoSoundOrNetworkLibrary)
+{
+    Harness h;
+    const std::string dir = h.writableDir();
+    std::string err;
+    ASSERT_EQ(runFlyfeast("--screenshot " + dir + "splash.png --size 320x200 --data-dir " + dir + "data",
+                          dir + "err.txt", err, "LD_DEBUG=libs"),
+              0)
+        << err;
+    ASSERT_NE(err.find("calling init: "), std::string::npos) << "the loader said nothing: " << err.substr(0, 300);
+    EXPECT_NE(err.find("libSDL2-2.0.so"), std::string::npos) << "SDL itself is loaded at start";
+    for (const char* late : {"libSDL2_mixer", "libcurl", "libfluidsynth"}) {
+        EXPECT_EQ(err.find(late), std::string::npos) << late << " was loaded at start";
+    }
+}
+
 TEST(DesktopBinaryTest, BadCommandLinesExitTwoWithUsage)
 {
     Harness h;
