@@ -2,9 +2,9 @@
 #include "engine/text/FontLibrary.h"
 
 #include "engine/base/Log.h"
+#include "engine/text/FontApi.h"
 
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
+#include <SDL.h>
 
 #include <map>
 #include <utility>
@@ -16,14 +16,19 @@ namespace {
 struct FontState {
     std::map<std::string, FontFace> faces;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    bool fontconfigStarted = false;
+    // Set once the libraries are open and started: a start that never draws a text has nothing
+    // to close at exit, and must not open the libraries just to close them.
+    const FontApi* ttf = nullptr;
+    const FontApi* fontconfig = nullptr;
 
     // Closing at exit keeps leak checkers quiet about fonts that lived as long as the process.
     ~FontState()
     {
-        for (auto& [key, f] : fonts) TTF_CloseFont(f);
-        if (TTF_WasInit()) TTF_Quit();
-        if (fontconfigStarted) FcFini();
+        if (ttf) {
+            for (auto& [key, f] : fonts) ttf->ttf_close_font(f);
+            if (ttf->ttf_was_init()) ttf->ttf_quit();
+        }
+        if (fontconfig) fontconfig->fc_fini();
     }
 };
 
@@ -33,28 +38,28 @@ FontState& fontState()
     return s;
 }
 
-bool match(const std::string& family, FontFace& out)
+bool match(const FontApi& api, const std::string& family, FontFace& out)
 {
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = api.fc_pattern_create();
     if (!pattern) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    api.fc_pattern_add_string(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     // Without a language fontconfig answers Latin-only fonts for common Western names.
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    api.fc_pattern_add_string(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+    api.fc_config_substitute(nullptr, pattern, FcMatchPattern);
+    api.fc_default_substitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* found = api.fc_font_match(nullptr, pattern, &result);
+    api.fc_pattern_destroy(pattern);
     if (!found) return false;
     FcChar8* file = nullptr;
     int index = 0;
-    bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
+    bool ok = api.fc_pattern_get_string(found, FC_FILE, 0, &file) == FcResultMatch && file;
     if (ok) {
-        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        api.fc_pattern_get_integer(found, FC_INDEX, 0, &index);
         out.file = reinterpret_cast<const char*>(file);
         out.index = index;
     }
-    FcPatternDestroy(found);
+    api.fc_pattern_destroy(found);
     return ok;
 }
 
@@ -74,14 +79,17 @@ bool FontLibrary::resolve(const std::string& family, FontFace& out)
         out = it->second;
         return true;
     }
-    if (!s.fontconfigStarted) {
-        if (!FcInit()) {
+    if (!s.fontconfig) {
+        const FontApi* api = FontApi::shared();
+        if (!api) return false;
+        if (!api->fc_init()) {
             log("fonts: fontconfig does not start");
             return false;
         }
-        s.fontconfigStarted = true;
+        s.fontconfig = api;
     }
-    if (!match(family.empty() ? "sans-serif" : family, out) && !match("sans-serif", out)) {
+    const FontApi& api = *s.fontconfig;
+    if (!match(api, family.empty() ? "sans-serif" : family, out) && !match(api, "sans-serif", out)) {
         log("fonts: nothing installed matches \"%s\"", family.c_str());
         return false;
     }
@@ -96,15 +104,21 @@ TTF_Font* FontLibrary::font(const std::string& family, int pixelSize)
     auto key = std::make_pair(family, pixelSize);
     auto it = s.fonts.find(key);
     if (it != s.fonts.end()) return it->second;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        log("fonts: SDL_ttf does not start: %s", TTF_GetError());
-        return nullptr;
+    if (!s.ttf) {
+        const FontApi* api = FontApi::shared();
+        if (!api) return nullptr;
+        // TTF_GetError is a macro for SDL_GetError.
+        if (!api->ttf_was_init() && api->ttf_init() != 0) {
+            log("fonts: SDL_ttf does not start: %s", SDL_GetError());
+            return nullptr;
+        }
+        s.ttf = api;
     }
     FontFace face;
     if (!resolve(family, face)) return nullptr;
-    TTF_Font* f = TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index);
+    TTF_Font* f = s.ttf->ttf_open_font_index(face.file.c_str(), pixelSize, face.index);
     if (!f) {
-        log("fonts: cannot open \"%s\" face %d: %s", face.file.c_str(), face.index, TTF_GetError());
+        log("fonts: cannot open \"%s\" face %d: %s", face.file.c_str(), face.index, SDL_GetError());
         return nullptr;
     }
     s.fonts[key] = f;
@@ -114,7 +128,7 @@ TTF_Font* FontLibrary::font(const std::string& family, int pixelSize)
 void FontLibrary::clear()
 {
     auto& s = fontState();
-    for (auto& [key, f] : s.fonts) TTF_CloseFont(f);
+    for (auto& [key, f] : s.fonts) s.ttf->ttf_close_font(f);
     s.fonts.clear();
 }
 

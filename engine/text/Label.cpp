@@ -4,10 +4,10 @@
 #include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
+#include "engine/text/FontApi.h"
 #include "engine/text/FontLibrary.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +76,7 @@ void Label::setHorizontalAlignment(TextAlignment a)
 
 namespace {
 
-bool hasWordWiderThan(const std::string& text, TTF_Font* font, int pixels)
+bool hasWordWiderThan(const FontApi& api, const std::string& text, TTF_Font* font, int pixels)
 {
     // Wrapping breaks a Latin word that does not fit in the middle; a Chinese text breaks
     // between any two signs, so only runs of plain ASCII letters count as words here.
@@ -88,7 +88,7 @@ bool hasWordWiderThan(const std::string& text, TTF_Font* font, int pixels)
         bool latin = !word.empty() &&
                      std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         int w = 0, h = 0;
-        if (latin && TTF_SizeUTF8(font, word.c_str(), &w, &h) == 0 && w > pixels) return true;
+        if (latin && api.ttf_size_utf8(font, word.c_str(), &w, &h) == 0 && w > pixels) return true;
         start = end + 1;
     }
     return false;
@@ -115,14 +115,17 @@ void Label::rebuild()
     TTF_Font* font = FontLibrary::getInstance().font(m_fontName, static_cast<int>(std::lround(m_fontSize * scale)));
     Size box = m_dimensions;
     SDL_Surface* text = nullptr;
-    if (font && !m_text.empty()) {
+    // A font only comes back once the font libraries are open, so `api` is set whenever it is.
+    const FontApi* api = font ? FontApi::shared() : nullptr;
+    if (api && !m_text.empty()) {
         SDL_Color white{255, 255, 255, 255};
         int wrap = box.width > 0 ? static_cast<int>(std::lround(box.width * scale)) : 0;
-        TTF_SetFontWrappedAlign(font, m_align == TextAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                      : m_align == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                        : TTF_WRAPPED_ALIGN_LEFT);
-        text = TTF_RenderUTF8_Blended_Wrapped(font, m_text.c_str(), white, static_cast<Uint32>(wrap));
-        if (!text) log("labels: cannot render \"%s\": %s", m_text.c_str(), TTF_GetError());
+        api->ttf_set_font_wrapped_align(font, m_align == TextAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                              : m_align == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                                : TTF_WRAPPED_ALIGN_LEFT);
+        text = api->ttf_render_utf8_blended_wrapped(font, m_text.c_str(), white, static_cast<Uint32>(wrap));
+        // TTF_GetError is a macro for SDL_GetError.
+        if (!text) log("labels: cannot render \"%s\": %s", m_text.c_str(), SDL_GetError());
     }
     if (text && text->format->format != SDL_PIXELFORMAT_RGBA32) {
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_RGBA32, 0);
@@ -131,7 +134,7 @@ void Label::rebuild()
     }
     m_textSize = text ? Size(static_cast<float>(text->w) / scale, static_cast<float>(text->h) / scale) : Size();
     m_wordBroken =
-        text && box.width > 0 && hasWordWiderThan(m_text, font, static_cast<int>(std::lround(box.width * scale)));
+        text && box.width > 0 && hasWordWiderThan(*api, m_text, font, static_cast<int>(std::lround(box.width * scale)));
     if (!text) {
         setContentSize(box);
         return;
