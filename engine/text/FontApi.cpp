@@ -76,7 +76,7 @@ const FontApi* FontApi::shared(std::string* error)
     static std::once_flag once;
     std::call_once(once, [] {
         loaded = api.load(defaultTtfNames(), defaultFontconfigNames(), why);
-        if (!loaded) log("fonts: cannot be loaded (%s); text will not be drawn", why.c_str());
+        if (!loaded) log("fonts: SDL_ttf and fontconfig cannot be loaded (%s); text will not be drawn", why.c_str());
     });
     if (error) *error = why;
     return loaded ? &api : nullptr;

@@ -16,6 +16,8 @@ namespace {
 struct FontState {
     std::map<std::string, FontFace> faces;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    const FontApi* api = nullptr;
+    bool apiChosen = false;
     // Set once the libraries are open and started: a start that never draws a text has nothing
     // to close at exit, and must not open the libraries just to close them.
     const FontApi* ttf = nullptr;
@@ -79,17 +81,16 @@ bool FontLibrary::resolve(const std::string& family, FontFace& out)
         out = it->second;
         return true;
     }
+    const FontApi* api = this->api();
+    if (!api) return false;
     if (!s.fontconfig) {
-        const FontApi* api = FontApi::shared();
-        if (!api) return false;
         if (!api->fc_init()) {
             log("fonts: fontconfig does not start");
             return false;
         }
         s.fontconfig = api;
     }
-    const FontApi& api = *s.fontconfig;
-    if (!match(api, family.empty() ? "sans-serif" : family, out) && !match(api, "sans-serif", out)) {
+    if (!match(*api, family.empty() ? "sans-serif" : family, out) && !match(*api, "sans-serif", out)) {
         log("fonts: nothing installed matches \"%s\"", family.c_str());
         return false;
     }
@@ -104,9 +105,9 @@ TTF_Font* FontLibrary::font(const std::string& family, int pixelSize)
     auto key = std::make_pair(family, pixelSize);
     auto it = s.fonts.find(key);
     if (it != s.fonts.end()) return it->second;
+    const FontApi* api = this->api();
+    if (!api) return nullptr;
     if (!s.ttf) {
-        const FontApi* api = FontApi::shared();
-        if (!api) return nullptr;
         // TTF_GetError is a macro for SDL_GetError.
         if (!api->ttf_was_init() && api->ttf_init() != 0) {
             log("fonts: SDL_ttf does not start: %s", SDL_GetError());
@@ -116,7 +117,7 @@ TTF_Font* FontLibrary::font(const std::string& family, int pixelSize)
     }
     FontFace face;
     if (!resolve(family, face)) return nullptr;
-    TTF_Font* f = s.ttf->ttf_open_font_index(face.file.c_str(), pixelSize, face.index);
+    TTF_Font* f = api->ttf_open_font_index(face.file.c_str(), pixelSize, face.index);
     if (!f) {
         log("fonts: cannot open \"%s\" face %d: %s", face.file.c_str(), face.index, SDL_GetError());
         return nullptr;
@@ -130,6 +131,25 @@ void FontLibrary::clear()
     auto& s = fontState();
     for (auto& [key, f] : s.fonts) s.ttf->ttf_close_font(f);
     s.fonts.clear();
+}
+
+const FontApi* FontLibrary::api()
+{
+    auto& s = fontState();
+    if (!s.apiChosen) {
+        s.api = FontApi::shared();
+        s.apiChosen = true;
+    }
+    return s.api;
+}
+
+void FontLibrary::useApi(const FontApi* api)
+{
+    clear();
+    auto& s = fontState();
+    s.faces.clear();
+    s.api = api;
+    s.apiChosen = true;
 }
 
 } // namespace engine

@@ -7,6 +7,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+struct FontApi;
+
 /// A font file and the face inside it (collections such as .ttc hold several).
 struct FontFace {
     std::string file;
@@ -25,6 +27,13 @@ public:
     TTF_Font* font(const std::string& family, int pixelSize);
     /// Closes every cached font.
     void clear();
+
+    /// The font libraries' entry points: the process's copy, opened on the first call (so at the
+    /// first font asked for); null when they cannot be opened, and then no font opens.
+    const FontApi* api();
+    /// Goes through `api` from now on, null standing for libraries that cannot be opened; the
+    /// fonts and faces found so far are forgotten.
+    void useApi(const FontApi* api);
 
 private:
     FontLibrary() = default;

@@ -116,7 +116,7 @@ void Label::rebuild()
     Size box = m_dimensions;
     SDL_Surface* text = nullptr;
     // A font only comes back once the font libraries are open, so `api` is set whenever it is.
-    const FontApi* api = font ? FontApi::shared() : nullptr;
+    const FontApi* api = font ? FontLibrary::getInstance().api() : nullptr;
     if (api && !m_text.empty()) {
         SDL_Color white{255, 255, 255, 255};
         int wrap = box.width > 0 ? static_cast<int>(std::lround(box.width * scale)) : 0;

@@ -1,0 +1,17 @@
+# Fails when any of FILES lists a library matching the regex ABSENT as NEEDED.
+#   cmake -DREADELF=... -DABSENT=regex -DFILES=a;b -P NeededLibraries.cmake
+foreach(file ${FILES})
+  execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${READELF} -d ${file} failed (${rc})")
+  endif()
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" needed "${dynamic}")
+  if(NOT needed)
+    message(FATAL_ERROR "${file} lists no NEEDED libraries at all; readelf output unexpected")
+  endif()
+  foreach(line ${needed})
+    if(line MATCHES "${ABSENT}")
+      message(FATAL_ERROR "${file} still links a library opened on first use: ${line}")
+    endif()
+  endforeach()
+endforeach()
