@@ -239,9 +239,9 @@ TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheSplash)
     EXPECT_GT(lawn[1], lawn[2]) << "the lawn along the bottom";
 }
 
-// Sound and HTTP libraries are opened when first used: a start that draws the splash and saves it
-// maps none of them (the loader lists every library it initialises under LD_DEBUG=libs).
-TEST(DesktopBinaryTest, AScreenshotStartLoadsNoSoundOrNetworkLibrary)
+// Sound, font and HTTP libraries are opened when first used: a start that draws the splash (no
+// text) and saves it maps none of them (the loader lists every library it starts under LD_DEBUG).
+TEST(DesktopBinaryTest, AScreenshotStartLoadsNoSoundFontOrNetworkLibrary)
 {
     Harness h;
     const std::string dir = h.writableDir();
@@ -252,7 +252,7 @@ TEST(DesktopBinaryTest, AScreenshotStartLoadsNoSoundOrNetworkLibrary)
         << err;
     ASSERT_NE(err.find("calling init: "), std::string::npos) << "the loader said nothing: " << err.substr(0, 300);
     EXPECT_NE(err.find("libSDL2-2.0.so"), std::string::npos) << "SDL itself is loaded at start";
-    for (const char* late : {"libSDL2_mixer", "libcurl", "libfluidsynth"}) {
+    for (const char* late : {"libSDL2_mixer", "libcurl", "libSDL2_ttf", "libfontconfig", "libfreetype"}) {
         EXPECT_EQ(err.find(late), std::string::npos) << late << " was loaded at start";
     }
 }
