@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libjsoncpp-dev libtinyxml2-dev zlib1g-dev libpng-dev libcurl4-openssl-dev
+  libjsoncpp-dev libtinyxml2-dev zlib1g-dev libpng-dev libjpeg-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fontconfig libfontconfig-dev fonts-wqy-microhei

@@ -4,11 +4,11 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Localization.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -19,20 +19,6 @@
 namespace engine {
 
 namespace {
-
-// Decodes a file to RGBA; callable from any thread.
-SDL_Surface* decodeImage(const std::string& fullPath, std::string& error)
-{
-    SDL_Surface* raw = IMG_Load(fullPath.c_str());
-    if (!raw) {
-        error = IMG_GetError();
-        return nullptr;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!rgba) error = SDL_GetError();
-    return rgba;
-}
 
 struct AsyncJob {
     std::string key;
@@ -85,7 +71,7 @@ struct CacheState {
                 job = std::move(todo.front());
                 todo.pop_front();
             }
-            if (!job.fullPath.empty()) job.surface = decodeImage(job.fullPath, job.error);
+            if (!job.fullPath.empty()) job.surface = readImageFile(job.fullPath, job.error);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 finished.push_back(std::move(job));
@@ -107,8 +93,6 @@ CacheState& state()
 TextureCache* TextureCache::getInstance()
 {
     static TextureCache* cache = [] {
-        // Load the decoders up front so the loader thread never races their lazy set-up.
-        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         auto* c = new TextureCache();
         Director* d = Director::getInstance();
         d->addFrameHook([c] {
@@ -137,7 +121,7 @@ Texture2D* TextureCache::addImage(const std::string& requested)
         return nullptr;
     }
     std::string error;
-    SDL_Surface* surface = decodeImage(full, error);
+    SDL_Surface* surface = readImageFile(full, error);
     if (!surface) {
         log("textures: cannot read \"%s\": %s", path.c_str(), error.c_str());
         return nullptr;
