@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Localization.h"
 
+#include <cctype>
 #include <map>
 
 bool Language::isKnown(const std::string& code)
@@ -24,6 +25,14 @@ std::string Language::fromLocale(const char* lcAll, const char* lcMessages, cons
         return kEnglish;
     }
     return "";
+}
+
+std::string Language::fromLanguageTag(const std::string& tag)
+{
+    std::string primary = tag.substr(0, tag.find_first_of("-_"));
+    for (char& c : primary) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (primary.empty() || primary == "und") return "";
+    return primary == "zh" ? kChinese : kEnglish;
 }
 
 std::string Language::stored()

@@ -16,6 +16,9 @@ public:
     /// locale starting "zh", none for "C" or "POSIX" (they say nothing about the reader),
     /// English for any other. Empty when nothing is set.
     static std::string fromLocale(const char* lcAll, const char* lcMessages, const char* lang);
+    /// The same for a phone's language tag ("zh-CN", "zh-Hant-TW", "en-US"): Chinese for "zh",
+    /// none for an empty or undetermined ("und") tag, English for any other.
+    static std::string fromLanguageTag(const std::string& tag);
     /// The stored choice; empty before one is made.
     static std::string stored();
     /// At start: the stored choice; on a first start `localeGuess` when it names a language,

@@ -208,5 +208,5 @@ bool NetConnect::readEnvelope(const std::string& body, std::string& status, std:
 
 std::string NetConnect::shownOwnName(const std::string& stored)
 {
-    return stored == kAnonymousName ? Language::text(stored) : stored;
+    return stored.empty() || stored == kAnonymousName ? Language::text(kAnonymousName) : stored;
 }

@@ -24,6 +24,8 @@ public:
     static constexpr const char* kAnonymousName = "佚名";
     /// The player's own stored name as the screen shows it: the game's anonymous name in the
     /// player's language (it stays "佚名" in the save and on the server), any other name as it is.
+    /// No name stored yet (a start straight into a level skips the loading scene, which stores
+    /// one) shows as the anonymous name, which is what a new player gets.
     static std::string shownOwnName(const std::string& stored);
     /// Seconds allowed to connect, then to read the answer.
     static constexpr long kConnectTimeoutMs = 5000;

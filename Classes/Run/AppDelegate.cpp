@@ -31,9 +31,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::FixedHeight);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
-    // The phone starts here with no command line: the stored choice, Chinese until one is made.
-    // (The desktop has applied its own choice already, and stored it.)
-    Language::start("", "");
+    // The phone starts here with no command line: the stored choice, else the phone's language on
+    // a first start. (The desktop has applied its own choice already, and stored it.)
+    Language::start("", m_localeGuess);
     engine::Scene* first = firstSceneFactory() ? firstSceneFactory()() : nullptr;
     if (!first) {
         engine::log("no first scene to run");

@@ -4,6 +4,8 @@
 #include "engine/scene/Application.h"
 
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace engine {
 class Scene;
@@ -17,7 +19,9 @@ extern int inbacktime;
 /// Starts the game on the director and keeps the background time.
 class AppDelegate : public engine::Application {
 public:
-    AppDelegate() = default;
+    /// `localeGuess` is the language the system asks for ("zh", "en" or empty), taken on a first
+    /// start only; the desktop has made and stored its choice before and passes none.
+    explicit AppDelegate(std::string localeGuess = "") : m_localeGuess(std::move(localeGuess)) {}
     ~AppDelegate() override = default;
 
     /// Sets up the 800 × 480 fixed-height design, 60 frames a second, and runs the first scene.
@@ -33,4 +37,6 @@ public:
 
 private:
     static std::function<engine::Scene*()>& firstSceneFactory();
+
+    std::string m_localeGuess;
 };

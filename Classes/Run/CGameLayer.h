@@ -139,10 +139,12 @@ private:
     void __showPage();
     /// Where the player's fly is on the screen.
     engine::Vec2 __flyOnScreen();
+    engine::Rect __flyBoxOnScreen();
+    void __keepClearOfFly(engine::Node* frame);
     /// Puts the food page under the drag hint's path, between the fly and the food.
     void __placeFoodFrame(engine::Node* frame);
     void __placePicture(const std::string& picture);
-    void __addPageButton(bool visible);
+    void __addPageButton();
     void __closePage();
     void __endFoodWait();
     void __repeat(engine::Node* hand);

@@ -39,6 +39,11 @@ enum {
     kActionDragHint = 999,
 };
 
+// The page takes touches ahead of the HUD and the fly; its button ahead of the page.
+constexpr int kPageTouchPriority = -1;
+constexpr float kPageButtonScale = 0.5f;
+constexpr float kPageButtonInset = 12.0f;
+
 const char* const kBoxFrame = "newplay/box.png";
 const char* const kSideFrame = "newplay/dikuang.png";
 
@@ -209,12 +214,13 @@ void CGameLayer::__showPage()
         frame->setPosition(viewWidth() / 2, viewHeight() / 2);
     }
     keepOnScreen(frame);
+    __keepClearOfFly(frame);
     addChild(frame, 400, kTagFrame);
     if (!m_newPlayerPictures.empty()) {
         __placePicture(m_newPlayerPictures.front());
         m_newPlayerPictures.erase(m_newPlayerPictures.begin());
     }
-    __addPageButton(false);
+    __addPageButton();
 
     static const char* const kPointed[] = {"food", "blood", "shape", "water", "sweet", "sawang", "jindu"};
     bool pointed = std::find(std::begin(kPointed), std::end(kPointed), key) != std::end(kPointed);
@@ -236,7 +242,7 @@ void CGameLayer::__showPage()
     }
 
     // One registration, swallowing ahead of the HUD and the fly, for as long as the page is open.
-    setTouchPriority(-1);
+    setTouchPriority(kPageTouchPriority);
     setSwallowsTouches(true);
     setTouchEnabled(true);
     if (m_pHeroMain) m_pHeroMain->setIsOperate(false);
@@ -246,6 +252,54 @@ engine::Vec2 CGameLayer::__flyOnScreen()
 {
     if (!m_pHeroMain || !m_pTmxMap) return engine::Vec2(0, 0);
     return m_pTmxMap->convertToWorldSpace(m_pHeroMain->getPosition());
+}
+
+engine::Rect CGameLayer::__flyBoxOnScreen()
+{
+    if (!m_pHeroMain || !m_pTmxMap) return engine::Rect();
+    engine::Rect box = m_pHeroMain->boundingBox();
+    engine::Vec2 a = m_pTmxMap->convertToWorldSpace(box.origin);
+    engine::Vec2 b = m_pTmxMap->convertToWorldSpace(engine::Vec2(box.getMaxX(), box.getMaxY()));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+void CGameLayer::__keepClearOfFly(engine::Node* frame)
+{
+    // A page over the fly hides what the player is about to steer. It moves beside, above or below
+    // the fly, wherever it shows largest (nearest where it stood among those), and is drawn smaller
+    // only when no side has room for all of it: a wide page on a narrow screen.
+    engine::Rect fly = __flyBoxOnScreen();
+    if (fly.size.width <= 0 || !frame->boundingBox().intersectsRect(fly)) return;
+    const float margin = 8;
+    const float x0 = fly.getMinX() - margin, x1 = fly.getMaxX() + margin;
+    const float y0 = fly.getMinY() - margin, y1 = fly.getMaxY() + margin;
+    const float w = viewWidth(), h = viewHeight();
+    const engine::Rect rooms[] = {
+        engine::Rect(0, 0, x0, h),      // left of the fly
+        engine::Rect(x1, 0, w - x1, h), // right of it
+        engine::Rect(0, y1, w, h - y1), // above it
+        engine::Rect(0, 0, w, y0),      // below it
+    };
+    const engine::Size f = frame->getContentSize();
+    const engine::Vec2 was = frame->getPosition();
+    float bestScale = 0, bestMove = 0;
+    engine::Vec2 bestAt = was;
+    for (const engine::Rect& room : rooms) {
+        if (room.size.width <= 0 || room.size.height <= 0) continue;
+        float scale = std::min({1.0f, room.size.width / f.width, room.size.height / f.height});
+        float halfW = f.width * scale / 2, halfH = f.height * scale / 2;
+        engine::Vec2 at(std::clamp(was.x, room.getMinX() + halfW, room.getMaxX() - halfW),
+                        std::clamp(was.y, room.getMinY() + halfH, room.getMaxY() - halfH));
+        float move = at.distance(was);
+        if (scale > bestScale + 0.01f || (scale > bestScale - 0.01f && move < bestMove)) {
+            bestScale = scale;
+            bestMove = move;
+            bestAt = at;
+        }
+    }
+    if (bestScale <= 0) return;
+    frame->setScale(bestScale);
+    frame->setPosition(bestAt);
 }
 
 void CGameLayer::__placeFoodFrame(engine::Node* frame)
@@ -275,7 +329,7 @@ void CGameLayer::__placePicture(const std::string& name)
     frame->addChild(picture, 1, kTagPicture);
 }
 
-void CGameLayer::__addPageButton(bool visible)
+void CGameLayer::__addPageButton()
 {
     engine::Node* frame = getChildByTag(kTagFrame);
     if (!frame) return;
@@ -284,14 +338,20 @@ void CGameLayer::__addPageButton(bool visible)
     if (!buttons || !button) return;
     button->setName("Button_newplay_ok");
     button->setTag(1);
-    button->setScale(0.7f);
-    button->setVisible(visible);
-    float dx = m_sFrameImage == kBoxFrame ? 0.0f : 120.0f;
-    button->setPosition(engine::Vec2(frame->getPositionX() + dx, frame->getPositionY() - 40));
+    // In the page's bottom right corner, inside its border and clear of the picture and of the
+    // "tap to go on" line in the middle; as much smaller as the page is.
+    const float scale = kPageButtonScale * frame->getScaleX();
+    button->setScale(scale);
+    engine::Rect page = frame->boundingBox();
+    engine::Size size = button->getContentSize() * scale;
+    const float inset = kPageButtonInset * frame->getScaleX();
+    button->setPosition(engine::Vec2(page.getMaxX() - inset - size.width / 2, page.getMinY() + inset + size.height / 2));
     button->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
         if (type == engine::ui::TouchEventType::Ended) advanceTutorialPage();
     });
     buttons->addWidget(button);
+    // Ahead of the page's tap anywhere, so a tap on the button is the button's.
+    buttons->setTouchPriority(kPageTouchPriority - 1);
     addChild(buttons, 500, kTagButtonLayer);
 }
 
@@ -310,7 +370,7 @@ void CGameLayer::advanceTutorialPage()
     if (!m_newPlayerPictures.empty()) {
         __placePicture(m_newPlayerPictures.front());
         m_newPlayerPictures.erase(m_newPlayerPictures.begin());
-        __addPageButton(true);
+        __addPageButton();
         if (m_pHeroMain) m_pHeroMain->setIsOperate(false);
         return;
     }

@@ -389,6 +389,9 @@ bool CMainGameScene::__showAccountsPanel()
             if ((root = dynamic_cast<engine::ui::Widget*>(child))) break;
     if (!root) return false;
     m_pAccounts = panel;
+    // Its dim takes every touch the panel's own buttons do not, as a dialog's does: nothing of the
+    // HUD beneath (the pause button) can be tapped, or focused with the keys, while it is up.
+    if (engine::ui::Widget* dim = panel->getWidgetByName("Panel_dim")) dim->setTouchEnabled(true);
     // Over the HUD, which its dim covers like any dialog's.
     addChild(panel, RunDialogs::kDialogDepth);
     // The panel is drawn for 800 points; wider screens centre it.

@@ -1,6 +1,7 @@
 // The entry points' work: JVM hand-over, first start and GL context re-creation.
 #include "platform/android/jni/AppEntry.h"
 
+#include "Classes/Data/Language.h"
 #include "Classes/Menus/MenusInstall.h"
 #include "Classes/Run/AppDelegate.h"
 #include "engine/input/NotificationCenter.h"
@@ -39,14 +40,14 @@ jint onLibraryLoad(JavaVM* vm)
     return JNI_VERSION_1_4;
 }
 
-void onRendererInit(int widthPx, int heightPx)
+void onRendererInit(int widthPx, int heightPx, const std::string& languageTag)
 {
     engine::Director* director = engine::Director::getInstance();
     g_surfaceW = widthPx;
     g_surfaceH = heightPx;
     if (!g_app) {
         director->setFrameSize(static_cast<float>(widthPx), static_cast<float>(heightPx));
-        g_app = new AppDelegate();  // lives as long as the process
+        g_app = new AppDelegate(Language::fromLanguageTag(languageTag));  // lives as long as the process
         ++g_created;
         g_app->run();
         return;

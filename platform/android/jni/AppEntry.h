@@ -3,14 +3,17 @@
 
 #include <jni.h>
 
+#include <string>
+
 namespace flyfeast {
 
 /// Library load: keeps the JVM for the Java bridge; returns the JNI version we need.
 jint onLibraryLoad(JavaVM* vm);
-/// Renderer initialisation with the surface size in pixels: the first call creates and runs the
-/// application; a later one (the GL context was re-created) restores drawing state and tells the
-/// game it is in the foreground again.
-void onRendererInit(int widthPx, int heightPx);
+/// Renderer initialisation with the surface size in pixels and the phone's language tag ("zh-CN",
+/// "en-US"; empty when unknown): the first call creates and runs the application, which takes the
+/// tag's language on a first start; a later one (the GL context was re-created) restores drawing
+/// state and tells the game it is in the foreground again.
+void onRendererInit(int widthPx, int heightPx, const std::string& languageTag = "");
 /// The GL view's surface changed size (pixels).
 void onSurfaceChanged(int widthPx, int heightPx);
 /// One frame on the renderer's thread: steps the game by the time since the last frame and draws

@@ -1,13 +1,23 @@
 // The two native entry points the app's Java part calls.
 #include "platform/android/jni/AppEntry.h"
 
+#include <string>
+
 extern "C" {
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) { return flyfeast::onLibraryLoad(vm); }
 
-JNIEXPORT void JNICALL Java_com_qv_flb_FlyFeastNative_nativeInit(JNIEnv*, jclass, jint width, jint height)
+JNIEXPORT void JNICALL Java_com_qv_flb_FlyFeastNative_nativeInit(JNIEnv* env, jclass, jint width, jint height,
+                                                                  jstring languageTag)
 {
-    flyfeast::onRendererInit(width, height);
+    std::string tag;
+    if (languageTag) {
+        if (const char* chars = env->GetStringUTFChars(languageTag, nullptr)) {
+            tag = chars;
+            env->ReleaseStringUTFChars(languageTag, chars);
+        }
+    }
+    flyfeast::onRendererInit(width, height, tag);
 }
 
 JNIEXPORT void JNICALL Java_com_qv_flb_FlyFeastNative_nativeResize(JNIEnv*, jclass, jint width, jint height)

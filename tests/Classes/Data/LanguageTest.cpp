@@ -45,6 +45,19 @@ TEST(LanguageFromLocale, ZhIsChineseAnyOtherLocaleEnglishAndCOrNothingHasNoSay)
             << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " " << (c.lang ? c.lang : "-");
 }
 
+// A phone names its language as a tag, not a POSIX locale.
+TEST(LanguageFromLocale, PhoneTagsZhIsChineseAnyOtherEnglishAndUndeterminedHasNoSay)
+{
+    const struct {
+        const char *tag, *expected;
+    } cases[] = {
+        {"zh-CN", "zh"}, {"zh-Hant-TW", "zh"}, {"zh", "zh"}, {"ZH-cn", "zh"},
+        {"en-US", "en"}, {"de-DE", "en"}, {"fr", "en"},
+        {"und", ""},     {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Language::fromLanguageTag(c.tag), c.expected) << c.tag;
+}
+
 TEST_F(LanguageTest, TheFirstStartTakesTheLocalesGuessAndLaterStartsKeepTheStoredChoice)
 {
     ASSERT_EQ(Language::stored(), "");

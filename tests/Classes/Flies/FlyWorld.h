@@ -52,6 +52,10 @@ struct FlyWorld : ::testing::Test {
     engine::RefPtr<CHeroMain> hero;
     engine::Scene* scene = nullptr;
 
+    FlyWorld() = default;
+    /// A run on a screen of `framePixels` (480 points high).
+    explicit FlyWorld(engine::Size framePixels) : harness(framePixels) {}
+
     void SetUp() override
     {
         engine::AudioEngine::getInstance()->useRecordingBackend();

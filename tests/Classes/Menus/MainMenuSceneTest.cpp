@@ -1,6 +1,8 @@
 // The hub through the harness: stamina points and their clock, the dialog stack and back key, choosing a game.
 #include "Classes/Data/CDataTools.h"
 #include "Classes/Data/CPropertyItem.h"
+#include "Classes/Data/Language.h"
+#include "Classes/Data/SettingsKeys.h"
 #include "Classes/Data/UtilTools.h"
 #include "Classes/Flies/CHeroMain.h"
 #include "Classes/Menus/CMainMenuScene.h"
@@ -13,6 +15,8 @@
 #include "engine/scene/Director.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/FocusNavigator.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UILayer.h"
 #include "engine/ui/Widget.h"
 
 #include <gtest/gtest.h>
@@ -514,6 +518,42 @@ TEST_F(MainMenuSceneTest, KeysWalkEachDialogsButtonsAndNothingBeneathIt)
         ASSERT_NE(focus.refresh(), nullptr);
         EXPECT_NE(std::find(hubButtons.begin(), hubButtons.end(), focus.focused()->getName()), hubButtons.end());
     }
+}
+
+} // namespace
+
+namespace {
+
+// A start straight into a level skips the loading scene, which is what stores a new player's
+// name: the hub that follows still names the player, from the save or as a new player.
+TEST_F(MainMenuSceneTest, TheTopPanelNamesThePlayerHoweverTheGameStarted)
+{
+    const struct {
+        bool stored;
+        const char* name;
+        const char* language;
+        const char* shown;
+    } cases[] = {
+        {false, "", "zh", "佚名"},  // never through the loading scene
+        {false, "", "en", nullptr}, // the anonymous name in English
+        {true, "佚名", "zh", "佚名"},
+        {true, "小明", "en", "小明"}, // a player's own name is never translated
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.language);
+        ASSERT_TRUE(Language::choose(c.language));
+        UtilTools::setStringForKey(SettingsKeys::kName, c.stored ? c.name : "");
+        CMainMenuScene* hub = openHub();
+        harness.step(1);
+        auto* label = dynamic_cast<engine::ui::Label*>(hub->getMainUI()->getWidgetByName("Label_top_name"));
+        ASSERT_NE(label, nullptr);
+        const std::string expected = c.shown ? c.shown : Language::text("佚名");
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(label->getStringValue(), expected);
+        harness.runScene(engine::Scene::create());
+        harness.step(2);
+    }
+    Language::choose(Language::kChinese);
 }
 
 } // namespace

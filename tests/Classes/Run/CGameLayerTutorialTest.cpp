@@ -4,6 +4,8 @@
 #include "Classes/Barriers/CBarrier.h"
 #include "Classes/Barriers/CBarrierFood.h"
 #include "Classes/Barriers/CBarrierSaWangSpider.h"
+#include "engine/ui/FocusNavigator.h"
+#include "engine/ui/Widget.h"
 
 #include <algorithm>
 #include <map>
@@ -225,5 +227,97 @@ TEST_F(CGameLayerTutorialTest, AnOpenPageHoldsTheNetSpidersAndLetsThemGoWhenItCl
     harness.stepSeconds(2.0f);
     EXPECT_NE(spider->getPosition(), at) << "the spider stays still after the page";
 }
+
+} // namespace
+
+namespace {
+
+using flytest::FlyWorld;
+
+engine::Rect screenBox(const engine::Node* node)
+{
+    engine::Size size = node->getContentSize();
+    engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0, 0));
+    engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+// The net spider's two pages (the big one in the middle, then the one beside the hand) on the
+// narrowest, the usual and the widest phones, with the fly where a player may hold it: on the
+// page's OK button, drawn on the page, a tap or the keys' press goes on; and no page hides the fly.
+struct TutorialPageShapesTest : FlyWorld, ::testing::WithParamInterface<int> {
+    TutorialPageShapesTest() : FlyWorld(engine::Size(static_cast<float>(GetParam()), 480)) {}
+    void SetUp() override
+    {
+        FlyWorld::SetUp();
+        UtilTools::setIntegerForKey("nl", 0);
+        UtilTools::setIntegerForKey("test", 0);
+        for (const char* seenKey : {"blood", "jindu"}) UtilTools::setIntegerForKey(seenKey, 1);
+    }
+};
+
+TEST_P(TutorialPageShapesTest, TheOkButtonIsOnThePageAndNoPageHidesTheFly)
+{
+    const float width = static_cast<float>(GetParam());
+    ASSERT_NEAR(engine::Director::getInstance()->getVisibleSize().width, width, 0.5f);
+    // Where the fly is held, as shares of the screen: left middle, middle, low right of middle.
+    const engine::Vec2 holds[] = {{0.25f, 0.5f}, {0.45f, 0.45f}, {0.55f, 0.3f}};
+    for (const engine::Vec2& hold : holds) {
+        SCOPED_TRACE("fly held at " + std::to_string(hold.x) + "," + std::to_string(hold.y));
+        startRun(flytest::kData + "netspider.tmx");
+        engine::Vec2 at(width * hold.x, 480 * hold.y);
+        for (int i = 0; i < 60 * 5 && !layer()->isTutorialPageOpen(); ++i) {
+            hero->setPosition(map()->convertToNodeSpace(at));
+            harness.step(1);
+        }
+        for (int page = 0; page < 2; ++page) {
+            ASSERT_TRUE(layer()->isTutorialPageOpen());
+            const std::string key = layer()->getNewNPCName();
+            SCOPED_TRACE(key);
+            engine::Node* frame = layer()->getChildByTag(143);
+            ASSERT_NE(frame, nullptr);
+            engine::Rect pageBox = frame->boundingBox();
+            engine::Rect fly = hero->boundingBox();
+            engine::Vec2 lo = map()->convertToWorldSpace(fly.origin);
+            engine::Vec2 hi = map()->convertToWorldSpace(engine::Vec2(fly.getMaxX(), fly.getMaxY()));
+            EXPECT_FALSE(pageBox.intersectsRect(engine::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y)))
+                << "the page hides the fly: page " << pageBox.origin.x << "," << pageBox.origin.y << " "
+                << pageBox.size.width << "x" << pageBox.size.height << ", fly " << lo.x << "," << lo.y;
+            EXPECT_GE(pageBox.getMinX(), -0.5f);
+            EXPECT_LE(pageBox.getMaxX(), width + 0.5f);
+            EXPECT_GE(pageBox.getMinY(), -0.5f);
+            EXPECT_LE(pageBox.getMaxY(), 480.5f);
+            EXPECT_GE(frame->getScale(), 0.6f) << "the page is too small to read";
+
+            // The focus finds the button, alone, and it is inside the page.
+            std::vector<engine::ui::Widget*> focusable = engine::ui::FocusNavigator::focusableWidgets();
+            ASSERT_EQ(focusable.size(), 1u);
+            engine::ui::Widget* ok = focusable.front();
+            EXPECT_EQ(ok->getName(), "Button_newplay_ok");
+            engine::Rect box = screenBox(ok);
+            EXPECT_TRUE(pageBox.containsPoint(box.origin) &&
+                        pageBox.containsPoint(engine::Vec2(box.getMaxX(), box.getMaxY())))
+                << "the button is off the page";
+            if (page == 0) {
+                // A press through the focus, as Enter or the pad's A gives it.
+                engine::ui::FocusNavigator focus;
+                ASSERT_EQ(focus.refresh(), ok);
+                ASSERT_TRUE(focus.press());
+            } else {
+                harness.tap(engine::Vec2(box.getMidX(), box.getMidY()));
+            }
+            EXPECT_EQ(UtilTools::getIntegerForKey(key.c_str()), 1) << "the button did not turn the page";
+            EXPECT_EQ(layer()->getChildByTag(144), nullptr) << "the button stays after its page";
+            harness.step(1);
+        }
+        EXPECT_FALSE(layer()->isTutorialPageOpen());
+        EXPECT_TRUE(hero->getIsOperate());
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+        harness.step(2);
+        for (const char* key : {"sawangsay", "sawang"}) UtilTools::setIntegerForKey(key, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TutorialPageShapesTest, ::testing::Values(640, 800, 1066));
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LabelAtlas.h"
@@ -19,6 +20,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -462,6 +465,76 @@ TEST_F(MainGameSceneTest, ACompletedChallengeOpensItsResult)
     EXPECT_EQ(dialogOnScene(EMODAL_TIAOZHAN_RESULT), nullptr);
     EXPECT_NE(gameScene()->getAccountsPanel(), nullptr);
     EXPECT_EQ(savedProfile().jewel.getValue(), 83) << "the results keep the reward";
+}
+
+// Keys and the pad reach only what a finger could: while a dialog of the run is up, every button
+// the focus can go to is one of that dialog's, never the HUD's pause button behind it, on a
+// screen as wide as the panels and on one wider than they are.
+TEST_F(MainGameSceneTest, TheFocusStaysInsideTheTopmostDialogOfARun)
+{
+    struct Case {
+        const char* name;
+        std::function<engine::Node*(MainGameSceneTest&)> open;
+    };
+    const Case cases[] = {
+        {"pause",
+         [](MainGameSceneTest& t) {
+             t.harness.pressBack();
+             t.harness.step(1);
+             return t.hud()->getModalDialog();
+         }},
+        {"revive offer",
+         [](MainGameSceneTest& t) -> engine::Node* {
+             t.setLefe(1);
+             for (int i = 0; i < 180 && t.gameScene()->getOverCount() == 0; ++i) t.harness.step(1);
+             return t.dialogOnScene(EMODAL_FUHUO);
+         }},
+        {"results",
+         [](MainGameSceneTest& t) -> engine::Node* {
+             t.gameScene()->accounts();
+             t.harness.step(1);
+             return t.gameScene()->getAccountsPanel();
+         }},
+        {"results after the revive offer",
+         [](MainGameSceneTest& t) -> engine::Node* {
+             t.setLefe(1);
+             for (int i = 0; i < 180 && t.gameScene()->getOverCount() == 0; ++i) t.harness.step(1);
+             CModalDialog* offer = t.dialogOnScene(EMODAL_FUHUO);
+             if (!offer || !offer->getContent()) return nullptr;
+             t.tapWidget(offer->getContent()->getWidgetByName("Button_fuhuo_cancle"));
+             t.harness.step(1);
+             return t.gameScene()->getAccountsPanel();
+         }},
+        {"challenge result",
+         [](MainGameSceneTest& t) -> engine::Node* {
+             engine::Node* result = CModalDialog::addModalDialog(EMODAL_TIAOZHAN_RESULT, t.gameScene(), 0, "fail");
+             t.harness.stepSeconds(0.4f);
+             return result;
+         }},
+    };
+    engine::Director* d = engine::Director::getInstance();
+    for (const Case& c : cases) {
+        for (float frameWidth : {800.0f, 1600.0f}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(int(frameWidth)));
+            d->setFrameSize(frameWidth, 480);
+            d->setDesignResolutionSize(800, 480, engine::ResolutionPolicy::FixedHeight);
+            startRun(kEmptyMap);
+            harness.stepSeconds(4.0f);  // past the HUD's opening banner, the pause button usable
+            ASSERT_FALSE(engine::ui::FocusNavigator::focusableWidgets().empty()) << "the HUD's buttons take the focus in play";
+            engine::RefPtr<engine::Node> dialog(c.open(*this));
+            ASSERT_NE(dialog.get(), nullptr);
+            // The challenge result has no buttons (it gives way to the results by itself): nothing at all.
+            for (engine::ui::Widget* w : engine::ui::FocusNavigator::focusableWidgets()) {
+                bool inDialog = false;
+                for (engine::Node* n = w; n && !inDialog; n = n->getParent()) inDialog = n == dialog.get();
+                EXPECT_TRUE(inDialog) << w->getName() << " behind the dialog takes the focus";
+            }
+            d->resume();
+            d->replaceScene(engine::Scene::create());
+            harness.step(2);
+            CMainGameScene::sm_iUseFuHuoCiShu = 0;
+        }
+    }
 }
 
 TEST(MainGameSceneRules, BonusCoinsAndStars)

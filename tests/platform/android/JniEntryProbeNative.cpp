@@ -1,4 +1,7 @@
 // Test-only natives beside the real entry points, so the Java probe can see what they did.
+#include "Classes/Data/Language.h"
+#include "Classes/Data/SettingsKeys.h"
+#include "Classes/Data/UtilTools.h"
 #include "Classes/Menus/CModalDialog.h"
 #include "Classes/Run/AppDelegate.h"
 #include "engine/input/NotificationCenter.h"
@@ -53,6 +56,9 @@ extern "C" {
 
 JNIEXPORT void JNICALL Java_com_qv_flb_JniEntryProbe_prepare(JNIEnv*, jclass)
 {
+    // The data folder outlives a run: forget the choice so the start is a first start. An empty
+    // value is no choice.
+    UtilTools::setStringForKey(SettingsKeys::kLanguage, "");
     AppDelegate::setFirstSceneFactory([] {
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(engine::createAutoreleased<Listener>());
@@ -107,6 +113,11 @@ JNIEXPORT jint JNICALL Java_com_qv_flb_JniEntryProbe_framesDrawn(JNIEnv*, jclass
 JNIEXPORT jlong JNICALL Java_com_qv_flb_JniEntryProbe_sceneFrames(JNIEnv*, jclass)
 {
     return static_cast<jlong>(engine::Director::getInstance()->getTotalFrames());
+}
+
+JNIEXPORT jstring JNICALL Java_com_qv_flb_JniEntryProbe_language(JNIEnv* env, jclass)
+{
+    return env->NewStringUTF((Language::current() + "/" + Language::stored()).c_str());
 }
 
 } // extern "C"

@@ -22,17 +22,22 @@ public final class JniEntryProbe {
     private static native String heard();
     private static native int framesDrawn();
     private static native long sceneFrames();
+    /** The language in use and the one stored, as "current/stored". */
+    private static native String language();
 
     public static void main(String[] args) {
         System.load(args[0]);
         prepare();
-        FlyFeastNative.nativeInit(1280, 720);
+        // A first start (no language chosen yet) on a phone set to English.
+        FlyFeastNative.nativeInit(1280, 720, "en-US");
         check(applicationsCreated() == 1, "first init creates the application");
         check(sceneRunning(), "the application runs its first scene");
         check(foregroundNotices() == 0, "first init is not a return to the foreground");
-        FlyFeastNative.nativeInit(1280, 720);
+        check(language().equals("en/en"), "a first start takes the phone's language, got " + language());
+        FlyFeastNative.nativeInit(1280, 720, "zh-CN");
         check(applicationsCreated() == 1, "a second init creates no second application");
         check(foregroundNotices() == 1, "a second init posts event_come_to_foreground");
+        check(language().equals("en/en"), "a re-created surface keeps the language, got " + language());
         checkSharing();
         checkFramesTouchesAndKeys();
         System.out.println("JNI entry points: ok");
@@ -75,7 +80,7 @@ public final class JniEntryProbe {
         check(!FlyFeastNative.nativeRender(), "no GL context: nothing drawn");
         check(sceneFrames() == before + 1, "no GL context: the game still steps");
         check(makeGlCurrent(), "a GL context for the frames");
-        FlyFeastNative.nativeInit(1280, 720);  // the context was re-created: drawing is tried again
+        FlyFeastNative.nativeInit(1280, 720, null);  // the context was re-created: drawing is tried again
         heard();
         check(FlyFeastNative.nativeRender() && FlyFeastNative.nativeRender(), "frames are drawn");
         check(framesDrawn() == 2, "two frames drawn, got " + framesDrawn());

@@ -4,8 +4,11 @@ package com.qv.flb;
 public final class FlyFeastNative {
     private FlyFeastNative() {}
 
-    /** Called from the renderer's surface-created hook with the surface size in pixels. */
-    public static native void nativeInit(int width, int height);
+    /**
+     * Called from the renderer's surface-created hook with the surface size in pixels and the
+     * phone's language as a tag ("zh-CN", "en-US"), which a first start takes.
+     */
+    public static native void nativeInit(int width, int height, String languageTag);
 
     /** The surface changed size (pixels). */
     public static native void nativeResize(int width, int height);

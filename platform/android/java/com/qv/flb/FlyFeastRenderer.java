@@ -3,6 +3,8 @@ package com.qv.flb;
 
 import android.opengl.GLSurfaceView;
 
+import java.util.Locale;
+
 import javax.microedition.khronos.egl.EGLConfig;
 import javax.microedition.khronos.opengles.GL10;
 
@@ -18,7 +20,7 @@ public final class FlyFeastRenderer implements GLSurfaceView.Renderer {
     @Override
     public void onSurfaceCreated(GL10 gl, EGLConfig config) {
         // The first call starts the game; later ones follow a lost GL context.
-        FlyFeastNative.nativeInit(width, height);
+        FlyFeastNative.nativeInit(width, height, Locale.getDefault().toLanguageTag());
     }
 
     @Override
