@@ -797,7 +797,9 @@ bool GlRenderer::saveImage(const std::string& path)
         log("renderer: cannot read GL pixels");
         return false;
     }
-    return saveSurfaceImage(s, path);
+    const bool ok = saveSurfaceImage(s, path);
+    SDL_FreeSurface(s);
+    return ok;
 }
 
 } // namespace engine

@@ -10,14 +10,28 @@
 
 namespace engine {
 
-/// The PNG bytes of a `width` × `height` picture of 8-bit RGBA rows `pitch` bytes apart.
-/// Bands of rows are compressed side by side on up to `threads` threads (0: one per core, at
-/// most 8) into one zlib stream, so the file is an ordinary PNG. Empty for a picture of no size.
+/// How the four bytes of a source pixel lie in memory.
+enum class PixelLayout {
+    Rgba,      ///< bytes R, G, B, A (SDL_PIXELFORMAT_RGBA32, GL read-back)
+    Argb8888,  ///< native 32-bit words 0xAARRGGBB (SDL_PIXELFORMAT_ARGB8888: bytes B, G, R, A on little-endian)
+};
+
+/// The PNG bytes of a `width` × `height` picture of 8-bit pixels in `layout`, rows `pitch` bytes
+/// apart. Bands of rows are compressed side by side on up to `threads` threads (0: one per core, at
+/// most 8) into one zlib stream, so the file is an ordinary PNG. A picture whose every alpha is 255
+/// is written as RGB (it decodes to the same pixels, opaque). Empty for a picture of no size.
 std::vector<std::uint8_t> encodePng(const std::uint8_t* pixels, int width, int height, std::size_t pitch,
-                                    unsigned threads = 0);
+                                    PixelLayout layout, unsigned threads = 0);
+
+/// encodePng of RGBA rows.
+inline std::vector<std::uint8_t> encodePng(const std::uint8_t* pixels, int width, int height, std::size_t pitch,
+                                           unsigned threads = 0)
+{
+    return encodePng(pixels, width, height, pitch, PixelLayout::Rgba, threads);
+}
 
 /// encodePng written to `path`; false with `error` set when it cannot be written.
 bool writePng(const std::string& path, const std::uint8_t* pixels, int width, int height, std::size_t pitch,
-              std::string& error);
+              std::string& error, PixelLayout layout = PixelLayout::Rgba);
 
 } // namespace engine

@@ -449,12 +449,19 @@ SDL_Surface* SdlRenderer::readSurface()
 
 bool SdlRenderer::saveImage(const std::string& path)
 {
-    SDL_Surface* s = readSurface();
-    if (!s) {
+    flush();
+    // The offscreen target is saved where it is; a window's pixels are read in the renderer's own
+    // layout, which the writer takes without a conversion pass.
+    if (m_target) return saveSurfaceImage(m_target, path);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s || SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
         log("renderer: cannot read pixels: %s", SDL_GetError());
+        if (s) SDL_FreeSurface(s);
         return false;
     }
-    return saveSurfaceImage(s, path);
+    const bool ok = saveSurfaceImage(s, path);
+    SDL_FreeSurface(s);
+    return ok;
 }
 
 } // namespace engine

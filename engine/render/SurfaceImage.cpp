@@ -12,9 +12,9 @@
 
 namespace engine {
 
-bool saveSurfaceImage(SDL_Surface* rgba, const std::string& path)
+bool saveSurfaceImage(SDL_Surface* surface, const std::string& path)
 {
-    if (!rgba) return false;
+    if (!surface) return false;
     std::string lower = path;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     auto endsWith = [&](const char* suffix) {
@@ -25,15 +25,28 @@ bool saveSurfaceImage(SDL_Surface* rgba, const std::string& path)
     bool ok;
     if (endsWith(".jpg") || endsWith(".jpeg")) {
         // JPEG has no alpha; hand it plain RGB.
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_RGB24, 0);
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
         ok = rgb && IMG_SaveJPG(rgb, path.c_str(), 90) == 0;
         if (!ok) error = SDL_GetError();
         if (rgb) SDL_FreeSurface(rgb);
     } else {
-        ok = writePng(path, static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h,
-                      static_cast<std::size_t>(rgba->pitch), error);
+        // The renderers' own layouts need no conversion pass: the writer reorders as it filters.
+        const Uint32 format = surface->format->format;
+        const bool asItIs = format == SDL_PIXELFORMAT_RGBA32 || format == SDL_PIXELFORMAT_ARGB8888;
+        SDL_Surface* converted = asItIs ? nullptr : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_Surface* s = asItIs ? surface : converted;
+        ok = s && SDL_LockSurface(s) == 0;
+        if (!ok) {
+            error = SDL_GetError();
+        } else {
+            const PixelLayout layout =
+                s->format->format == SDL_PIXELFORMAT_ARGB8888 ? PixelLayout::Argb8888 : PixelLayout::Rgba;
+            ok = writePng(path, static_cast<const std::uint8_t*>(s->pixels), s->w, s->h,
+                          static_cast<std::size_t>(s->pitch), error, layout);
+            SDL_UnlockSurface(s);
+        }
+        if (converted) SDL_FreeSurface(converted);
     }
-    SDL_FreeSurface(rgba);
     if (!ok) log("renderer: cannot save \"%s\": %s", path.c_str(), error.c_str());
     return ok;
 }

@@ -7,8 +7,9 @@ struct SDL_Surface;
 
 namespace engine {
 
-/// Writes an RGBA32 surface to `path`: JPEG (quality 90, no alpha) for .jpg/.jpeg, PNG otherwise.
-/// Frees the surface either way; false (logged with the reason) when it cannot be written.
-bool saveSurfaceImage(SDL_Surface* rgba, const std::string& path);
+/// Writes a surface to `path`: JPEG (quality 90, no alpha) for .jpg/.jpeg, PNG otherwise. RGBA32
+/// and ARGB8888 surfaces go to the PNG writer as they are; other formats are converted first.
+/// The surface stays the caller's; false (logged with the reason) when it cannot be written.
+bool saveSurfaceImage(SDL_Surface* surface, const std::string& path);
 
 } // namespace engine
