@@ -16,6 +16,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace engine {
 namespace {
 
@@ -198,6 +200,44 @@ TEST_F(SceneScreenshotTest, SavesTheRunningSceneAsJpegOrPngInTheWritableFolder)
         SDL_FreeSurface(s);
     }
     EXPECT_FALSE(RenderTexture::saveScene(dir + "no/such/folder/x.png"));
+}
+
+// The saved PNG is the frame exactly, whether the frame is opaque or shows through where nothing was drawn.
+TEST_F(SceneScreenshotTest, SavedPngsDecodeToTheFramePixelForPixel)
+{
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(200, 30, 90, 120), 300, 200));
+    LayerColor* corner = LayerColor::create(kGreen, 100, 100);
+    corner->setPosition(Vec2(500, 300));
+    scene->addChild(corner);
+    h.runScene(scene);
+    const struct {
+        Color4B clear;
+        const char* name;
+    } frames[] = {{Color4B(0, 0, 0, 255), "opaque.png"}, {Color4B(10, 20, 30, 0), "clear.png"}};
+    for (const auto& f : frames) {
+        auto r = SdlRenderer::createOffscreen(1280, 768);
+        ASSERT_TRUE(r);
+        r->beginFrame(f.clear);
+        Director::getInstance()->drawScene(*r);
+        r->flush();
+        ASSERT_TRUE(r->saveImage(dir + f.name)) << f.name;
+        SDL_Surface* frame = r->readSurface();
+        SDL_Surface* raw = IMG_Load((dir + f.name).c_str());
+        ASSERT_TRUE(frame && raw) << f.name;
+        SDL_Surface* saved = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        ASSERT_EQ(saved->w, frame->w);
+        ASSERT_EQ(saved->h, frame->h);
+        int differing = 0;
+        for (int y = 0; y < saved->h; ++y)
+            differing += std::memcmp(static_cast<Uint8*>(saved->pixels) + y * saved->pitch,
+                                     static_cast<Uint8*>(frame->pixels) + y * frame->pitch, saved->w * 4) != 0;
+        EXPECT_EQ(differing, 0) << f.name << ": rows that differ";
+        EXPECT_EQ(r->readPixel(640, 100).a, f.clear.a) << "the frame itself is as cleared";
+        SDL_FreeSurface(saved);
+        SDL_FreeSurface(frame);
+    }
 }
 
 } // namespace
