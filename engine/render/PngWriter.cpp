@@ -208,6 +208,8 @@ void runBands(const std::vector<int>& which, const Job& job)
 {
     std::vector<std::thread> workers;
     std::vector<int> own;
+    workers.reserve(which.size());  // nothing but starting a thread may fail once one runs
+    own.reserve(which.size());
     for (std::size_t k = 1; k < which.size(); ++k) {
         try {
             workers.emplace_back([&job, i = which[k]] { job(i); });
