@@ -86,7 +86,7 @@ struct Band {
 
 // Each row gets the Sub filter (every byte less the same channel of the pixel before), which flat
 // game art compresses well with run-length matching; channels are put in PNG order on the way.
-// Gives the AND of the row's alphas, so leaving alpha out (N = 3) can be checked as it goes.
+// With alpha left out (N = 3) it gives the AND of the row's alphas, so that can be checked as it goes.
 template <int R, int G, int B, int A, int N>
 std::uint8_t filterRow(const std::uint8_t* row, int width, std::uint8_t* out)
 {
