@@ -10,7 +10,6 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,6 @@
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cerrno>

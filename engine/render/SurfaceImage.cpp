@@ -2,10 +2,10 @@
 #include "engine/render/SurfaceImage.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/ImageFile.h"
 #include "engine/render/PngWriter.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,11 +24,16 @@ bool saveSurfaceImage(SDL_Surface* surface, const std::string& path)
     std::string error;
     bool ok;
     if (endsWith(".jpg") || endsWith(".jpeg")) {
-        // JPEG has no alpha; hand it plain RGB.
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
-        ok = rgb && IMG_SaveJPG(rgb, path.c_str(), 90) == 0;
-        if (!ok) error = SDL_GetError();
-        if (rgb) SDL_FreeSurface(rgb);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        ok = rgba && SDL_LockSurface(rgba) == 0;
+        if (!ok) {
+            error = SDL_GetError();
+        } else {
+            ok = writeJpeg(path, static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h,
+                           static_cast<std::size_t>(rgba->pitch), 90, error);
+            SDL_UnlockSurface(rgba);
+        }
+        if (rgba) SDL_FreeSurface(rgba);
     } else {
         // The renderers' own layouts need no conversion pass: the writer reorders as it filters.
         const Uint32 format = surface->format->format;

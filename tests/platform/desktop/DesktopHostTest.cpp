@@ -239,8 +239,9 @@ TEST(DesktopBinaryTest, WithNoLevelTheScreenshotShowsTheSplash)
     EXPECT_GT(lawn[1], lawn[2]) << "the lawn along the bottom";
 }
 
-// Sound, font and HTTP libraries are opened when first used: a start that draws the splash (no
-// text) and saves it maps none of them (the loader lists every library it starts under LD_DEBUG).
+// Sound, font and HTTP libraries are opened when first used, and pictures need only libpng and
+// libjpeg: a start that draws the splash (no text) and saves it maps none of the others (the
+// loader lists every library it starts under LD_DEBUG).
 TEST(DesktopBinaryTest, AScreenshotStartLoadsNoSoundFontOrNetworkLibrary)
 {
     Harness h;
@@ -252,7 +253,7 @@ TEST(DesktopBinaryTest, AScreenshotStartLoadsNoSoundFontOrNetworkLibrary)
         << err;
     ASSERT_NE(err.find("calling init: "), std::string::npos) << "the loader said nothing: " << err.substr(0, 300);
     EXPECT_NE(err.find("libSDL2-2.0.so"), std::string::npos) << "SDL itself is loaded at start";
-    for (const char* late : {"libSDL2_mixer", "libcurl", "libSDL2_ttf", "libfontconfig", "libfreetype"}) {
+    for (const char* late : {"libSDL2_mixer", "libcurl", "libSDL2_ttf", "libfontconfig", "libfreetype", "libSDL2_image", "libtiff", "libwebp"}) {
         EXPECT_EQ(err.find(late), std::string::npos) << late << " was loaded at start";
     }
 }
