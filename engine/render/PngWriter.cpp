@@ -69,6 +69,7 @@ struct Source {
     int width;
     std::size_t pitch;
     Channels channels;
+    bool opaque;  // alpha known to be 255 in meaning, whatever the bytes say
 };
 
 struct Band {
@@ -181,7 +182,7 @@ bool deflateBand(const Source& src, bool rgb, Band& band, std::atomic<bool>& tra
         std::uint8_t alpha = 0xFF;
         for (int r = 0; r < rows; ++r, out += rowBytes)
             alpha &= filter(src.pixels + static_cast<std::size_t>(y + r) * src.pitch, src.width, out);
-        if (rgb && alpha != 0xFF) {
+        if (rgb && alpha != 0xFF && !src.opaque) {
             translucentSeen.store(true, std::memory_order_relaxed);
             opaque = false;
             break;
@@ -231,10 +232,10 @@ struct Encoded {
 };
 
 bool encode(const std::uint8_t* pixels, int width, int height, std::size_t pitch, PixelLayout layout,
-            unsigned threads, Encoded& out)
+            unsigned threads, Alpha alpha, Encoded& out)
 {
     if (!pixels || width <= 0 || height <= 0 || pitch < static_cast<std::size_t>(width) * 4) return false;
-    const Source src{pixels, width, pitch, layout == PixelLayout::Rgba ? kRgba : kArgbWords};
+    const Source src{pixels, width, pitch, layout == PixelLayout::Rgba ? kRgba : kArgbWords, alpha == Alpha::Opaque};
 
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     // Bands of at least 64 rows: fewer, longer runs compress better and start fewer threads.
@@ -298,10 +299,10 @@ bool encode(const std::uint8_t* pixels, int width, int height, std::size_t pitch
 } // namespace
 
 std::vector<std::uint8_t> encodePng(const std::uint8_t* pixels, int width, int height, std::size_t pitch,
-                                    PixelLayout layout, unsigned threads)
+                                    PixelLayout layout, unsigned threads, Alpha alpha)
 {
     Encoded e;
-    if (!encode(pixels, width, height, pitch, layout, threads, e)) return {};
+    if (!encode(pixels, width, height, pitch, layout, threads, alpha, e)) return {};
     std::vector<std::uint8_t> png = std::move(e.head);
     for (const Band& b : e.bands) png.insert(png.end(), b.deflated.get(), b.deflated.get() + b.deflatedSize);
     png.insert(png.end(), e.tail, e.tail + sizeof e.tail);
@@ -309,10 +310,10 @@ std::vector<std::uint8_t> encodePng(const std::uint8_t* pixels, int width, int h
 }
 
 bool writePng(const std::string& path, const std::uint8_t* pixels, int width, int height, std::size_t pitch,
-              std::string& error, PixelLayout layout)
+              std::string& error, PixelLayout layout, Alpha alpha)
 {
     Encoded e;
-    if (!encode(pixels, width, height, pitch, layout, 0, e)) {
+    if (!encode(pixels, width, height, pitch, layout, 0, alpha, e)) {
         error = "cannot encode a " + std::to_string(width) + "x" + std::to_string(height) + " picture";
         return false;
     }

@@ -451,14 +451,17 @@ bool SdlRenderer::saveImage(const std::string& path)
     flush();
     // The offscreen target is saved where it is; a window's pixels are read in the renderer's own
     // layout, which the writer takes without a conversion pass.
-    if (m_target) return saveSurfaceImage(m_target, path);
+    // A frame cleared opaque is opaque: SDL's blending rounds some alphas to 253 or 254, which
+    // would make a screenshot show through in places.
+    const Alpha alpha = m_clear.a == 255 ? Alpha::Opaque : Alpha::AsStored;
+    if (m_target) return saveSurfaceImage(m_target, path, alpha);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s || SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
         log("renderer: cannot read pixels: %s", SDL_GetError());
         if (s) SDL_FreeSurface(s);
         return false;
     }
-    const bool ok = saveSurfaceImage(s, path);
+    const bool ok = saveSurfaceImage(s, path, alpha);
     SDL_FreeSurface(s);
     return ok;
 }

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-bool saveSurfaceImage(SDL_Surface* surface, const std::string& path)
+bool saveSurfaceImage(SDL_Surface* surface, const std::string& path, Alpha alpha)
 {
     if (!surface) return false;
     std::string lower = path;
@@ -47,7 +47,7 @@ bool saveSurfaceImage(SDL_Surface* surface, const std::string& path)
             const PixelLayout layout =
                 s->format->format == SDL_PIXELFORMAT_ARGB8888 ? PixelLayout::Argb8888 : PixelLayout::Rgba;
             ok = writePng(path, static_cast<const std::uint8_t*>(s->pixels), s->w, s->h,
-                          static_cast<std::size_t>(s->pitch), error, layout);
+                          static_cast<std::size_t>(s->pitch), error, layout, alpha);
             SDL_UnlockSurface(s);
         }
         if (converted) SDL_FreeSurface(converted);

@@ -202,7 +202,8 @@ TEST_F(SceneScreenshotTest, SavesTheRunningSceneAsJpegOrPngInTheWritableFolder)
     EXPECT_FALSE(RenderTexture::saveScene(dir + "no/such/folder/x.png"));
 }
 
-// The saved PNG is the frame exactly, whether the frame is opaque or shows through where nothing was drawn.
+// The saved PNG is the frame exactly where it shows through; a frame cleared opaque is saved
+// opaque, though SDL's blending of soft art over it rounds some alphas a step short of 255.
 TEST_F(SceneScreenshotTest, SavedPngsDecodeToTheFramePixelForPixel)
 {
     Scene* scene = Scene::create();
@@ -210,6 +211,12 @@ TEST_F(SceneScreenshotTest, SavedPngsDecodeToTheFramePixelForPixel)
     LayerColor* corner = LayerColor::create(kGreen, 100, 100);
     corner->setPosition(Vec2(500, 300));
     scene->addChild(corner);
+    Sprite* soft = Sprite::createWithTexture(testing::makeTexture(40, 40, [](int x, int y) {
+        return Color4B(250, 200, 40, static_cast<std::uint8_t>(3 * (x + y)));
+    }, "soft"));
+    soft->setPosition(Vec2(400, 200));
+    soft->setScale(3);
+    scene->addChild(soft);
     h.runScene(scene);
     const struct {
         Color4B clear;
@@ -229,11 +236,19 @@ TEST_F(SceneScreenshotTest, SavedPngsDecodeToTheFramePixelForPixel)
         SDL_FreeSurface(raw);
         ASSERT_EQ(saved->w, frame->w);
         ASSERT_EQ(saved->h, frame->h);
-        int differing = 0;
-        for (int y = 0; y < saved->h; ++y)
-            differing += std::memcmp(static_cast<Uint8*>(saved->pixels) + y * saved->pitch,
-                                     static_cast<Uint8*>(frame->pixels) + y * frame->pitch, saved->w * 4) != 0;
-        EXPECT_EQ(differing, 0) << f.name << ": rows that differ";
+        const bool opaque = f.clear.a == 255;
+        int differing = 0, roundedShort = 0;
+        for (int y = 0; y < saved->h; ++y) {
+            const auto* a = static_cast<const Uint8*>(saved->pixels) + y * saved->pitch;
+            const auto* b = static_cast<const Uint8*>(frame->pixels) + y * frame->pitch;
+            for (int x = 0; x < saved->w * 4; x += 4) {
+                roundedShort += opaque && b[x + 3] != 255;
+                const bool same = std::memcmp(a + x, b + x, 3) == 0 && a[x + 3] == (opaque ? 255 : b[x + 3]);
+                differing += !same;
+            }
+        }
+        EXPECT_EQ(differing, 0) << f.name << ": pixels that differ";
+        if (opaque) EXPECT_GT(roundedShort, 0) << "the soft art no longer shows the rounding this guards against";
         EXPECT_EQ(r->readPixel(640, 100).a, f.clear.a) << "the frame itself is as cleared";
         SDL_FreeSurface(saved);
         SDL_FreeSurface(frame);
