@@ -16,6 +16,7 @@ targets=(
   "fuzz_tmx tests/engine/tilemap/data fuzz/tmx.dict"
   "fuzz_armature tests/engine/armature/data fuzz/armature.dict"
   "fuzz_sheet tests/engine/armature/data -"
+  "fuzz_image fuzz/seeds/image -"
   "fuzz_ui tests/engine/ui/data fuzz/ui.dict"
   "fuzz_savefile fuzz/seeds/savefile -"
   "fuzz_settings fuzz/seeds/settings -"
