@@ -3,8 +3,6 @@
 
 #include "engine/platform/LateLibrary.h"
 
-#include <mutex>
-
 namespace engine {
 
 std::vector<std::string> MixerApi::defaultNames()
@@ -39,13 +37,8 @@ bool MixerApi::load(const std::vector<std::string>& names, std::string& error)
 
 const MixerApi* MixerApi::shared(std::string* error)
 {
-    static MixerApi api;
-    static std::string why;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] { loaded = api.load(defaultNames(), why); });
-    if (error) *error = why;
-    return loaded ? &api : nullptr;
+    return loadOnce<MixerApi>([](MixerApi& api, std::string& why) { return api.load(defaultNames(), why); }, nullptr,
+                              error);
 }
 
 } // namespace engine

@@ -4,8 +4,6 @@
 #include "engine/base/Log.h"
 #include "engine/platform/LateLibrary.h"
 
-#include <mutex>
-
 namespace engine {
 
 std::vector<std::string> CurlApi::defaultNames()
@@ -41,16 +39,10 @@ bool CurlApi::load(const std::vector<std::string>& names, std::string& error)
 
 const CurlApi* CurlApi::shared(std::string* error)
 {
-    static CurlApi api;
-    static std::string why;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        loaded = api.load(defaultNames(), why);
-        if (!loaded) log("HTTP: libcurl cannot be loaded (%s); requests will fail", why.c_str());
-    });
-    if (error) *error = why;
-    return loaded ? &api : nullptr;
+    return loadOnce<CurlApi>(
+        [](CurlApi& api, std::string& why) { return api.load(defaultNames(), why); },
+        [](const std::string& why) { log("HTTP: libcurl cannot be loaded (%s); requests will fail", why.c_str()); },
+        error);
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,7 @@ namespace engine {
 class LibraryBinder {
 public:
     explicit LibraryBinder(void* library) : m_library(library) {}
-    template <typename F>
-    void bind(const char* name, F& slot)
+    template <typename F> void bind(const char* name, F& slot)
     {
         slot = reinterpret_cast<F>(symbol(name));
         if (!slot) m_missing += std::string(m_missing.empty() ? "" : ", ") + name;
@@ -31,5 +31,23 @@ private:
 /// False with `error` saying what was tried and why each failed.
 bool openFirstLibrary(const std::vector<std::string>& names, const std::function<void(LibraryBinder&)>& bindAll,
                       const std::function<void()>& clear, std::string& error);
+
+/// The process's one table of type `Api`, filled by `load(table, error)` on the first call from
+/// any thread; null when that failed, with the reason in `error` when given. `onFailure` hears the
+/// reason once.
+template <typename Api>
+const Api* loadOnce(bool (*load)(Api&, std::string&), void (*onFailure)(const std::string&), std::string* error)
+{
+    static Api api;
+    static std::string why;
+    static bool loaded = false;
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        loaded = load(api, why);
+        if (!loaded && onFailure) onFailure(why);
+    });
+    if (error) *error = why;
+    return loaded ? &api : nullptr;
+}
 
 } // namespace engine

@@ -4,8 +4,6 @@
 #include "engine/base/Log.h"
 #include "engine/platform/LateLibrary.h"
 
-#include <mutex>
-
 namespace engine {
 
 std::vector<std::string> FontApi::defaultTtfNames()
@@ -70,16 +68,12 @@ bool FontApi::load(const std::vector<std::string>& ttfNames, const std::vector<s
 
 const FontApi* FontApi::shared(std::string* error)
 {
-    static FontApi api;
-    static std::string why;
-    static bool loaded = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        loaded = api.load(defaultTtfNames(), defaultFontconfigNames(), why);
-        if (!loaded) log("fonts: SDL_ttf and fontconfig cannot be loaded (%s); text will not be drawn", why.c_str());
-    });
-    if (error) *error = why;
-    return loaded ? &api : nullptr;
+    return loadOnce<FontApi>(
+        [](FontApi& api, std::string& why) { return api.load(defaultTtfNames(), defaultFontconfigNames(), why); },
+        [](const std::string& why) {
+            log("fonts: SDL_ttf and fontconfig cannot be loaded (%s); text will not be drawn", why.c_str());
+        },
+        error);
 }
 
 } // namespace engine
