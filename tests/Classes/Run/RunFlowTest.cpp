@@ -41,15 +41,7 @@ struct RunFlowTest : ::testing::Test {
 
     void SetUp() override
     {
-        engine::AudioEngine::getInstance()->useRecordingBackend();
-        UtilTools::setIntegerForKey("ln", 9);
-        UtilTools::setIntegerForKey("test", 1);
-        UtilTools::setIntegerForKey("es", 1);
-        UtilTools::setIntegerForKey("cvzxv", 0);
-        gm->setDiection(1);
-        gm->setIsSpecailLevel(false);
-        gm->setSpecialLevelSpeed(1.0f);
-        gm->setDifficulty(EDIFFICULTY_EASY);
+        runtest::readyForAnEasyRun();
         gm->setIsChanllengeLevel(false);
         gm->setNowChanllengeLevel(0);
         CLevelLoadingScene::setMapFileOverride("");

@@ -1,6 +1,8 @@
-// Ending a run between test cases, the same way in every suite that plays one.
+// Readying and ending a run between test cases, the same way in every suite that plays one.
 #pragma once
 
+#include "Classes/Data/SettingsKeys.h"
+#include "Classes/Data/UtilTools.h"
 #include "Classes/Run/CGameManager.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
@@ -12,6 +14,22 @@
 #include "engine/testing/Harness.h"
 
 namespace runtest {
+
+/// A returning player past the tutorial (level 9 reached, effects on, no revive taken) about to play
+/// an ordinary easy level left to right, sounds recorded instead of played.
+inline void readyForAnEasyRun()
+{
+    engine::AudioEngine::getInstance()->useRecordingBackend();
+    UtilTools::setIntegerForKey(SettingsKeys::kLastLevel, 9);
+    UtilTools::setIntegerForKey(SettingsKeys::kTutorialDone, 1);
+    UtilTools::setIntegerForKey(SettingsKeys::kEffectsOn, 1);
+    UtilTools::setIntegerForKey(SettingsKeys::kRevivesTaken, 0);
+    CGameManager* gm = CGameManager::getInstance();
+    gm->setDiection(1);
+    gm->setIsSpecailLevel(false);
+    gm->setSpecialLevelSpeed(1.0f);
+    gm->setDifficulty(EDIFFICULTY_EASY);
+}
 
 /// Ends whatever runs, then lets go of the manager's one reference to the fly, wherever the game
 /// moved it. The scene goes first: a run still on the stage would write into the next game's fly.
