@@ -137,10 +137,10 @@ SDL_Surface* readImageFile(const std::string& path, std::string& error)
     return decodeImage(bytes.data(), bytes.size(), error);
 }
 
-bool writeJpeg(const std::string& path, const std::uint8_t* rgba, int width, int height, std::size_t pitch,
-               int quality, std::string& error)
+bool writeJpeg(const std::string& path, const std::uint8_t* pixels, int width, int height, std::size_t pitch,
+               int quality, std::string& error, PixelLayout layout)
 {
-    if (!rgba || width <= 0 || height <= 0 || pitch < static_cast<std::size_t>(width) * 4) {
+    if (!pixels || width <= 0 || height <= 0 || pitch < static_cast<std::size_t>(width) * 4) {
         error = "no picture to write";
         return false;
     }
@@ -165,12 +165,16 @@ bool writeJpeg(const std::string& path, const std::uint8_t* rgba, int width, int
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBA;
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    info.in_color_space = layout == PixelLayout::Rgba ? JCS_EXT_RGBA : JCS_EXT_BGRA;
+#else
+    info.in_color_space = layout == PixelLayout::Rgba ? JCS_EXT_RGBA : JCS_EXT_ARGB;
+#endif
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        auto row = const_cast<JSAMPROW>(rgba + static_cast<std::size_t>(info.next_scanline) * pitch);
+        auto row = const_cast<JSAMPROW>(pixels + static_cast<std::size_t>(info.next_scanline) * pitch);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

@@ -3,6 +3,8 @@
 // every start.
 #pragma once
 
+#include "engine/render/PngWriter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,9 +24,9 @@ SDL_Surface* readImageFile(const std::string& path, std::string& error);
 /// The same from bytes in memory.
 SDL_Surface* decodeImage(const std::uint8_t* data, std::size_t size, std::string& error);
 
-/// Writes RGBA pixels (alpha dropped) as a baseline JPEG of `quality` (1–100); false with the
-/// reason in `error`.
-bool writeJpeg(const std::string& path, const std::uint8_t* rgba, int width, int height, std::size_t pitch,
-               int quality, std::string& error);
+/// Writes 32-bit pixels in `layout` (alpha dropped) as a baseline JPEG of `quality` (1–100); false
+/// with the reason in `error`.
+bool writeJpeg(const std::string& path, const std::uint8_t* pixels, int width, int height, std::size_t pitch,
+               int quality, std::string& error, PixelLayout layout = PixelLayout::Rgba);
 
 } // namespace engine

@@ -21,37 +21,25 @@ bool saveSurfaceImage(SDL_Surface* surface, const std::string& path, Alpha alpha
         std::size_t n = std::char_traits<char>::length(suffix);
         return lower.size() >= n && lower.compare(lower.size() - n, n, suffix) == 0;
     };
+    // The renderers' own layouts need no conversion pass: both writers reorder as they go.
+    const Uint32 format = surface->format->format;
+    const bool asItIs = format == SDL_PIXELFORMAT_RGBA32 || format == SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* converted = asItIs ? nullptr : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* s = asItIs ? surface : converted;
     std::string error;
-    bool ok;
-    if (endsWith(".jpg") || endsWith(".jpeg")) {
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        ok = rgba && SDL_LockSurface(rgba) == 0;
-        if (!ok) {
-            error = SDL_GetError();
-        } else {
-            ok = writeJpeg(path, static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h,
-                           static_cast<std::size_t>(rgba->pitch), 90, error);
-            SDL_UnlockSurface(rgba);
-        }
-        if (rgba) SDL_FreeSurface(rgba);
+    bool ok = s && SDL_LockSurface(s) == 0;
+    if (!ok) {
+        error = SDL_GetError();
     } else {
-        // The renderers' own layouts need no conversion pass: the writer reorders as it filters.
-        const Uint32 format = surface->format->format;
-        const bool asItIs = format == SDL_PIXELFORMAT_RGBA32 || format == SDL_PIXELFORMAT_ARGB8888;
-        SDL_Surface* converted = asItIs ? nullptr : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_Surface* s = asItIs ? surface : converted;
-        ok = s && SDL_LockSurface(s) == 0;
-        if (!ok) {
-            error = SDL_GetError();
-        } else {
-            const PixelLayout layout =
-                s->format->format == SDL_PIXELFORMAT_ARGB8888 ? PixelLayout::Argb8888 : PixelLayout::Rgba;
-            ok = writePng(path, static_cast<const std::uint8_t*>(s->pixels), s->w, s->h,
-                          static_cast<std::size_t>(s->pitch), error, layout, alpha);
-            SDL_UnlockSurface(s);
-        }
-        if (converted) SDL_FreeSurface(converted);
+        const auto* pixels = static_cast<const std::uint8_t*>(s->pixels);
+        const auto pitch = static_cast<std::size_t>(s->pitch);
+        const PixelLayout layout =
+            s->format->format == SDL_PIXELFORMAT_ARGB8888 ? PixelLayout::Argb8888 : PixelLayout::Rgba;
+        ok = endsWith(".jpg") || endsWith(".jpeg") ? writeJpeg(path, pixels, s->w, s->h, pitch, 90, error, layout)
+                                                   : writePng(path, pixels, s->w, s->h, pitch, error, layout, alpha);
+        SDL_UnlockSurface(s);
     }
+    if (converted) SDL_FreeSurface(converted);
     if (!ok) log("renderer: cannot save \"%s\": %s", path.c_str(), error.c_str());
     return ok;
 }
