@@ -349,10 +349,8 @@ void GlRenderer::contextRecreated()
     m_batchClamped = false;
     m_context->fbo = m_context->colour = 0;
     m_pictureFbo = m_pictureTexture = 0;
-    m_pictureStamp = 0;
-    m_pictureWidth = m_pictureHeight = 0;
-    m_inPicture = false;
-    m_outputClips.clear();
+    m_kept.abandon();
+    m_kept.forget(m_clips);
     m_vertices.clear();
     m_indices.clear();
     m_batchTexture = nullptr;
@@ -421,8 +419,7 @@ void GlRenderer::beginFrame(const Color4B& clear)
     m_clear[2] = clear.b / 255.0f;
     m_clear[3] = clear.a / 255.0f;
     // A picture left open by the last frame is unfinished: it shows nothing.
-    m_inPicture = false;
-    m_outputClips.clear();
+    m_kept.abandon();
     updateOutputSize();
     glBindFramebuffer(GL_FRAMEBUFFER, m_context->fbo);
     glViewport(0, 0, m_width, m_height);
@@ -452,23 +449,18 @@ bool GlRenderer::makePicture()
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_pictureTexture, 0);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
     glBindFramebuffer(GL_FRAMEBUFFER, m_context->fbo);
-    m_pictureWidth = m_width;
-    m_pictureHeight = m_height;
+    m_kept.made(m_width, m_height);
     if (!ok) dropPicture();
     return ok;
 }
 
 bool GlRenderer::beginPicture(std::uint64_t stamp)
 {
-    if (m_inPicture || stamp == 0 || !m_program) return false;
+    if (m_kept.drawing() || stamp == 0 || !m_program) return false;
     sendBatch();
-    if (m_pictureTexture && (m_pictureWidth != m_width || m_pictureHeight != m_height)) dropPicture();
+    if (m_pictureTexture && !m_kept.fits(m_width, m_height)) dropPicture();
     if (!m_pictureTexture && !makePicture()) return false;
-    m_pictureStamp = 0;
-    m_inPicture = true;
-    m_drawingStamp = stamp;
-    m_outputClips.swap(m_clips);
-    m_clips.clear();
+    m_kept.begin(stamp, m_clips);
     glBindFramebuffer(GL_FRAMEBUFFER, m_pictureFbo);
     glViewport(0, 0, m_width, m_height);
     glDisable(GL_SCISSOR_TEST);
@@ -479,21 +471,17 @@ bool GlRenderer::beginPicture(std::uint64_t stamp)
 
 void GlRenderer::endPicture()
 {
-    if (!m_inPicture) return;
+    if (!m_kept.drawing()) return;
     sendBatch();
     glBindFramebuffer(GL_FRAMEBUFFER, m_context->fbo);
-    m_inPicture = false;
-    m_clips.swap(m_outputClips);
-    m_outputClips.clear();
+    m_kept.end(m_clips);
     applyClip();
-    m_pictureStamp = m_drawingStamp;
     ++m_stats.picturesMade;
 }
 
 bool GlRenderer::drawPicture(std::uint64_t stamp)
 {
-    if (!m_pictureTexture || m_inPicture || stamp == 0 || stamp != m_pictureStamp) return false;
-    if (m_pictureWidth != m_width || m_pictureHeight != m_height) return false;
+    if (!m_pictureTexture || !m_kept.shows(stamp, m_width, m_height)) return false;
     sendBatch();
     const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
     // A framebuffer's first row is the bottom one: the top of the output samples v = 1.
@@ -519,18 +507,12 @@ void GlRenderer::dropPicture()
 {
     if (!m_pictureTexture && !m_pictureFbo) return;
     if (m_context->makeCurrent()) {
-        if (m_inPicture) glBindFramebuffer(GL_FRAMEBUFFER, m_context->fbo);
+        if (m_kept.drawing()) glBindFramebuffer(GL_FRAMEBUFFER, m_context->fbo);
         if (m_pictureFbo) glDeleteFramebuffers(1, &m_pictureFbo);
         if (m_pictureTexture) glDeleteTextures(1, &m_pictureTexture);
     }
-    if (m_inPicture) {
-        m_clips.swap(m_outputClips);
-        m_outputClips.clear();
-        m_inPicture = false;
-    }
+    m_kept.forget(m_clips);
     m_pictureFbo = m_pictureTexture = 0;
-    m_pictureStamp = 0;
-    m_pictureWidth = m_pictureHeight = 0;
 }
 
 unsigned GlRenderer::textureFor(Texture2D* texture)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/render/ClipRect.h"
+#include "engine/render/KeptPicture.h"
 #include "engine/scene/Renderer.h"
 
 #include <cstdint>
@@ -120,12 +121,7 @@ private:
     float m_clear[4] = {0, 0, 0, 1};
     unsigned m_pictureFbo = 0;
     unsigned m_pictureTexture = 0;
-    int m_pictureWidth = 0;
-    int m_pictureHeight = 0;
-    std::uint64_t m_pictureStamp = 0;  // 0 while it is being drawn or shows nothing yet
-    std::uint64_t m_drawingStamp = 0;
-    bool m_inPicture = false;
-    std::vector<ClipRect> m_outputClips;  // the output's clips while a picture is drawn
+    KeptPicture m_kept;
     bool makePicture();
 };
 

@@ -112,11 +112,11 @@ void SdlRenderer::beginFrame(const Color4B& clear)
     m_clips.clear();
     m_batches = 0;
     m_clear = clear;
-    if (m_inPicture) {
+    if (m_kept.drawing()) {
         // A picture left open by the last frame is unfinished: it shows nothing.
         SDL_SetRenderTarget(m_renderer, nullptr);
-        m_inPicture = m_mirrorY = false;
-        m_outputClips.clear();
+        m_mirrorY = false;
+        m_kept.abandon();
     }
     updateOutputSize();
     SDL_RenderSetClipRect(m_renderer, nullptr);
@@ -126,9 +126,9 @@ void SdlRenderer::beginFrame(const Color4B& clear)
 
 bool SdlRenderer::beginPicture(std::uint64_t stamp)
 {
-    if (m_inPicture || stamp == 0) return false;
+    if (m_kept.drawing() || stamp == 0) return false;
     sendBatch();
-    if (m_picture && (m_pictureWidth != m_width || m_pictureHeight != m_height)) dropPicture();
+    if (m_picture && !m_kept.fits(m_width, m_height)) dropPicture();
     if (!m_picture) {
         // The output's own format, so blending into the picture rounds as it would on the output.
         Uint32 format = m_target ? m_target->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
@@ -136,19 +136,14 @@ bool SdlRenderer::beginPicture(std::uint64_t stamp)
         if (!m_picture) return false;
         SDL_SetTextureBlendMode(m_picture, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(m_picture, SDL_ScaleModeNearest);
-        m_pictureWidth = m_width;
-        m_pictureHeight = m_height;
+        m_kept.made(m_width, m_height);
     }
-    m_pictureStamp = 0;
     if (SDL_SetRenderTarget(m_renderer, m_picture) != 0) {
         dropPicture();
         return false;
     }
-    m_inPicture = true;
     m_mirrorY = m_flippedTargets;
-    m_drawingStamp = stamp;
-    m_outputClips.swap(m_clips);
-    m_clips.clear();
+    m_kept.begin(stamp, m_clips);
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
     SDL_RenderClear(m_renderer);
@@ -157,21 +152,18 @@ bool SdlRenderer::beginPicture(std::uint64_t stamp)
 
 void SdlRenderer::endPicture()
 {
-    if (!m_inPicture) return;
+    if (!m_kept.drawing()) return;
     sendBatch();
     SDL_SetRenderTarget(m_renderer, nullptr);
-    m_inPicture = m_mirrorY = false;
-    m_clips.swap(m_outputClips);
-    m_outputClips.clear();
+    m_mirrorY = false;
+    m_kept.end(m_clips);
     applyClip();
-    m_pictureStamp = m_drawingStamp;
     ++m_stats.picturesMade;
 }
 
 bool SdlRenderer::drawPicture(std::uint64_t stamp)
 {
-    if (!m_picture || m_inPicture || stamp == 0 || stamp != m_pictureStamp) return false;
-    if (m_pictureWidth != m_width || m_pictureHeight != m_height) return false;
+    if (!m_picture || !m_kept.shows(stamp, m_width, m_height)) return false;
     sendBatch();
     SDL_RenderSetClipRect(m_renderer, nullptr);
     bool ok = m_flippedTargets
@@ -185,16 +177,13 @@ bool SdlRenderer::drawPicture(std::uint64_t stamp)
 void SdlRenderer::dropPicture()
 {
     if (!m_picture) return;
-    if (m_inPicture) {
+    if (m_kept.drawing()) {
         SDL_SetRenderTarget(m_renderer, nullptr);
-        m_inPicture = m_mirrorY = false;
-        m_clips.swap(m_outputClips);
-        m_outputClips.clear();
+        m_mirrorY = false;
     }
+    m_kept.forget(m_clips);
     SDL_DestroyTexture(m_picture);
     m_picture = nullptr;
-    m_pictureStamp = 0;
-    m_pictureWidth = m_pictureHeight = 0;
 }
 
 SDL_Texture* SdlRenderer::textureFor(Texture2D* texture)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/render/ClipRect.h"
+#include "engine/render/KeptPicture.h"
 #include "engine/scene/Renderer.h"
 
 #include <cstdint>
@@ -94,12 +95,7 @@ private:
     int m_batches = 0;
     Color4B m_clear{0, 0, 0, 255};
     SDL_Texture* m_picture = nullptr;
-    int m_pictureWidth = 0;
-    int m_pictureHeight = 0;
-    std::uint64_t m_pictureStamp = 0;  // 0 while it is being drawn or shows nothing yet
-    std::uint64_t m_drawingStamp = 0;
-    bool m_inPicture = false;
-    std::vector<ClipRect> m_outputClips;  // the output's clips while a picture is drawn
+    KeptPicture m_kept;
     // SDL's GL back-ends draw into a target texture upside down against the window, which turns
     // the rounding of edges that fall on pixel centres the other way: such pictures are drawn
     // mirrored (so GL rasterises them as it does the window) and copied back flipped.
