@@ -248,7 +248,9 @@ TEST_F(SceneScreenshotTest, SavedPngsDecodeToTheFramePixelForPixel)
             }
         }
         EXPECT_EQ(differing, 0) << f.name << ": pixels that differ";
-        if (opaque) EXPECT_GT(roundedShort, 0) << "the soft art no longer shows the rounding this guards against";
+        if (opaque) {
+            EXPECT_GT(roundedShort, 0) << "the soft art no longer shows the rounding this guards against";
+        }
         EXPECT_EQ(r->readPixel(640, 100).a, f.clear.a) << "the frame itself is as cleared";
         SDL_FreeSurface(saved);
         SDL_FreeSurface(frame);
