@@ -1,5 +1,6 @@
 // Every screen in English: switching in the settings rebuilds the hub, and no dialog, HUD or panel keeps a Chinese
 // text or picture with words (names aside) or cuts a text off.
+#include "tests/Classes/Menus/PressButton.h"
 #include "tests/Classes/Flies/FlyWorld.h"
 
 #include "Classes/Barriers/CBarrier.h"
@@ -30,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+using menustest::press;
 
 using engine::RefPtr;
 using engine::ui::TouchEventType;
@@ -151,18 +154,6 @@ struct LanguageHubTest : ::testing::Test {
         return CGameManager::getInstance()->getMainMenuScene();
     }
 
-    static void press(CModalDialog* dialog, const char* name)
-    {
-        RefPtr<Widget> button(Widget::create());
-        button->setName(name);
-        dialog->onClick(button.get(), TouchEventType::Ended);
-    }
-    static void press(CMainMenuScene* hub, const char* name)
-    {
-        RefPtr<Widget> button(Widget::create());
-        button->setName(name);
-        hub->onClick(button.get(), TouchEventType::Ended);
-    }
     // The dialog on top of the hub.
     static CModalDialog* topDialog(engine::Node* parent)
     {

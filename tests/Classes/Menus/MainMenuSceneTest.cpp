@@ -19,14 +19,16 @@
 #include "engine/ui/UILayer.h"
 #include "engine/ui/Widget.h"
 
+#include "tests/Classes/Menus/PressButton.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
 
+using menustest::press;
+
 using engine::RefPtr;
-using engine::ui::TouchEventType;
 using engine::ui::Widget;
 
 constexpr long kNow = 1767225600;
@@ -74,19 +76,6 @@ struct MainMenuSceneTest : ::testing::Test {
         return CGameManager::getInstance()->getMainMenuScene();
     }
 
-    // Presses a button of that name as the dialog's or the hub's handler receives it.
-    static void press(CModalDialog* dialog, const char* name)
-    {
-        RefPtr<Widget> button(Widget::create());
-        button->setName(name);
-        dialog->onClick(button.get(), TouchEventType::Ended);
-    }
-    static void press(CMainMenuScene* hub, const char* name)
-    {
-        RefPtr<Widget> button(Widget::create());
-        button->setName(name);
-        hub->onClick(button.get(), TouchEventType::Ended);
-    }
 };
 
 TEST_F(MainMenuSceneTest, PointsComeBackWhileAwayAndTheCountdownShowsTheRest)

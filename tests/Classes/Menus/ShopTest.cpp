@@ -22,6 +22,7 @@
 #include "engine/ui/UILayer.h"
 #include "engine/ui/Widget.h"
 
+#include "tests/Classes/Menus/PressButton.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +30,8 @@
 #include <map>
 
 namespace {
+
+using menustest::press;
 
 using engine::RefPtr;
 using engine::ui::TouchEventType;
@@ -98,13 +101,6 @@ struct ShopTest : ::testing::Test {
         harness.runScene(CMainMenuScene::scene());
         harness.step(1);
         return CGameManager::getInstance()->getMainMenuScene();
-    }
-    static void press(CModalDialog* dialog, const char* name, int tag = 0)
-    {
-        RefPtr<Widget> button(Widget::create());
-        button->setName(name);
-        button->setTag(tag);
-        dialog->onClick(button.get(), TouchEventType::Ended);
     }
     // A real finger on the widget's centre.
     void tap(Widget* widget)
