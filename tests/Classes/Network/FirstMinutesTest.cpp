@@ -100,14 +100,7 @@ struct FirstMinutesTest : ::testing::Test {
     }
 
     static std::size_t pending() { return engine::HttpClient::getInstance()->pendingCount(); }
-    void waitForAnswers(double seconds = 5)
-    {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        while (pending() > 0 && Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            harness.step();
-        }
-    }
+    void waitForAnswers(double seconds = 5) { testserver::stepUntilAnswered(harness, seconds); }
 
     static engine::Node* top()
     {

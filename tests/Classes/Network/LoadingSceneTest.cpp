@@ -126,14 +126,7 @@ struct LoadingSceneTest : ::testing::Test {
     static std::size_t pending() { return engine::HttpClient::getInstance()->pendingCount(); }
 
     // Steps frames in real time until every message has its answer.
-    void waitForAnswers(double seconds = 5)
-    {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        while (pending() > 0 && Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            harness.step();
-        }
-    }
+    void waitForAnswers(double seconds = 5) { testserver::stepUntilAnswered(harness, seconds); }
 
     // Steps frames until the scene's timer has ticked `ticks` times (a 0.08 s timer ticks every
     // fifth frame at 60 frames a second), and no further.

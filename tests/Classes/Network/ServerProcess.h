@@ -1,4 +1,5 @@
-// The game server as a real process on a free loopback port, for the tests of its clients.
+// The game server as a real process on a free loopback port, and waiting for its answers, for the
+// tests of its clients.
 #pragma once
 
 #include <arpa/inet.h>
@@ -10,7 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/platform/HttpClient.h"
+#include "engine/testing/Harness.h"
+
+#include <chrono>
 #include <regex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -95,5 +101,16 @@ inline std::string refusedUrl()
     return loopbackUrl(port);
 }
 
+
+// Steps `harness` in real time until the game's HTTP client has every answer, or `seconds` pass.
+inline void stepUntilAnswered(engine::Harness& harness, double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (engine::HttpClient::getInstance()->pendingCount() > 0 && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        harness.step();
+    }
+}
 
 } // namespace testserver
